@@ -1,0 +1,31 @@
+// The conversion job: the names the Open and Convert commands share, and the pass chain.
+#pragma once
+
+#include <string>
+
+namespace veskor {
+
+inline constexpr const char* kTempFile1Name = "TEMP01.@@@";
+inline constexpr const char* kTempFile2Name = "TEMP02.@@@";
+inline constexpr const char* kTempFile3Name = "TEMP03.@@@";
+
+struct ConversionFiles {
+  std::string InputFile;
+  std::string TempFile1;
+  std::string TempFile2;
+  // The decoded text between the last two passes of the Unix chain with OEM output: neither
+  // TempFile1 (the normalised source, reused by every later Convert) nor TempFile2 (its source).
+  std::string TempFile3;
+  std::string OutputFile;
+  // "unix", "dos", "bad", or empty before the first Open.
+  std::string FileKind;
+
+  // Sets the three work-file names inside workDir (which ends with a separator).
+  void SetWorkFiles(const std::string& workDir);
+};
+
+// Runs the pass chain for files.FileKind into files.OutputFile; with FileKind empty it runs
+// nothing. A failing pass ends the chain with its FileError.
+void RunConversion(const ConversionFiles& files, bool oem, bool showHref);
+
+}  // namespace veskor

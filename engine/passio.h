@@ -1,0 +1,84 @@
+// The buffered byte reader and writer that every conversion pass uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "engine/bytestream.h"
+
+namespace veskor {
+
+inline constexpr std::uint8_t kCtrlZ = 0x1A;
+inline constexpr std::uint8_t kCR = 0x0D;
+inline constexpr std::uint8_t kLF = 0x0A;
+
+inline constexpr std::size_t kPassBufferSize = 64 * 1024;
+
+class PassInput {
+ public:
+  explicit PassInput(ByteSource& source, std::size_t bufferSize = kPassBufferSize);
+
+  // True when no byte is left or the next byte is 0x1A.
+  bool AtEnd();
+  // The next byte, moving past it; at the physical end 0x1A, moving nowhere.
+  std::uint8_t ReadChar();
+
+  struct LineChunk {
+    std::size_t length;  // bytes copied into the buffer
+    bool lineEnded;      // the line is complete: its break was consumed, or the input ended
+  };
+  // Copies bytes of the current line into buf until a CR, a 0x1A, the end or capacity bytes.
+  // A CR ends the line and is consumed, with an LF right behind it; a lone LF is line data.
+  // When capacity is reached first the line goes on, and the next call continues it.
+  LineChunk ReadLine(std::uint8_t* buf, std::size_t capacity);
+
+  // The buffered bytes ahead that can be read before AtEnd would hold, refilling when the
+  // buffer is used up; empty exactly when AtEnd. Skip(n) moves past n of them.
+  std::span<const std::uint8_t> Peek();
+  void Skip(std::size_t n) { pos_ += n; }
+
+ private:
+  bool Fill();
+
+  ByteSource& source_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  // Position of the first 0x1A at or after pos_ in the buffer, or end_.
+  std::size_t stop_ = 0;
+  bool exhausted_ = false;
+};
+
+class PassOutput {
+ public:
+  explicit PassOutput(ByteSink& sink, std::size_t bufferSize = kPassBufferSize);
+
+  void WriteChar(std::uint8_t c) {
+    if (used_ == capacity_) {
+      Flush();
+    }
+    buffer_[used_++] = c;
+  }
+  // Nothing for an empty text.
+  void WriteText(std::string_view text) {
+    Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  }
+  void Write(const std::uint8_t* data, std::size_t n);
+  void Write(std::span<const std::uint8_t> bytes) { Write(bytes.data(), bytes.size()); }
+  // CR LF.
+  void WriteLineBreak();
+  // Hands the buffered bytes to the sink; a failing write throws FileError.
+  void Flush();
+
+ private:
+  ByteSink& sink_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace veskor

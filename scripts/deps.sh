@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when any is missing.
+# Usage: scripts/deps.sh [extra-package...]
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config   # compiler and build tools
+  libgtest-dev libgmock-dev          # GoogleTest for the test suite
+  libbenchmark-dev                   # Google Benchmark for bench/
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev libgl-dev  # Qt 6 Widgets, Help, Multimedia
+  libqt6sql6-sqlite                  # Qt Help reads its collections through SQLite
+  libsimpleini-dev                   # the ini library under the settings file
+  fonts-liberation                   # Liberation Mono, the fixed font of the text panes
+  xvfb xauth                         # a display for the program on machines without one
+  poppler-utils                      # pdftotext, to read printed output back in tests
+  time                               # /usr/bin/time -v for the peak-memory check
+  "$@"
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}" >&2
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo=(sudo)
+else
+  echo "Missing packages (${missing[*]}) and no root rights or sudo to install them." >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

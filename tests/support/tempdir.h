@@ -1,0 +1,33 @@
+// A temporary directory for one test, removed with everything in it afterwards.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veskor::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The directory with a trailing slash.
+  const std::string& Path() const { return path_; }
+  // Path() + name.
+  std::string File(std::string_view name) const;
+  // Writes bytes to Path() + name and returns the full path.
+  std::string Write(std::string_view name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// The whole content of a file; fails the test if it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+// Writes bytes to path, replacing it.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+bool FileExists(const std::string& path);
+
+}  // namespace veskor::test
