@@ -27,7 +27,9 @@ RefMap BuildRefMap() {
 }
 
 // Bytes that stop the bulk copy: a reference start and a line break.
-constexpr bool IsSpecial(std::uint8_t c) { return c == '&' || c == kCR; }
+constexpr bool IsSpecial(std::uint8_t c) {
+  return c == '&' || c == kCR;
+}
 
 }  // namespace
 

@@ -11,8 +11,8 @@ std::string ClassifyLineEnds(PassInput& in) {
     if (ahead.empty()) {
       return "bad";
     }
-    const auto hit =
-        std::find_if(ahead.begin(), ahead.end(), [](std::uint8_t b) { return b == kCR || b == kLF; });
+    const auto hit = std::find_if(ahead.begin(), ahead.end(),
+                                  [](std::uint8_t b) { return b == kCR || b == kLF; });
     in.Skip(static_cast<std::size_t>(hit - ahead.begin()));
     if (hit != ahead.end()) {
       c = in.ReadChar();
@@ -57,7 +57,8 @@ void ConvertUnixToDos(PassInput& in, PassOutput& out) {
 }
 
 void ConvertUnixToDos(const std::string& source, const std::string& destination) {
-  RunFilePass(source, destination, [](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); });
+  RunFilePass(source, destination,
+              [](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); });
 }
 
 }  // namespace veskor

@@ -29,14 +29,12 @@ void ConvertUnixToDos(const std::string& source, const std::string& destination)
 void ConvertToOem(PassInput& in, PassOutput& out);
 void ConvertToOem(const std::string& source, const std::string& destination);
 
-// Runs body(in, out) over the named files as every file form of a pass does. Bytes already
-// handed to the writer reach the destination even when the pass fails.
+// Runs body(in, out) over a source and a sink. Bytes already handed to the writer reach the
+// sink even when the pass fails; the first error is the one raised.
 template <typename Body>
-void RunFilePass(const std::string& source, const std::string& destination, Body&& body) {
-  FileSource src(source);
-  FileSink dst(destination);
-  PassInput in(src);
-  PassOutput out(dst);
+void RunStreamPass(ByteSource& source, ByteSink& sink, Body&& body) {
+  PassInput in(source);
+  PassOutput out(sink);
   try {
     body(in, out);
     out.Flush();
@@ -44,10 +42,18 @@ void RunFilePass(const std::string& source, const std::string& destination, Body
     try {
       out.Flush();
     } catch (...) {
-      // The first error is the one to report.
+      // Reported already by the error on its way out.
     }
     throw;
   }
+}
+
+// Opens the source, then creates the destination, runs body and closes both, also on failure.
+template <typename Body>
+void RunFilePass(const std::string& source, const std::string& destination, Body&& body) {
+  FileSource src(source);
+  FileSink dst(destination);
+  RunStreamPass(src, dst, body);
   dst.Close();
 }
 

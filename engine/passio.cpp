@@ -49,7 +49,9 @@ std::span<const std::uint8_t> PassInput::Peek() {
   return {buffer_.get() + pos_, stop_ - pos_};
 }
 
-bool PassInput::AtEnd() { return Peek().empty(); }
+bool PassInput::AtEnd() {
+  return Peek().empty();
+}
 
 std::uint8_t PassInput::ReadChar() {
   if (!Fill()) {

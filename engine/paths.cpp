@@ -6,7 +6,9 @@
 namespace veskor {
 namespace {
 
-char Separator(PathStyle style) { return style == PathStyle::Dos ? '\\' : '/'; }
+char Separator(PathStyle style) {
+  return style == PathStyle::Dos ? '\\' : '/';
+}
 
 bool IsBoundary(char c, PathStyle style) {
   return c == Separator(style) || (style == PathStyle::Dos && c == ':');
@@ -22,8 +24,12 @@ std::size_t NameStart(std::string_view path, PathStyle style) {
   return 0;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -110,9 +116,8 @@ std::string ProgramDirectory() {
 
 std::string BuildOutputName(std::string_view outputDir, std::string_view sourcePath,
                             PathStyle style) {
-  const std::string name =
-      ReplaceExtension(AddTrailingBackslash(outputDir, style) + FileNamePart(sourcePath, style),
-                       ".TXT", style);
+  const std::string name = ReplaceExtension(
+      AddTrailingBackslash(outputDir, style) + FileNamePart(sourcePath, style), ".TXT", style);
   if (style == PathStyle::Dos) {
     return UpperCaseAscii(name);
   }

@@ -1,0 +1,131 @@
+// The engine's passes scan and copy in bulk; these tests hold them to the byte-at-a-time
+// rules on random inputs rich in the bytes that matter, fed in pieces of every small size.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "engine/oem.h"
+#include "tests/engine/run_pass.h"
+#include "tests/support/bytes.h"
+#include "tests/support/reference_passes.h"
+
+namespace veskor {
+namespace {
+
+std::string RandomInput(std::mt19937& rng, std::size_t maxLength) {
+  static const std::vector<std::string> pieces = {"<",
+                                                  ">",
+                                                  "&",
+                                                  ";",
+                                                  "\r",
+                                                  "\n",
+                                                  "\r\n",
+                                                  " ",
+                                                  "  ",
+                                                  "\x1A",
+                                                  "#",
+                                                  "a",
+                                                  "Z",
+                                                  "\xE4",
+                                                  "\x80",
+                                                  std::string(1, '\0'),
+                                                  "<P>",
+                                                  "<p>",
+                                                  "<BR>",
+                                                  "<LI>",
+                                                  "<HR>",
+                                                  "<hr size=2>",
+                                                  "<TITLE>",
+                                                  "</TITLE>",
+                                                  "<a href='x.htm'>",
+                                                  "<A HREF=\"#top\">",
+                                                  "&amp;",
+                                                  "&ouml;",
+                                                  "&#214;",
+                                                  "&#38;",
+                                                  "&uml;",
+                                                  "&60;",
+                                                  "&abcdefg",
+                                                  "\r\n\r\n",
+                                                  " \r\n ",
+                                                  "text ",
+                                                  "<!-- c -->",
+                                                  "\t"};
+  std::uniform_int_distribution<std::size_t> count(0, maxLength);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::string s;
+  const std::size_t n = count(rng);
+  for (std::size_t i = 0; i < n; ++i) {
+    s += pieces[pick(rng)];
+  }
+  return s;
+}
+
+template <typename Pass>
+void ExpectSameAsReference(const char* name, Pass&& pass,
+                           const std::function<std::string(const std::string&)>& reference) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string input = RandomInput(rng, 40);
+    const std::string expected = reference(input);
+    for (const auto& [chunk, buffer] :
+         {std::pair<std::size_t, std::size_t>{1, 1}, {2, 3}, {7, 5}, {SIZE_MAX, kPassBufferSize}}) {
+      const std::string got = test::RunPass(pass, input, chunk, buffer);
+      ASSERT_EQ(test::Printable(got), test::Printable(expected))
+          << name << " input " << test::Printable(input) << " chunk " << chunk << " buffer "
+          << buffer;
+    }
+  }
+}
+
+TEST(Differential, StripMarkup) {
+  for (const bool showHref : {false, true}) {
+    ExpectSameAsReference(
+        "StripMarkup",
+        [showHref](PassInput& in, PassOutput& out) { StripMarkup(in, out, showHref); },
+        [showHref](const std::string& s) { return reference::StripMarkup(s, showHref); });
+  }
+}
+
+TEST(Differential, DecodeCharRefs) {
+  ExpectSameAsReference(
+      "DecodeCharRefs", [](PassInput& in, PassOutput& out) { DecodeCharRefs(in, out); },
+      [](const std::string& s) { return reference::DecodeCharRefs(s); });
+}
+
+TEST(Differential, ConvertUnixToDos) {
+  ExpectSameAsReference(
+      "ConvertUnixToDos", [](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); },
+      [](const std::string& s) { return reference::ConvertUnixToDos(s); });
+}
+
+TEST(Differential, ConvertToOem) {
+  ExpectSameAsReference(
+      "ConvertToOem", [](PassInput& in, PassOutput& out) { ConvertToOem(in, out); },
+      [](const std::string& s) { return reference::ConvertToOem(s, kAnsiToOem); });
+}
+
+TEST(Differential, ClassifyLineEnds) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string input = RandomInput(rng, 6);
+    for (std::size_t chunk : {1u, 2u, 1000u}) {
+      ASSERT_EQ(test::Classify(input, chunk), reference::ClassifyLineEnds(input))
+          << test::Printable(input);
+    }
+  }
+}
+
+TEST(Differential, LongLinesAcrossTheLineBuffer) {
+  // Lines longer than the OEM pass's line buffer, with breaks falling on every offset near it.
+  for (std::size_t length = 2040; length < 2060; ++length) {
+    const std::string input = std::string(length, '\xE9') + "\r\n" + std::string(length, 'b') +
+                              "\r" + std::string(length, '\0');
+    EXPECT_EQ(test::Oem(input), reference::ConvertToOem(input, kAnsiToOem)) << length;
+  }
+}
+
+}  // namespace
+}  // namespace veskor
