@@ -1,0 +1,33 @@
+#include "platform/commandguard.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <exception>
+
+#include "platform/dialogs.h"
+
+namespace veskor {
+
+BusyCursor::BusyCursor() {
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+BusyCursor::~BusyCursor() {
+  QGuiApplication::restoreOverrideCursor();
+}
+
+bool RunCommand(Dialogs& dialogs, const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (const std::exception& error) {
+    MessageDlg(dialogs, QString::fromLocal8Bit(error.what()), MsgDlgType::Error, mbOK);
+    return false;
+  }
+}
+
+std::function<void()> Guarded(Dialogs& dialogs, std::function<void()> command) {
+  return [&dialogs, command = std::move(command)] { RunCommand(dialogs, command); };
+}
+
+}  // namespace veskor

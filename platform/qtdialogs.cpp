@@ -1,0 +1,181 @@
+#include "platform/qtdialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "platform/application.h"
+
+namespace veskor {
+
+namespace {
+
+struct ButtonSpec {
+  MsgDlgButton Button;
+  const char* Text;
+  int Result;
+};
+
+// In the order the buttons stand in the box, left to right.
+constexpr ButtonSpec kButtons[] = {
+    {mbYes, "&Yes", mrYes},          {mbNo, "&No", mrNo},          {mbOK, "OK", mrOk},
+    {mbCancel, "&Cancel", mrCancel}, {mbAbort, "&Abort", mrAbort}, {mbRetry, "&Retry", mrRetry},
+    {mbIgnore, "&Ignore", mrIgnore}, {mbAll, "&All", mrAll},
+};
+
+QStyle::StandardPixmap IconFor(MsgDlgType type) {
+  switch (type) {
+    case MsgDlgType::Warning:
+      return QStyle::SP_MessageBoxWarning;
+    case MsgDlgType::Error:
+      return QStyle::SP_MessageBoxCritical;
+    case MsgDlgType::Information:
+      return QStyle::SP_MessageBoxInformation;
+    case MsgDlgType::Confirmation:
+      return QStyle::SP_MessageBoxQuestion;
+  }
+  return QStyle::SP_MessageBoxInformation;
+}
+
+QStringList NameFilters(const std::vector<FileFilter>& filters) {
+  QStringList list;
+  for (const FileFilter& filter : filters) {
+    list << QtNameFilter(filter);
+  }
+  return list;
+}
+
+std::optional<std::string> RunFileDialog(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+}
+
+}  // namespace
+
+MessageBox::MessageBox(const MessageRequest& request, std::function<void(int)> onHelp,
+                       QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(MsgDlgCaption(request.Type));
+  setModal(true);
+
+  auto* icon = new QLabel(this);
+  const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  icon->setPixmap(style()->standardIcon(IconFor(request.Type)).pixmap(iconSize, iconSize));
+  icon->setAlignment(Qt::AlignTop);
+  // The program's texts break lines with CR LF; a label wants LF alone.
+  auto* text =
+      new QLabel(QString(request.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
+  text->setTextFormat(Qt::PlainText);
+  text->setObjectName(QStringLiteral("MessageText"));
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(icon);
+  top->addSpacing(12);
+  top->addWidget(text, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  bool first = true;
+  for (const ButtonSpec& spec : kButtons) {
+    if ((request.Buttons & spec.Button) == 0) {
+      continue;
+    }
+    auto* button = new QPushButton(QString::fromLatin1(spec.Text), this);
+    button->setObjectName(QString::fromLatin1(spec.Text).remove(u'&'));
+    const int result = spec.Result;
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    if (first) {
+      button->setDefault(true);
+      button->setFocus();
+      first = false;
+    }
+    buttons->addWidget(button);
+  }
+  if ((request.Buttons & mbHelp) != 0) {
+    auto* help = new QPushButton(QStringLiteral("&Help"), this);
+    help->setObjectName(QStringLiteral("Help"));
+    help->setAutoDefault(false);
+    const int context = request.HelpContext;
+    connect(help, &QPushButton::clicked, this, [onHelp, context] {
+      if (onHelp) {
+        onHelp(context);
+      }
+    });
+    buttons->addWidget(help);
+  }
+  buttons->addStretch();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addSpacing(8);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MessageBox::reject() {
+  done(mrCancel);
+}
+
+QString QtNameFilter(const FileFilter& filter) {
+  QStringList patterns;
+  for (const QString& pattern : filter.Patterns) {
+    patterns << pattern;
+  }
+  return filter.Description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
+QWidget* QtDialogs::Parent() const {
+  return parent_ != nullptr ? parent_ : QApplication::activeWindow();
+}
+
+int QtDialogs::MessageDlg(const MessageRequest& request) {
+  MessageBox box(
+      request, [this](int context) { app_.Help(HelpCommand::Context, context); }, Parent());
+  return box.exec();
+}
+
+std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
+  QFileDialog dialog(Parent(), request.Title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setNameFilters(NameFilters(request.Filters));
+  dialog.setDefaultSuffix(request.DefaultExt);
+  dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.InitialDir)));
+  // Qt's dialog keeps its history as folders: offer those of the files opened before.
+  QStringList history;
+  for (const std::string& file : request.History) {
+    const QString dir = QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).path();
+    if (!history.contains(dir)) {
+      history << dir;
+    }
+  }
+  dialog.setHistory(history);
+  return RunFileDialog(dialog);
+}
+
+std::optional<std::string> QtDialogs::SaveFile(const SaveFileRequest& request) {
+  QFileDialog dialog(Parent(), request.Title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+  dialog.setNameFilters(NameFilters(request.Filters));
+  dialog.setDefaultSuffix(request.DefaultExt);
+  dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.InitialDir)));
+  if (!request.FileName.empty()) {
+    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.FileName)));
+  }
+  return RunFileDialog(dialog);
+}
+
+}  // namespace veskor
