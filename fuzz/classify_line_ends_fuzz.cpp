@@ -1,0 +1,28 @@
+// ClassifyLineEnds over any bytes.
+#include "fuzz/fuzz_pass.h"
+#include "tests/support/reference_passes.h"
+
+namespace {
+
+std::string Classify(std::string_view bytes, std::size_t chunk, std::size_t bufferSize) {
+  veskor::fuzz::PieceSource source(bytes, chunk);
+  veskor::PassInput in(source, bufferSize);
+  return veskor::ClassifyLineEnds(in);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace veskor;
+  const auto input = fuzz::SplitInput(data, size);
+  if (!input) {
+    return 0;
+  }
+  const std::string whole = Classify(input->bytes, input->bytes.size() + 1, kPassBufferSize);
+  fuzz::Check(whole == "unix" || whole == "dos" || whole == "bad", "not one of the three words");
+  fuzz::Check(Classify(input->bytes, input->chunk, input->bufferSize) == whole,
+              "kind read in pieces differs from kind read in one piece");
+  fuzz::Check(whole == reference::ClassifyLineEnds(input->bytes),
+              "kind differs from the byte-at-a-time rules");
+  return 0;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build/fuzz and runs all of them at once for
+# SECONDS seconds each (default 60). Corpora grow in build/fuzz/corpus/<target>; a failing
+# input lands in build/fuzz/artifacts. Exits non-zero when any target found a fault.
+# Usage: fuzz/run.sh [SECONDS]
+set -euo pipefail
+
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/fuzz
+targets=(strip_markup_fuzz decode_charrefs_fuzz classify_line_ends_fuzz unix_to_dos_fuzz oem_fuzz)
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVESKOR_FUZZ=ON -DVESKOR_GUI=OFF -DVESKOR_TESTS=OFF -DVESKOR_BENCH=OFF >/dev/null
+cmake --build "$build" -j8 --target "${targets[@]}"
+
+mkdir -p "$build/artifacts" "$build/logs"
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$t"
+  "$build/bin/$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+    -dict="$root/fuzz/html.dict" -artifact_prefix="$build/artifacts/$t-" \
+    "$build/corpus/$t" >"$build/logs/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" | grep -o '[0-9]*$' || true)
+    echo "$t: no fault in ${seconds}s (${runs:-?} runs, corpus $(ls "$build/corpus/$t" | wc -l) inputs)"
+  else
+    echo "$t: FAULT, see $build/logs/$t.log and $build/artifacts/$t-*"
+    status=1
+  fi
+done
+exit $status
