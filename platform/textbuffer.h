@@ -1,0 +1,161 @@
+// The paragraphs of a text and their display lines under word wrap, kept in blocks so that an
+// edit costs the same in a small text and in a large one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veskor {
+
+inline constexpr int kTabSize = 8;
+
+// A place in the text: paragraph and byte offset in it, both counted from 0.
+struct TextPos {
+  std::size_t para = 0;
+  std::size_t offset = 0;
+  friend auto operator<=>(const TextPos&, const TextPos&) = default;
+};
+
+// The column after a byte that starts at column col (tabs advance to the next tab stop).
+inline std::size_t AdvanceColumn(std::size_t col, char byte) {
+  return byte == '\t' ? (col / kTabSize + 1) * kTabSize : col + 1;
+}
+
+// Offsets at which the display lines of a paragraph start (the first is 0). With column < 1
+// the paragraph is one line. A line ends after its last blank (space or tab) that fits in
+// column columns, a blank that would cross the column hangs at the line's end, and a word
+// longer than the column is broken at the column.
+void WrapParagraph(std::string_view text, int column, std::vector<std::size_t>& starts);
+
+// The number of display lines WrapParagraph gives.
+std::size_t CountWrappedLines(std::string_view text, int column);
+
+class TextBuffer {
+ public:
+  // One empty paragraph, word wrap off.
+  TextBuffer();
+
+  // Separates paragraphs in the texts that Insert takes and Erase returns.
+  static constexpr char kBreak = '\r';
+
+  std::size_t ParagraphCount() const { return paraCount_; }
+  // The bytes of paragraph i (0 <= i < ParagraphCount()).
+  const std::string& Paragraph(std::size_t i) const;
+  // Bytes of all paragraphs, line breaks not counted.
+  std::size_t ByteCount() const { return byteCount_; }
+  // Display lines of the whole text, at least 1.
+  std::size_t LineCount() const { return lineCount_; }
+
+  // Word wrap at column when on and column >= 1; otherwise one display line per paragraph.
+  void SetWrap(bool on, int column);
+  int EffectiveWrapColumn() const { return wrapColumn_; }
+
+  // Drops all paragraphs; AppendParagraph must follow at least once.
+  void Reset();
+  // Adds a paragraph at the end (used while loading).
+  void AppendParagraph(std::string text);
+
+  // Inserts text at pos, kBreak bytes starting new paragraphs; returns the position behind it.
+  TextPos Insert(TextPos pos, std::string_view text);
+  // Removes [from, to) and returns it with kBreak between paragraphs.
+  std::string Erase(TextPos from, TextPos to);
+  // The bytes of [from, to) with kBreak between paragraphs.
+  std::string Text(TextPos from, TextPos to) const;
+
+  // One display line: paragraph, byte range, and whether it ends its paragraph.
+  struct Line {
+    std::size_t para;
+    std::size_t begin;
+    std::size_t end;
+    bool last;
+  };
+  // Display line n, counted from 0 (n < LineCount()).
+  Line LineAt(std::size_t n) const;
+  // The display line, from 0, that shows pos; a wrap point belongs to the line it starts.
+  std::size_t LineOf(TextPos pos) const;
+  // The display line, from 0, where paragraph para starts.
+  std::size_t FirstLineOf(std::size_t para) const;
+
+  // Calls f(index, text) for paragraphs from first on, towards the end or the start, until f
+  // returns true; returns whether it did.
+  template <class F>
+  bool Scan(std::size_t first, bool backward, F f) const;
+
+  // Bytes the buffer holds on the heap and in itself, for the memory benchmark.
+  std::size_t MemoryUse() const;
+
+ private:
+  struct Para {
+    std::string text;
+    std::uint32_t lines = 1;
+  };
+  struct Block {
+    std::vector<Para> paras;
+    std::size_t lines = 0;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t kBlockParas = 1024;
+
+  std::uint32_t LinesOf(std::string_view text) const;
+  // Block index and index in that block of paragraph i.
+  std::pair<std::size_t, std::size_t> Locate(std::size_t i) const;
+  // Recounts the lines of paragraph i after its text changed.
+  void Relayout(std::size_t block, std::size_t index);
+  void InsertParagraphs(std::size_t at, std::vector<std::string> texts);
+  void EraseParagraphs(std::size_t first, std::size_t count);
+  void SplitBlock(std::size_t block);
+  const std::vector<std::size_t>& StartsOf(std::size_t para) const;
+
+  std::vector<Block> blocks_;
+  std::size_t paraCount_ = 0;
+  std::size_t byteCount_ = 0;
+  std::size_t lineCount_ = 0;
+  int wrapColumn_ = 0;
+  // Wrap starts of the paragraph asked for last; painting asks for the same one repeatedly.
+  mutable std::size_t cachedPara_ = SIZE_MAX;
+  mutable std::uint64_t cachedVersion_ = 0;
+  mutable std::vector<std::size_t> cachedStarts_;
+  std::uint64_t version_ = 1;
+};
+
+template <class F>
+bool TextBuffer::Scan(std::size_t first, bool backward, F f) const {
+  if (first >= paraCount_) {
+    return false;
+  }
+  auto [b, i] = Locate(first);
+  std::size_t index = first;
+  if (!backward) {
+    for (; b < blocks_.size(); ++b, i = 0) {
+      for (; i < blocks_[b].paras.size(); ++i, ++index) {
+        if (f(index, std::string_view(blocks_[b].paras[i].text))) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  for (;;) {
+    for (;;) {
+      if (f(index, std::string_view(blocks_[b].paras[i].text))) {
+        return true;
+      }
+      if (i == 0) {
+        break;
+      }
+      --i;
+      --index;
+    }
+    if (b == 0) {
+      return false;
+    }
+    --b;
+    --index;
+    i = blocks_[b].paras.size() - 1;
+  }
+}
+
+}  // namespace veskor

@@ -1,0 +1,27 @@
+// Reading a text file into paragraphs and writing paragraphs back as CR LF lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/textbuffer.h"
+
+namespace veskor {
+
+inline constexpr std::size_t kSaveBufferSize = 8192;
+
+// Splits bytes into paragraphs of into (which it resets): CR LF and a lone CR end a
+// paragraph, a lone LF is data, the text ends at the first 0x1A.
+void SplitParagraphs(std::string_view bytes, TextBuffer& into);
+
+// Reads the file at path into into, as SplitParagraphs. Throws FileError naming path; into is
+// then unchanged.
+void ReadTextFile(const std::string& path, TextBuffer& into);
+
+// Writes each paragraph followed by CR LF, an empty last paragraph left out, through a buffer
+// of kSaveBufferSize bytes. The bytes go to a new file beside path that then replaces it, so a
+// failed write leaves the old file whole; only where no file can be made beside it (a
+// directory the user may not write) is path rewritten in place. Throws FileError naming path.
+void WriteTextFile(const TextBuffer& text, const std::string& path);
+
+}  // namespace veskor

@@ -1,0 +1,80 @@
+#include "platform/textsearch.h"
+
+#include "platform/cp1252.h"
+
+namespace veskor {
+
+PatternFinder::PatternFinder(std::string_view pattern, bool matchCase) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    fold_[b] = matchCase ? byte : Cp1252Upper(byte);
+  }
+  pattern_.reserve(pattern.size());
+  for (char c : pattern) {
+    pattern_.push_back(static_cast<char>(Fold(c)));
+  }
+  const std::size_t m = pattern_.size();
+  skipForward_.fill(m);
+  skipBackward_.fill(m);
+  for (std::size_t i = 0; i + 1 < m; ++i) {
+    skipForward_[static_cast<std::uint8_t>(pattern_[i])] = m - 1 - i;
+  }
+  for (std::size_t i = m - 1; i > 0; --i) {
+    skipBackward_[static_cast<std::uint8_t>(pattern_[i])] = i;
+  }
+}
+
+std::optional<std::size_t> PatternFinder::First(std::string_view text, std::size_t from) const {
+  const std::size_t m = pattern_.size();
+  const std::size_t n = text.size();
+  if (from > n || n - from < m) {
+    return std::nullopt;
+  }
+  const char* h = text.data();
+  const char* p = pattern_.data();
+  for (std::size_t pos = from; pos + m <= n;) {
+    const std::uint8_t lastByte = Fold(h[pos + m - 1]);
+    if (lastByte == static_cast<std::uint8_t>(p[m - 1])) {
+      std::size_t j = 0;
+      while (j + 1 < m && Fold(h[pos + j]) == static_cast<std::uint8_t>(p[j])) {
+        ++j;
+      }
+      if (j + 1 >= m) {
+        return pos;
+      }
+    }
+    pos += skipForward_[lastByte];
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> PatternFinder::Last(std::string_view text, std::size_t limit) const {
+  const std::size_t m = pattern_.size();
+  if (limit > text.size()) {
+    limit = text.size();
+  }
+  if (limit < m) {
+    return std::nullopt;
+  }
+  const char* h = text.data();
+  const char* p = pattern_.data();
+  for (std::size_t pos = limit - m;;) {
+    const std::uint8_t firstByte = Fold(h[pos]);
+    if (firstByte == static_cast<std::uint8_t>(p[0])) {
+      std::size_t j = 1;
+      while (j < m && Fold(h[pos + j]) == static_cast<std::uint8_t>(p[j])) {
+        ++j;
+      }
+      if (j == m) {
+        return pos;
+      }
+    }
+    const std::size_t skip = skipBackward_[firstByte];
+    if (pos < skip) {
+      return std::nullopt;
+    }
+    pos -= skip;
+  }
+}
+
+}  // namespace veskor
