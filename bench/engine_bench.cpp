@@ -1,0 +1,263 @@
+// Speed of each conversion pass and of the whole chain, file to file, on a generated HTML input,
+// against a plain buffered copy of the same bytes chained as often as the case has passes.
+// Baselines run first; each later case reports "ratio": its MB/s over its baseline's MB/s.
+// Usage: engine_bench [benchmark flags] [--input_mib=N]   (default 64 MiB)
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/htmlgen.h"
+#include "engine/bytestream.h"
+#include "engine/conversion.h"
+#include "engine/fileerror.h"
+#include "engine/passes.h"
+
+namespace veskor::bench {
+namespace {
+
+constexpr std::size_t kCopyBufferSize = 64 * 1024;
+
+// MB/s of each baseline measured so far in this run, by "<input>/<copies>".
+std::map<std::string, double>& BaselineSpeeds() {
+  static std::map<std::string, double> speeds;
+  return speeds;
+}
+
+// A private directory under the system's temporary directory, removed with all it holds.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "veskor-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      ThrowFileError(pattern, errno);
+    }
+    path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  // path/name, with the directory made when name ends with a slash.
+  std::string File(const std::string& name) const {
+    const std::string full = path_ + "/" + name;
+    if (full.back() == '/') {
+      std::filesystem::create_directories(full);
+    }
+    return full;
+  }
+
+ private:
+  std::string path_;
+};
+
+// The plain buffered copy the passes are measured against.
+void CopyFile(const std::string& source, const std::string& destination) {
+  FileSource src(source);
+  FileSink dst(destination);
+  const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBufferSize);
+  while (const std::size_t n = src.Read(buffer.get(), kCopyBufferSize)) {
+    dst.Write(buffer.get(), n);
+  }
+  dst.Close();
+}
+
+std::uint64_t FileSize(const std::string& path) {
+  return std::filesystem::file_size(path);
+}
+
+// A file the cases read, under the name its baselines are keyed by.
+struct Input {
+  std::string name;
+  std::string path;
+  std::uint64_t bytes;
+};
+
+// Runs step once per iteration and reports the speed in MB of input per second of wall time.
+// A baseline records its speed under key; any other case reports its ratio to that speed.
+template <typename Step>
+void Measure(benchmark::State& state, const Input& input, int passes, bool baseline, Step&& step) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    step();
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const auto total = static_cast<double>(input.bytes) * static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(total));
+  const double speed = total / 1e6 / elapsed.count();
+  state.counters["MB/s"] = speed;
+  const std::string key = input.name + "/" + std::to_string(passes);
+  if (baseline) {
+    BaselineSpeeds()[key] = speed;
+    return;
+  }
+  const auto found = BaselineSpeeds().find(key);
+  if (found == BaselineSpeeds().end()) {
+    state.SetLabel("no baseline " + key + " in this run");
+    return;
+  }
+  state.counters["ratio"] = speed / found->second;
+  state.SetLabel("vs copy " + key);
+}
+
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* b) {
+  return b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+// The copy of input chained copies times through work files, as a chain of passes would.
+void RegisterBaseline(const ScratchDirectory& dir, const Input& input, int copies) {
+  const std::string name = "Baseline/Copy/" + input.name + "/" + std::to_string(copies);
+  std::vector<std::string> files{input.path};
+  for (int i = 0; i < copies; ++i) {
+    files.push_back(dir.File("copy-" + input.name + "-" + std::to_string(i)));
+  }
+  Configure(benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+    Measure(state, input, copies, true, [&] {
+      for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        CopyFile(files[i], files[i + 1]);
+      }
+    });
+  }));
+}
+
+template <typename Step>
+void RegisterCase(const std::string& name, const Input& input, int passes, Step step) {
+  Configure(benchmark::RegisterBenchmark(
+      name.c_str(), [=](benchmark::State& state) { Measure(state, input, passes, false, step); }));
+}
+
+// The work files of one chain case, in a directory of its own.
+ConversionFiles ChainFiles(const ScratchDirectory& dir, const std::string& caseName,
+                           const std::string& inputFile, const std::string& kind) {
+  ConversionFiles files;
+  files.SetWorkFiles(dir.File(caseName + "/"));
+  files.InputFile = inputFile;
+  files.OutputFile = dir.File(caseName + "/OUT.TXT");
+  files.FileKind = kind;
+  return files;
+}
+
+void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
+  const std::string dosPath = dir.File("dos.htm");
+  const std::string unixPath = dir.File("unix.htm");
+  WriteGeneratedHtml(dosPath, size, LineBreaks::Dos);
+  WriteGeneratedHtml(unixPath, size, LineBreaks::Unix);
+
+  // The Unix chains start from the normalised copy that Open makes.
+  const ConversionFiles unixFiles = ChainFiles(dir, "unix", unixPath, "unix");
+  ConvertUnixToDos(unixPath, unixFiles.TempFile1);
+  // What the later passes read in a real chain.
+  const std::string strippedPath = dir.File("stripped.txt");
+  const std::string decodedPath = dir.File("decoded.txt");
+  StripMarkup(dosPath, strippedPath, false);
+  DecodeCharRefs(strippedPath, decodedPath);
+
+  // Written back now rather than in the middle of a measurement.
+  ::sync();
+
+  const Input dos{"dos", dosPath, FileSize(dosPath)};
+  const Input unix{"unix", unixPath, FileSize(unixPath)};
+  const Input normalised{"normalised", unixFiles.TempFile1, FileSize(unixFiles.TempFile1)};
+  const Input stripped{"stripped", strippedPath, FileSize(strippedPath)};
+  const Input decoded{"decoded", decodedPath, FileSize(decodedPath)};
+  std::fprintf(stderr,
+               "Inputs: DOS %.1f MB, Unix %.1f MB, normalised %.1f MB, after StripMarkup %.1f MB, "
+               "after DecodeCharRefs %.1f MB\n",
+               dos.bytes / 1e6, unix.bytes / 1e6, normalised.bytes / 1e6, stripped.bytes / 1e6,
+               decoded.bytes / 1e6);
+
+  for (const auto& [input, copies] : std::vector<std::pair<Input, int>>{{dos, 1},
+                                                                        {dos, 2},
+                                                                        {dos, 3},
+                                                                        {unix, 1},
+                                                                        {unix, 3},
+                                                                        {unix, 4},
+                                                                        {normalised, 2},
+                                                                        {normalised, 3},
+                                                                        {stripped, 1},
+                                                                        {decoded, 1}}) {
+    RegisterBaseline(dir, input, copies);
+  }
+
+  const std::string out = dir.File("pass-out.txt");
+  RegisterCase("Pass/StripMarkup/ShowHref:0", dos, 1, [=] { StripMarkup(dos.path, out, false); });
+  RegisterCase("Pass/StripMarkup/ShowHref:1", dos, 1, [=] { StripMarkup(dos.path, out, true); });
+  RegisterCase("Pass/DecodeCharRefs", stripped, 1, [=] { DecodeCharRefs(stripped.path, out); });
+  RegisterCase("Pass/ConvertUnixToDos", unix, 1, [=] { ConvertUnixToDos(unix.path, out); });
+  RegisterCase("Pass/ConvertToOem", decoded, 1, [=] { ConvertToOem(decoded.path, out); });
+  // It reads up to the first line break only, so it has a time per call and no speed.
+  Configure(benchmark::RegisterBenchmark("Pass/ClassifyLineEnds", [=](benchmark::State& state) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(ClassifyLineEnds(dos.path));
+    }
+  }))->Unit(benchmark::kMicrosecond);
+
+  for (const bool oem : {false, true}) {
+    const std::string suffix = oem ? "/Oem:1" : "/Oem:0";
+    const int passes = oem ? 3 : 2;
+    const ConversionFiles dosFiles =
+        ChainFiles(dir, std::string("dos") + (oem ? "-oem" : ""), dos.path, "dos");
+    RegisterCase("Chain/Dos" + suffix, dos, passes, [=] { RunConversion(dosFiles, oem, false); });
+    RegisterCase("Chain/Unix" + suffix, normalised, passes,
+                 [=] { RunConversion(unixFiles, oem, false); });
+    // Open's normalisation and then the conversion, as a Unix file goes from source to text.
+    const ConversionFiles openFiles =
+        ChainFiles(dir, std::string("unix-open") + (oem ? "-oem" : ""), unix.path, "unix");
+    RegisterCase("Chain/UnixOpenAndConvert" + suffix, unix, passes + 1, [=] {
+      ConvertUnixToDos(openFiles.InputFile, openFiles.TempFile1);
+      RunConversion(openFiles, oem, false);
+    });
+  }
+}
+
+// Takes --input_mib=N out of the arguments; 64 without it, 0 when N is no positive number.
+std::uint64_t TakeInputSize(int& argc, char** argv) {
+  static constexpr const char* kFlag = "--input_mib=";
+  std::uint64_t mib = 64;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kFlag, std::strlen(kFlag)) == 0) {
+      mib = std::strtoull(argv[i] + std::strlen(kFlag), nullptr, 10);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return mib << 20;
+}
+
+}  // namespace
+}  // namespace veskor::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::uint64_t size = veskor::bench::TakeInputSize(argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 2;
+  }
+  if (size == 0) {
+    std::fprintf(stderr, "engine_bench: --input_mib needs a positive number\n");
+    return 2;
+  }
+  try {
+    const veskor::bench::ScratchDirectory dir;
+    veskor::bench::RegisterAll(dir, size);
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "engine_bench: %s\n", e.what());
+    return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}

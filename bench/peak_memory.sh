@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Shows that veskor-convert's memory does not grow with its input: converts a 10 MB and a
+# 500 MB generated HTML file under /usr/bin/time -v and compares the peak resident sizes.
+# Exits non-zero when a conversion fails or the peaks differ by 1 MB (1024 KiB) or more.
+# Usage: bench/peak_memory.sh [BUILD_DIR]
+#   BUILD_DIR defaults to build/bench-rel, configured as a release build when it is new;
+#   veskor-convert and veskor-make-html are built there. VESKOR_CONVERT=PATH measures that
+#   program instead of the one built.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/bench-rel}
+
+[ -x /usr/bin/time ] || "$root/scripts/deps.sh"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESKOR_GUI=OFF \
+    -DVESKOR_TESTS=OFF >/dev/null
+fi
+targets=(veskor-make-html)
+[ -n "${VESKOR_CONVERT:-}" ] || targets+=(veskor-convert)
+cmake --build "$build" -j8 --target "${targets[@]}"
+convert=${VESKOR_CONVERT:-$build/bin/veskor-convert}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/veskor-peak-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Peak resident size in KiB of one conversion of a generated file of the given size.
+peak_kib() {
+  local size=$1 input=$work/page-$1.htm output=$work/PAGE-$1.TXT
+  "$build/bin/veskor-make-html" "$size" "$input"
+  if ! /usr/bin/time -v -o "$work/time-$size" "$convert" -f -o "$output" "$input"; then
+    echo "veskor-convert failed on the $size input" >&2
+    exit 1
+  fi
+  echo "$size: input $(stat -c %s "$input") bytes, output $(stat -c %s "$output") bytes" >&2
+  rm -f "$input" "$output"
+  sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time-$size"
+}
+
+small=$(peak_kib 10M)
+large=$(peak_kib 500M)
+diff=$((large > small ? large - small : small - large))
+echo "peak resident size: 10 MB input ${small} KiB, 500 MB input ${large} KiB, difference ${diff} KiB"
+if [ "$diff" -ge 1024 ]; then
+  echo "peak memory grows with the input (difference of 1 MB or more)" >&2
+  exit 1
+fi
