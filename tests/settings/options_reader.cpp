@@ -1,0 +1,43 @@
+// Reads the options from the settings file named on the command line, as a new run of the
+// program does, and prints them one a line, texts in hexadecimal so that any byte shows.
+#include <cstdio>
+#include <string>
+
+#include "platform/inifile.h"
+#include "settings/appoptions.h"
+
+namespace {
+
+struct Editor : veskor::WordWrapAccess {
+  bool wrap = false;
+  bool WordWrap() const override { return wrap; }
+  void SetWordWrap(bool on) override { wrap = on; }
+};
+
+std::string Hex(const std::string& text) {
+  std::string hex;
+  char buf[3];
+  for (unsigned char c : text) {
+    std::snprintf(buf, sizeof buf, "%02x", c);
+    hex += buf;
+  }
+  return hex;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s SETTINGS-FILE\n", argv[0]);
+    return 2;
+  }
+  veskor::AppOptions options;
+  Editor editor;
+  veskor::LoadOptions(veskor::IniFile(argv[1]), options, editor);
+  std::printf("WordWrap=%d\nShowHints=%d\nSavePos=%d\nOem=%d\nShowHref=%d\nSameDir=%d\n",
+              editor.wrap, options.ShowHints, options.SavePos, options.Oem, options.ShowHref,
+              options.SameDir);
+  std::printf("WorkDir=%s\nOutputDir=%s\nSavedOutputDir=%s\n", Hex(options.WorkDir).c_str(),
+              Hex(options.OutputDir).c_str(), Hex(options.SavedOutputDir).c_str());
+  return 0;
+}

@@ -1,0 +1,262 @@
+#include "settings/winrestorer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QRect>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "engine/fileerror.h"
+#include "platform/inifile.h"
+#include "tests/support/tempdir.h"
+
+namespace veskor::test {
+
+// Stands for the main window: the keys carry this class's name.
+class TMainForm : public QWidget {
+  Q_OBJECT
+};
+
+namespace {
+
+const TRestoreItems kAll{TRestoreItem::size, TRestoreItem::location, TRestoreItem::state};
+const TRestoreItems kDefault{TRestoreItem::default_};
+constexpr const char* kProgram = "/opt/veskor/bin/veskor";
+
+// A configuration directory of its own for each test, and a form at its designed bounds.
+class WinRestorerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1), 0);
+    form_.setGeometry(kDesigned);
+  }
+  std::string SettingsPath() const { return config_.File("veskor.INI"); }
+  void Store(const std::string& text) { WriteFileBytes(SettingsPath(), text); }
+  std::string Stored() const { return ReadFileBytes(SettingsPath()); }
+  void Restore(TRestoreItems items = kAll) {
+    TWinRestorer(kProgram, false, kAll).Restore(items, form_);
+  }
+  void Save(TRestoreItems items = kAll) { TWinRestorer(kProgram, false, kAll).Save(items, form_); }
+
+  static constexpr QRect kDesigned{30, 40, 500, 300};
+  TempDir config_;
+  TMainForm form_;
+};
+
+TEST(TRestoreItems, IsOneByteOfBits) {
+  EXPECT_EQ(sizeof(TRestoreItems), 1u);
+  EXPECT_EQ(kDefault.Bits(), 1);
+  EXPECT_EQ(TRestoreItems{TRestoreItem::size}.Bits(), 2);
+  EXPECT_EQ(TRestoreItems{TRestoreItem::location}.Bits(), 4);
+  EXPECT_EQ(TRestoreItems{TRestoreItem::state}.Bits(), 8);
+  EXPECT_EQ(kAll.Bits(), 14);
+  EXPECT_TRUE(kAll.Contains(TRestoreItem::location));
+  EXPECT_FALSE(kAll.Contains(TRestoreItem::default_));
+  EXPECT_EQ(TRestoreItems{}.Bits(), 0);
+}
+
+TEST(TWinRestorer, DefaultItemsWithDefaultAreRefused) {
+  for (const TRestoreItems items :
+       {kDefault, TRestoreItems{TRestoreItem::default_, TRestoreItem::size}}) {
+    try {
+      TWinRestorer restorer(kProgram, false, items);
+      ADD_FAILURE() << "created with default items " << int(items.Bits());
+    } catch (const EWinRestorer& e) {
+      EXPECT_STREQ(e.what(),
+                   "Attempt to initialize default window position paramaters with set  "
+                   "containing [default] item.  Default params may contain only members of "
+                   "[size, location, state].  ");
+    }
+  }
+}
+
+struct NameCase {
+  const char* program;
+  bool beside;
+  PathStyle style;
+  std::string iniName;
+};
+
+TEST(TWinRestorer, NamesItsFileAfterTheProgram) {
+  const std::string longDir = "C:\\" + std::string(120, 'D') + "\\";
+  const std::string longPosix = "/" + std::string(300, 'p') + "/";
+  const NameCase cases[] = {
+      {"/opt/veskor/bin/veskor", false, PathStyle::Posix, "veskor.INI"},
+      {"/opt/veskor/bin/veskor", true, PathStyle::Posix, "/opt/veskor/bin/veskor.INI"},
+      {"/opt/v.1/prog.bin", true, PathStyle::Posix, "/opt/v.1/prog.INI"},
+      {"C:\\VESKOR\\VESKOR11.EXE", false, PathStyle::Dos, "VESKOR11.INI"},
+      {"C:\\VESKOR\\VESKOR11.EXE", true, PathStyle::Dos, "C:\\VESKOR\\VESKOR11.INI"},
+      {"C:VESKOR11.EXE", true, PathStyle::Dos, "C:\\VESKOR11.INI"},
+  };
+  for (const NameCase& c : cases) {
+    const TWinRestorer restorer(c.program, c.beside, kAll, c.style);
+    EXPECT_EQ(restorer.IniName(), c.iniName) << c.program;
+    EXPECT_EQ(restorer.Section(), "WindowsRestorer");
+    EXPECT_EQ(restorer.DefaultItems(), kAll);
+  }
+  // The Dos style keeps 100 characters; a path of this platform is kept whole.
+  const std::string dosProgram = longDir + "VESKOR11.EXE";
+  EXPECT_EQ(TWinRestorer(dosProgram, true, kAll, PathStyle::Dos).IniName(), longDir.substr(0, 100));
+  EXPECT_EQ(TWinRestorer(longPosix + "veskor", true, kAll).IniName(), longPosix + "veskor.INI");
+}
+
+TEST_F(WinRestorerTest, FirstStartKeepsTheFormAsItIs) {
+  QWidget fresh;
+  fresh.resize(420, 260);
+  TWinRestorer(kProgram, false, kAll).Restore(kDefault, fresh);
+  EXPECT_EQ(fresh.size(), QSize(420, 260));
+  // Not pinned: the window system still chooses where a new window goes.
+  EXPECT_FALSE(fresh.testAttribute(Qt::WA_Moved));
+  EXPECT_EQ(fresh.windowState(), Qt::WindowNoState);
+  Restore();
+  EXPECT_EQ(form_.frameGeometry(), kDesigned);
+}
+
+TEST_F(WinRestorerTest, RestoresBoundsAndNormalState) {
+  Store(
+      "[WindowsRestorer]\nTMainForm_Width=640\nTMainForm_Height=480\nTMainForm_Top=70\n"
+      "TMainForm_Left=$20\nTMainForm_WindowState=2\n");
+  form_.setWindowState(Qt::WindowMaximized);
+  Restore(kDefault);
+  EXPECT_EQ(form_.windowState(), Qt::WindowNoState);
+  EXPECT_EQ(form_.frameGeometry(), QRect(32, 70, 640, 480));
+}
+
+TEST_F(WinRestorerTest, MaximisedStateIgnoresTheStoredBounds) {
+  Store(
+      "[WindowsRestorer]\nTMainForm_Width=640\nTMainForm_Height=480\nTMainForm_Top=70\n"
+      "TMainForm_Left=80\nTMainForm_WindowState=3\n");
+  Restore();
+  EXPECT_TRUE(form_.isMaximized());
+  form_.show();
+  EXPECT_EQ(form_.normalGeometry(), kDesigned);
+}
+
+TEST_F(WinRestorerTest, MinimisedStateStartsMinimised) {
+  Store("[WindowsRestorer]\nTMainForm_WindowState=1\nTMainForm_Width=640\n");
+  Restore();
+  EXPECT_TRUE(form_.isMinimized());
+  EXPECT_EQ(form_.frameGeometry().width(), 640);
+}
+
+TEST_F(WinRestorerTest, OtherStatesLeaveTheStateButApplyTheBounds) {
+  for (const char* state : {"0", "7", "-1", "abc", "65540"}) {
+    form_.setWindowState(Qt::WindowNoState);
+    form_.setGeometry(kDesigned);
+    Store(std::string("[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=400\n"
+                      "TMainForm_Top=11\nTMainForm_Left=12\nTMainForm_WindowState=") +
+          state + "\n");
+    Restore();
+    EXPECT_EQ(form_.windowState(), Qt::WindowNoState) << state;
+    EXPECT_EQ(form_.frameGeometry(), QRect(12, 11, 600, 400)) << state;
+  }
+  // 65537 is 1 in 16 bits: minimised.
+  Store("[WindowsRestorer]\nTMainForm_WindowState=65537\n");
+  Restore();
+  EXPECT_TRUE(form_.isMinimized());
+}
+
+TEST_F(WinRestorerTest, InvalidWidthKeepsTheCurrentWidthOnly) {
+  Store(
+      "[WindowsRestorer]\ntmainform_width=abc\nTMAINFORM_HEIGHT=410\nTMainForm_Top=0x10\n"
+      "TMainForm_Left=5\n");
+  Restore();
+  EXPECT_EQ(form_.frameGeometry(), QRect(5, 16, kDesigned.width(), 410));
+}
+
+TEST_F(WinRestorerTest, ValuesAreCutTo16Bits) {
+  // 66136 is 0x10258: 600 in the low 16 bits; $FFFF0190 is 400; 65535 is -1.
+  Store(
+      "[WindowsRestorer]\nTMainForm_Width=66136\nTMainForm_Height=$FFFF0190\n"
+      "TMainForm_Top=65535\nTMainForm_Left=-65526\n");
+  Restore();
+  EXPECT_EQ(form_.frameGeometry(), QRect(10, -1, 600, 400));
+}
+
+TEST_F(WinRestorerTest, RestoresOnlyTheRequestedItems) {
+  Store(
+      "[WindowsRestorer]\nTMainForm_Width=640\nTMainForm_Height=480\nTMainForm_Top=70\n"
+      "TMainForm_Left=80\nTMainForm_WindowState=3\n");
+  Restore({TRestoreItem::size});
+  EXPECT_EQ(form_.frameGeometry(), QRect(kDesigned.topLeft(), QSize(640, 480)));
+  EXPECT_FALSE(form_.isMaximized());
+  Restore({TRestoreItem::location});
+  EXPECT_EQ(form_.frameGeometry(), QRect(80, 70, 640, 480));
+}
+
+TEST_F(WinRestorerTest, SavesOuterBoundsAndStateInOrder) {
+  form_.setGeometry(15, 25, 610, 390);
+  Save(kDefault);
+  EXPECT_EQ(Stored(),
+            "[WindowsRestorer]\nTMainForm_Width=610\nTMainForm_Height=390\nTMainForm_Top=25\n"
+            "TMainForm_Left=15\nTMainForm_WindowState=2\n");
+  form_.setWindowState(Qt::WindowMinimized);
+  Save({TRestoreItem::state});
+  EXPECT_NE(Stored().find("TMainForm_WindowState=1\n"), std::string::npos);
+}
+
+TEST_F(WinRestorerTest, SavesMaximisedStateWithTheMaximisedBounds) {
+  form_.show();
+  form_.setWindowState(Qt::WindowMaximized);
+  ASSERT_TRUE(form_.isMaximized());
+  const QRect maximised = form_.frameGeometry();
+  Save();
+  const IniFile ini(SettingsPath());
+  EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_WindowState", 0), 3);
+  EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Width", 0), maximised.width());
+  EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Left", -1), maximised.x());
+}
+
+TEST_F(WinRestorerTest, SaveWithOnlyLocationWritesTopAndLeft) {
+  Store("[Options]\nOEM=1\n");
+  form_.move(44, 55);
+  Save({TRestoreItem::location});
+  EXPECT_EQ(Stored(),
+            "[Options]\nOEM=1\n\n\n[WindowsRestorer]\nTMainForm_Top=55\nTMainForm_Left=44\n");
+}
+
+TEST_F(WinRestorerTest, ShownWindowStoresAndTakesItsOuterBounds) {
+  form_.show();
+  QCoreApplication::processEvents();
+  const QRect frame = form_.frameGeometry();
+  ASSERT_NE(frame, form_.geometry()) << "the window system draws no frame here";
+  Save({TRestoreItem::size, TRestoreItem::location});
+  const IniFile ini(SettingsPath());
+  EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Width", 0), frame.width());
+  EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Top", 0), frame.y());
+
+  Store(
+      "[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=400\nTMainForm_Top=20\n"
+      "TMainForm_Left=10\n");
+  Restore();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form_.frameGeometry(), QRect(10, 20, 600, 400));
+  EXPECT_EQ(form_.geometry().size(), QSize(600 - (frame.width() - kDesigned.width()),
+                                           400 - (frame.height() - kDesigned.height())));
+}
+
+TEST_F(WinRestorerTest, SavedPlacementRestoresOnAnotherForm) {
+  form_.setGeometry(101, 102, 503, 304);
+  Save();
+  TMainForm other;
+  other.setGeometry(kDesigned);
+  TWinRestorer(kProgram, false, kAll).Restore(kDefault, other);
+  EXPECT_EQ(other.frameGeometry(), QRect(101, 102, 503, 304));
+  EXPECT_EQ(other.windowState(), Qt::WindowNoState);
+}
+
+TEST_F(WinRestorerTest, RefusedSaveWritesNothingAndRaises) {
+  Store("[WindowsRestorer]\nTMainForm_Width=1\n");
+  ASSERT_EQ(::chmod(SettingsPath().c_str(), 0444), 0);
+  EXPECT_THROW(Save(), FileError);
+  EXPECT_EQ(Stored(), "[WindowsRestorer]\nTMainForm_Width=1\n");
+}
+
+}  // namespace
+}  // namespace veskor::test
+
+#include "winrestorer_test.moc"
