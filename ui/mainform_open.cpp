@@ -1,0 +1,202 @@
+// Open and Convert: from a chosen source file to the result in the editor.
+#include <QFile>
+#include <QLabel>
+#include <QToolButton>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/fileerror.h"
+#include "engine/passes.h"
+#include "engine/paths.h"
+#include "platform/application.h"
+#include "platform/commandguard.h"
+#include "ui/mainform.h"
+
+namespace veskor {
+
+namespace {
+
+QString Decoded(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+const QString kUnknownFileType = QStringLiteral(
+    "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
+    "WARNING! The file may not display/convert correctly!");
+constexpr int kUnknownFileTypeHelp = 47;
+
+void CreateDirectories(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    ThrowFileError(dir, ec.value());
+  }
+}
+
+}  // namespace
+
+void TMainForm::LoadViewer(const std::string& path) {
+  OrigMemo->SetIsOpen(false);
+  OrigMemo->SetFileName(path);
+  OrigMemo->SetIsOpen(true);
+}
+
+void TMainForm::DropSource() {
+  ConvMemo->SetReadOnly(true);
+  OrigMemo->SetIsOpen(false);
+  OrigFilelbl->clear();
+  GoBtn->setEnabled(OrigMemo->IsOpen());
+}
+
+void TMainForm::DropResult() {
+  ConvMemo->SetIsOpen(false);
+  ConvMemo->SetReadOnly(true);
+  editorFile_.clear();
+  ConvFilelbl->clear();
+  SaveBtn->setEnabled(false);
+  SaveAsBtn->setEnabled(false);
+  CopyBtn->setEnabled(false);
+}
+
+void TMainForm::FileOpenClick() {
+  // 1.
+  if (ConvMemo->Modified() && !ModifiedPrompt()) {
+    return;
+  }
+  // 2.
+  OpenFileDialog.InitialDir = AppOptions.WorkDir;
+  OpenFileDialog.History = *OpenHistory;
+  const std::optional<std::string> chosen = dialogs_.OpenFile(OpenFileDialog);
+  if (!chosen) {
+    return;
+  }
+  // 3.
+  AppOptions.WorkDir = DirectoryPart(*chosen);
+  if (AppOptions.SameDir) {
+    AppOptions.OutputDir = AppOptions.WorkDir;
+  }
+  // 4. The work files live in a private directory of this run.
+  if (!workDir_) {
+    workDir_ = std::make_unique<WorkDirectory>();
+  }
+  ConversionFiles.InputFile = *chosen;
+  ConversionFiles.SetWorkFiles(workDir_->Path());
+  // 5.
+  ConversionFiles.OutputFile =
+      AppOptions.OutputDir.empty()
+          ? ReplaceExtension(ConversionFiles.InputFile, ".TXT")
+          : BuildOutputName(AppOptions.OutputDir, ConversionFiles.InputFile);
+  // 6.
+  DropResult();
+  // 7. Kept as chosen: lower-casing would name another file on a case-sensitive system.
+  OpenHistory->push_back(ConversionFiles.InputFile);
+  OpenFileDialog.History = *OpenHistory;
+
+  try {
+    // 8.
+    ConversionFiles.FileKind = ClassifyLineEnds(ConversionFiles.InputFile);
+    // 9.
+    if (ConversionFiles.FileKind == "unix") {
+      {
+        BusyCursor busy;
+        ShowBusyStatus(QStringLiteral(" Converting UNIX --> DOS ..."));
+        ConvertUnixToDos(ConversionFiles.InputFile, ConversionFiles.TempFile1);
+        SetStatus(OutputDirStatus());
+      }
+      LoadViewer(ConversionFiles.TempFile1);
+    } else if (ConversionFiles.FileKind == "dos") {
+      LoadViewer(ConversionFiles.InputFile);
+    } else {
+      const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
+                                    mbOK | mbCancel | mbHelp, kUnknownFileTypeHelp);
+      if (answer != mrOk) {
+        DropSource();
+        return;
+      }
+      LoadViewer(ConversionFiles.InputFile);
+    }
+  } catch (...) {
+    // Convert must not run on the previous file's kind or a half-written copy.
+    ConversionFiles.FileKind.clear();
+    DropSource();
+    throw;
+  }
+  // 10.
+  SetStatus(OutputDirStatus());
+  OrigFilelbl->setText(Decoded(ConversionFiles.InputFile));
+  GoBtn->setEnabled(OrigMemo->IsOpen());
+  ConvMemo->SetReadOnly(true);
+}
+
+void TMainForm::GoBtnClick() {
+  // 1.
+  if (ConvMemo->Modified() && !ModifiedPrompt()) {
+    return;
+  }
+  // A refused or failed conversion puts back the names of the text the editor still shows, so that
+  // a later Save cannot write that text under the new name.
+  const auto restoreShownNames = [&] {
+    if (!editorFile_.empty()) {
+      ConversionFiles.OutputFile = editorFile_;
+      SetConvLabel(editorFile_);
+    }
+  };
+  // 2.
+  if (!AppOptions.OutputDir.empty()) {
+    const std::string dir = AddTrailingBackslash(AppOptions.OutputDir);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+      const QString question =
+          QStringLiteral("Path ") + Decoded(dir) + QStringLiteral(" doesn't exist, create?");
+      if (MessageDlg(dialogs_, question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) {
+        return;
+      }
+      CreateDirectories(RemoveTrailingBackslash(dir));
+    }
+    ConversionFiles.OutputFile = BuildOutputName(AppOptions.OutputDir, ConversionFiles.InputFile);
+  }
+  // 3.
+  if (AppOptions.Oem) {
+    ConversionFiles.OutputFile = ReplaceExtension(ConversionFiles.OutputFile, ".ASC");
+  }
+  // 4.
+  if (SameTextIgnoringCase(ConversionFiles.OutputFile, ConversionFiles.InputFile)) {
+    MessageDlg(dialogs_, QStringLiteral("Can't convert to file with same name!"),
+               MsgDlgType::Warning, mbOK);
+    restoreShownNames();
+    return;
+  }
+  // 5.
+  std::error_code ec;
+  if (std::filesystem::exists(ConversionFiles.OutputFile, ec) && !OverwritePrompt()) {
+    restoreShownNames();
+    return;
+  }
+  // 6.
+  if (!ConversionFiles.FileKind.empty()) {
+    try {
+      BusyCursor busy;
+      ShowBusyStatus(QStringLiteral(" Converting ..."));
+      RunConversion(ConversionFiles, AppOptions.Oem, AppOptions.ShowHref);
+      SetStatus(OutputDirStatus());
+    } catch (...) {
+      restoreShownNames();
+      throw;
+    }
+    // The editor is emptied first: if loading or saving fails it holds no result to save.
+    DropResult();
+    ConvMemo->SetFileName(ConversionFiles.OutputFile);
+    ConvMemo->SetIsOpen(true);
+    ConvMemo->SaveToFile(ConversionFiles.OutputFile);
+    editorFile_ = ConversionFiles.OutputFile;
+  }
+  // 7.
+  SaveBtn->setEnabled(true);
+  SaveAsBtn->setEnabled(true);
+  CopyBtn->setEnabled(true);
+  ConvMemo->SetReadOnly(false);
+  ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
+  SetConvLabel(ConversionFiles.OutputFile);
+}
+
+}  // namespace veskor
