@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Builds VESKOR (release) into build/ and converts the sample HTML file with veskor-convert.
-# Usage: scripts/run.sh [veskor-convert arguments...]
+# Builds VESKOR (release) into build/ and starts the desktop program veskor (under xvfb-run when
+# there is no display). --sample converts the sample HTML file with veskor-convert instead.
+# Usage: scripts/run.sh [--sample | veskor-convert arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKOR_TESTS=OFF >/dev/null
 cmake --build build
-if [ $# -eq 0 ]; then
+if [ $# -eq 0 ] && [ -x build/bin/veskor ]; then
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec build/bin/veskor
+  fi
+  echo "No display: running veskor on a virtual one (xvfb-run); stop it with Ctrl+C." >&2
+  exec xvfb-run -a build/bin/veskor
+elif [ $# -eq 0 ] || [ "$1" = --sample ]; then
   out=build/sample
   mkdir -p "$out"
   build/bin/veskor-convert --force -d "$out" samples/sample.html
