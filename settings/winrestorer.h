@@ -27,6 +27,7 @@ class TRestoreItems {
   }
   // The set as its byte.
   constexpr std::uint8_t Bits() const { return bits_; }
+  // Whether item is in the set.
   constexpr bool Contains(TRestoreItem item) const { return (bits_ & Bit(item)) != 0; }
   friend constexpr bool operator==(TRestoreItems, TRestoreItems) = default;
 
@@ -37,6 +38,7 @@ class TRestoreItems {
   std::uint8_t bits_ = 0;
 };
 
+// Raised when a window restorer is created with default items that hold default_.
 class EWinRestorer : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -52,8 +54,11 @@ class TWinRestorer {
   TWinRestorer(std::string_view programPath, bool besideProgram, TRestoreItems defaultItems,
                PathStyle style = kNativePathStyle);
 
+  // The ini file every call opens.
   const std::string& IniName() const { return iniName_; }
+  // Always "WindowsRestorer".
   const std::string& Section() const { return section_; }
+  // What a request for default_ stands for; never holds default_.
   TRestoreItems DefaultItems() const { return defaultItems_; }
 
   // Applies the stored state, then the stored outer bounds, of the requested items to form

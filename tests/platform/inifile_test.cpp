@@ -321,6 +321,9 @@ TEST(IniFile, BareNameLivesInTheConfigurationDirectoryWhichAWriteCreates) {
   ini.WriteBool("Options", "SavePos", false);
   EXPECT_EQ(ReadFileBytes(config + "/prog.INI"), "[Options]\nSavePos=0\n");
   EXPECT_EQ(fs::status(config).permissions() & fs::perms::all, fs::perms::owner_all);
+  // A directory that ends in a slash gets no second one.
+  ASSERT_EQ(::setenv("XDG_CONFIG_HOME", (config + "/").c_str(), 1), 0);
+  EXPECT_EQ(IniFile("prog.INI").FileName(), config + "/prog.INI");
 
   // A relative value is not a configuration directory.
   ASSERT_EQ(::setenv("XDG_CONFIG_HOME", "relative/dir", 1), 0);
