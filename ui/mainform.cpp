@@ -2,13 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -244,7 +242,6 @@ void TMainForm::CreatePanes() {
   layout->addWidget(Panel2);
   layout->addWidget(ConvMemo, 1);
   layout->addWidget(Panel7);
-  setFocusProxy(nullptr);
 }
 
 void TMainForm::ConnectCommands() {
