@@ -1,0 +1,168 @@
+// The text viewer and editor control: a scroll area that paints a TextModel in a fixed font
+// and turns keys (through the controller's key table), typing and the mouse into edits.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <optional>
+#include <string>
+
+#include "platform/editorcommands.h"
+#include "platform/keytable.h"
+#include "platform/textmodel.h"
+
+class QMenu;
+
+namespace veskor {
+
+class TOvcController;
+
+// Bytes as Unicode text by the Windows-1252 table (undefined bytes as U+0081 and so on).
+QString BytesToUnicode(std::string_view bytes);
+// Unicode text as bytes; characters Windows-1252 lacks become '?'.
+std::string UnicodeToBytes(const QString& text);
+
+class TextView : public QAbstractScrollArea, private EditorServices {
+  Q_OBJECT
+
+ public:
+  static constexpr int kLeftMargin = 15;  // holds the marker digits
+  static constexpr int kRightMargin = 7;
+
+  explicit TextView(QWidget* parent = nullptr);
+  ~TextView() override;
+
+  TextModel& Model() { return model_; }
+  const TextModel& Model() const { return model_; }
+
+  // --- properties ---
+  const std::string& FileName() const { return model_.FileName(); }
+  void SetFileName(std::string name) { model_.SetFileName(std::move(name)); }
+  bool IsOpen() const { return model_.IsOpen(); }
+  // True loads FileName with the hourglass showing; throws FileError when it cannot.
+  void SetIsOpen(bool open);
+  bool ReadOnly() const { return model_.ReadOnly(); }
+  void SetReadOnly(bool on) { model_.SetReadOnly(on); }
+  bool Modified() const { return model_.Modified(); }
+  bool WordWrap() const { return model_.WordWrap(); }
+  void SetWordWrap(bool on);
+  int WrapColumn() const { return model_.WrapColumn(); }
+  // A value below 1 is ignored.
+  void SetWrapColumn(int column) { model_.SetWrapColumn(column); }
+  void SetUndoBufferSize(std::size_t bytes) { model_.SetUndoBufferSize(bytes); }
+  bool InsertMode() const { return model_.InsertMode(); }
+  // Whole character columns that fit between the margins, at least 1.
+  int VisibleColumns() const;
+  // Whole display lines that fit, at least 1.
+  int VisibleLines() const;
+  TOvcController* Controller() const { return controller_; }
+  // The key table comes from controller; without one, keys only type.
+  void SetController(TOvcController* controller) { controller_ = controller; }
+  QMenu* PopupMenu() const { return popupMenu_; }
+  // The menu shown on a right click (its aboutToShow is the place to update its items).
+  void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+  bool HideSelection() const { return hideSelection_; }
+  // Off keeps the selection highlighted while another control has the focus.
+  void SetHideSelection(bool on);
+  int CaretHeight() const { return caretHeight_; }
+  // Pixels; 0 means the font's line height.
+  void SetCaretHeight(int pixels);
+
+  // --- operations ---
+  // Writes the text to path with the hourglass showing; throws FileError when it fails.
+  void SaveToFile(const std::string& path);
+  std::size_t TextSize() const { return model_.TextSize(); }
+  long LineCount() const { return model_.LineCount(); }
+  SelectionInfo Selection() const { return model_.Selection(); }
+  bool CanUndo() const { return model_.CanUndo(); }
+  bool CanRedo() const { return model_.CanRedo(); }
+  void Undo() { UndoOrBeep(model_, *this); }
+  void Redo() { RedoOrBeep(model_, *this); }
+  void CopyToClipboard() { CopySelection(model_, *this); }
+  void CutToClipboard() { CutSelection(model_, *this); }
+  void PasteFromClipboard() { PasteClipboard(model_, *this); }
+  void DeleteSelection() { model_.DeleteSelection(); }
+  void SelectAll() { model_.SelectAll(); }
+  void SelectRange(long firstLine, long firstColumn, long lastLine, long lastColumn,
+                   bool caretAtEnd = true) {
+    model_.SelectRange(firstLine, firstColumn, lastLine, lastColumn, caretAtEnd);
+  }
+  std::string LineText(long line, std::size_t capacity) const {
+    return model_.LineText(line, capacity);
+  }
+  // Searches with the hourglass showing; returns whether text was found.
+  bool Search(std::string_view text, unsigned options);
+  void SetMarker(int n) { model_.SetMarker(n); }
+  void GotoMarker(int n) { model_.GotoMarker(n); }
+  void ClearMarker(int n) { model_.ClearMarker(n); }
+  long MarkerLine(int n) const { return model_.MarkerLine(n); }
+  // Carries out one editor command as its key would.
+  void ExecuteCommand(EditorCommand command) { RunEditorCommand(model_, command, *this); }
+  // The text position under a point of the viewport.
+  TextPos PosAt(QPoint point) const;
+  // The viewport rectangle of a position's character cell.
+  QRect CellRect(TextPos pos) const;
+
+ signals:
+  // The control sounded the system beep (nothing to undo, a character it cannot hold).
+  void Beeped();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void Beep() override;
+  void SetClipboardText(const std::string& bytes) override;
+  std::optional<std::string> ClipboardText() override;
+
+  void ModelChanged();
+  void UpdateMetrics();
+  void SyncScrollBars();
+  void ShowCaretColumn();
+  void RestartBlink();
+  void TypeText(const QString& text);
+  void PaintLine(QPainter& p, long line, int y, TextPos selFrom, TextPos selTo, bool showSel);
+  void PaintMargin(QPainter& p);
+
+  TextModel model_;
+  TOvcController* controller_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
+  bool hideSelection_ = false;
+  int caretHeight_ = 0;
+  int charWidth_ = 7;
+  int lineHeight_ = 14;
+  int ascent_ = 11;
+  int leftColumn_ = 0;  // first visible column with word wrap off
+  bool syncing_ = false;
+  bool dragging_ = false;
+  bool caretOn_ = true;
+  QBasicTimer blink_;
+  TextPos lastCaret_;
+};
+
+// The source viewer: the control, always read-only, with the vertical scroll bar as needed.
+class TOvcTextFileViewer : public TextView {
+ public:
+  explicit TOvcTextFileViewer(QWidget* parent = nullptr);
+};
+
+// The result editor: editable unless made read-only, the vertical scroll bar always shown.
+class TOvcTextFileEditor : public TextView {
+ public:
+  explicit TOvcTextFileEditor(QWidget* parent = nullptr);
+};
+
+}  // namespace veskor
