@@ -1,0 +1,28 @@
+// A dialog form with the close event of the platform's forms: every way of closing it (a button
+// that ends it, Enter, Escape, the window's Close) first runs its close handler.
+#pragma once
+
+#include <QDialog>
+
+#include "controls/events.h"
+
+namespace veskor {
+
+class TDialogForm : public QDialog {
+  Q_OBJECT
+ public:
+  // A dialog window of its own, or over parent when one is given.
+  explicit TDialogForm(QWidget* parent = nullptr);
+
+  // The handler run each time the form is about to close.
+  const TCloseEvent& OnClose() const { return onClose_; }
+  void SetOnClose(TCloseEvent handler) { onClose_ = std::move(handler); }
+
+  // Runs OnClose with the action caHide, then closes with result r unless it set caNone.
+  void done(int r) override;
+
+ private:
+  TCloseEvent onClose_;
+};
+
+}  // namespace veskor
