@@ -1,0 +1,144 @@
+#include "cli/cliargs.h"
+
+#include <charconv>
+
+namespace veskor::cli {
+namespace {
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+
+  ParsedCommandLine Run() {
+    ParsedCommandLine result;
+    result.error = ReadArguments(result.options);
+    if (result.error.empty() && !result.options.help && !result.options.version) {
+      result.error = CheckInputs(result.options);
+    }
+    return result;
+  }
+
+ private:
+  std::string ReadArguments(CliOptions& o) {
+    bool filesOnly = false;
+    for (next_ = 0; next_ < args_.size();) {
+      const std::string& arg = args_[next_++];
+      if (filesOnly || arg == kStdStream || arg.empty() || arg[0] != '-') {
+        o.inputs.push_back(arg);
+      } else if (arg == "--") {
+        filesOnly = true;
+      } else if (arg.starts_with("--")) {
+        if (std::string error = ReadLongOption(arg, o); !error.empty()) {
+          return error;
+        }
+      } else if (std::string error = ReadShortOptions(arg, o); !error.empty()) {
+        return error;
+      }
+    }
+    return {};
+  }
+
+  static std::string ReadLongOption(const std::string& arg, CliOptions& o) {
+    if (arg == "--oem") {
+      o.oem = true;
+    } else if (arg == "--links") {
+      o.links = true;
+    } else if (arg == "--force") {
+      o.force = true;
+    } else if (arg == "--help") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else {
+      return "unknown option '" + arg + "'";
+    }
+    return {};
+  }
+
+  // A group such as "-fj4" or "-o out.txt": flags, then at most one option with a value,
+  // which is the rest of the group or else the next argument.
+  std::string ReadShortOptions(const std::string& arg, CliOptions& o) {
+    for (std::size_t i = 1; i < arg.size(); ++i) {
+      const char letter = arg[i];
+      if (letter == 'f') {
+        o.force = true;
+        continue;
+      }
+      if (letter == 'h') {
+        o.help = true;
+        continue;
+      }
+      if (letter != 'o' && letter != 'd' && letter != 'j') {
+        return std::string("unknown option '-") + letter + "'";
+      }
+      std::string value;
+      if (i + 1 < arg.size()) {
+        value = arg.substr(i + 1);
+      } else if (next_ < args_.size()) {
+        value = args_[next_++];
+      } else {
+        return std::string("option -") + letter + " needs a value";
+      }
+      return ReadValue(letter, value, o);
+    }
+    return {};
+  }
+
+  static std::string ReadValue(char letter, const std::string& value, CliOptions& o) {
+    if (letter == 'j') {
+      unsigned jobs = 0;
+      const char* end = value.data() + value.size();
+      const auto [ptr, ec] = std::from_chars(value.data(), end, jobs);
+      if (ec != std::errc() || ptr != end || jobs == 0) {
+        return "-j needs a positive whole number, not '" + value + "'";
+      }
+      o.jobs = jobs;
+      return {};
+    }
+    std::optional<std::string>& target = letter == 'o' ? o.outputFile : o.outputDir;
+    if (target) {
+      return std::string("option -") + letter + " is given twice";
+    }
+    if (value.empty()) {
+      return std::string("option -") + letter +
+             (letter == 'o' ? " needs a file name" : " needs a directory name");
+    }
+    target = value;
+    return {};
+  }
+
+  static std::string CheckInputs(const CliOptions& o) {
+    if (o.inputs.empty()) {
+      return "no input file";
+    }
+    for (const std::string& input : o.inputs) {
+      if (input.empty()) {
+        return "an input file name is empty";
+      }
+      if (input == kStdStream && o.inputs.size() > 1) {
+        return "standard input (-) must be the only input";
+      }
+    }
+    if (o.outputFile && o.outputDir) {
+      return "-o and -d cannot be used together";
+    }
+    if (o.outputFile && o.inputs.size() > 1) {
+      return "-o takes one input file only";
+    }
+    if (o.outputDir && o.inputs.front() == kStdStream) {
+      return "-d cannot name the output of standard input; use -o";
+    }
+    return {};
+  }
+
+  const std::vector<std::string>& args_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  return Parser(args).Run();
+}
+
+}  // namespace veskor::cli

@@ -1,0 +1,173 @@
+#include "cli/convertfile.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "cli/cliargs.h"
+#include "cli/replacementfile.h"
+#include "engine/bytestream.h"
+#include "engine/conversion.h"
+#include "engine/fileerror.h"
+#include "engine/passes.h"
+#include "engine/passio.h"
+#include "engine/paths.h"
+#include "engine/workdir.h"
+
+namespace veskor::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStdinName = "standard input";
+constexpr const char* kStdoutName = "standard output";
+// Standard input is copied into the work directory first: the passes read files, and the
+// line-break check reads the source once before the conversion reads it again.
+constexpr const char* kStdinCopyName = "STDIN.@@@";
+constexpr const char* kResultName = "RESULT.@@@";
+
+void CopyAll(ByteSource& source, ByteSink& sink) {
+  std::vector<std::uint8_t> buffer(kPassBufferSize);
+  while (const std::size_t n = source.Read(buffer.data(), buffer.size())) {
+    sink.Write(buffer.data(), n);
+  }
+}
+
+class FileConversion {
+ public:
+  FileConversion(const ConvertJob& job, const ConvertSettings& settings, Reporter& reporter)
+      : job_(job), settings_(settings), reporter_(reporter) {}
+
+  bool Run() {
+    try {
+      return Convert();
+    } catch (const FileError& e) {
+      ReportFileError(e);
+    } catch (const std::exception& e) {
+      // Out of memory or threads: this file fails, the others go on.
+      reporter_.FileMessage(SourceName(), e.what());
+    }
+    return false;
+  }
+
+ private:
+  bool FromStdin() const { return job_.source == kStdStream; }
+  bool ToStdout() const { return job_.destination == kStdStream; }
+  std::string SourceName() const { return FromStdin() ? kStdinName : job_.source; }
+
+  bool Convert() {
+    if (FromStdin()) {
+      work_.emplace();
+      files_.InputFile = work_->Path() + kStdinCopyName;
+      DescriptorSource in(settings_.stdinFd, kStdinName);
+      FileSink copy(files_.InputFile);
+      CopyAll(in, copy);
+      copy.Close();
+    } else {
+      files_.InputFile = job_.source;
+    }
+    files_.FileKind = ClassifyLineEnds(files_.InputFile);
+    if (!ToStdout() && !CheckDestination()) {
+      return false;
+    }
+    if (files_.FileKind == "bad") {
+      reporter_.FileMessage(SourceName(),
+                            "warning: Unknown Filetype, neither DOS nor Unix line breaks; "
+                            "converted like a DOS file, the result may not be correct");
+    }
+    if (!work_) {
+      work_.emplace();
+    }
+    files_.SetWorkFiles(work_->Path());
+    if (files_.FileKind == "unix") {
+      ConvertUnixToDos(files_.InputFile, files_.TempFile1);
+    }
+    if (ToStdout()) {
+      files_.OutputFile = work_->Path() + kResultName;
+      RunConversion(files_, settings_.oem, settings_.showHref);
+      FileSource result(files_.OutputFile);
+      DescriptorSink out(settings_.stdoutFd, kStdoutName);
+      CopyAll(result, out);
+      return true;
+    }
+    output_.emplace(realDestination_);
+    files_.OutputFile = output_->Path();
+    RunConversion(files_, settings_.oem, settings_.showHref);
+    if (!output_->Commit(job_.replaceExisting)) {
+      ReportExisting();
+      return false;
+    }
+    return true;
+  }
+
+  // The refusals of the Convert command before anything is written; sets realDestination_.
+  bool CheckDestination() {
+    const std::string& destination = job_.destination;
+    std::error_code ec;
+    if (SameTextIgnoringCase(destination, job_.source) ||
+        fs::equivalent(destination, files_.InputFile, ec)) {
+      reporter_.FileMessage(SourceName(), "Can't convert to file with same name!");
+      return false;
+    }
+    // A derived name is cut at the longest path text and would then name another file.
+    if (destination.size() >= kPosixPathMax) {
+      reporter_.FileMessage(SourceName(), FileErrorText(ENAMETOOLONG));
+      return false;
+    }
+    // Through a symbolic link the file it points to is replaced, and the link stays.
+    realDestination_ = destination;
+    if (fs::is_symlink(fs::symlink_status(destination, ec))) {
+      const fs::path target = fs::canonical(destination, ec);
+      if (!ec) {
+        realDestination_ = target.string();
+      }
+    }
+    const fs::file_status status = fs::status(realDestination_, ec);
+    if (fs::is_directory(status)) {
+      reporter_.FileMessage(destination, "is a directory, not a file to write");
+      return false;
+    }
+    if (fs::exists(status) && !job_.replaceExisting) {
+      ReportExisting();
+      return false;
+    }
+    return true;
+  }
+
+  void ReportExisting() {
+    reporter_.FileMessage(job_.destination, "exists, not replaced (--force replaces it)");
+  }
+
+  void ReportFileError(const FileError& e) {
+    const std::string& name = e.FileName();
+    if (name == kStdinName || name == kStdoutName) {
+      reporter_.FileMessage(name, e.ErrorText());
+    } else if (name == files_.InputFile && !FromStdin()) {
+      reporter_.FileMessage(job_.source, e.ErrorText());
+    } else if (output_ && (name == output_->Path() || name == output_->Destination())) {
+      reporter_.FileMessage(job_.destination, e.ErrorText());
+    } else {
+      // A work file or the work directory: say which conversion it belongs to.
+      reporter_.FileMessage(SourceName(), e.ErrorText() + " (" + name + ")");
+    }
+  }
+
+  const ConvertJob& job_;
+  const ConvertSettings& settings_;
+  Reporter& reporter_;
+  ConversionFiles files_;
+  std::string realDestination_;
+  std::optional<WorkDirectory> work_;
+  std::optional<ReplacementFile> output_;
+};
+
+}  // namespace
+
+bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, Reporter& reporter) {
+  return FileConversion(job, settings, reporter).Run();
+}
+
+}  // namespace veskor::cli
