@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
 #include <tuple>
 
@@ -20,6 +21,25 @@ void ForEachWrap(std::string_view text, int column, F onStart) {
     return;
   }
   const auto width = static_cast<std::size_t>(column);
+  if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
+    // Without tabs a column is a byte: jump a line at a time and look back for the blank.
+    std::size_t start = 0;
+    while (text.size() - start > width) {
+      const std::size_t over = start + width;  // the first byte that does not fit
+      std::size_t brk = over;
+      if (text[over] == ' ') {
+        brk = over + 1;
+      } else if (const void* blank = memrchr(text.data() + start, ' ', width)) {
+        brk = static_cast<std::size_t>(static_cast<const char*>(blank) - text.data()) + 1;
+      }
+      if (brk >= text.size()) {
+        return;
+      }
+      onStart(brk);
+      start = brk;
+    }
+    return;
+  }
   std::size_t lineStart = 0;
   std::size_t col = 0;
   std::size_t lastBreak = 0;  // behind the last blank that fitted, 0 when none
@@ -76,7 +96,7 @@ std::uint32_t TextBuffer::LinesOf(std::string_view text) const {
 
 const std::string& TextBuffer::Paragraph(std::size_t i) const {
   auto [b, k] = Locate(i);
-  return blocks_[b].paras[k].text;
+  return blocks_[b].texts[k];
 }
 
 std::pair<std::size_t, std::size_t> TextBuffer::Locate(std::size_t i) const {
@@ -84,7 +104,7 @@ std::pair<std::size_t, std::size_t> TextBuffer::Locate(std::size_t i) const {
     throw std::out_of_range("paragraph index out of range");
   }
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
-    const std::size_t n = blocks_[b].paras.size();
+    const std::size_t n = blocks_[b].texts.size();
     if (i < n) {
       return {b, i};
     }
@@ -103,9 +123,9 @@ void TextBuffer::SetWrap(bool on, int column) {
   lineCount_ = 0;
   for (Block& block : blocks_) {
     block.lines = 0;
-    for (Para& p : block.paras) {
-      p.lines = LinesOf(p.text);
-      block.lines += p.lines;
+    for (std::size_t k = 0; k < block.texts.size(); ++k) {
+      block.counts[k] = LinesOf(block.texts[k]);
+      block.lines += block.counts[k];
     }
     lineCount_ += block.lines;
   }
@@ -120,9 +140,10 @@ void TextBuffer::Reset() {
 }
 
 void TextBuffer::AppendParagraph(std::string text) {
-  if (blocks_.empty() || blocks_.back().paras.size() >= kBlockParas) {
+  if (blocks_.empty() || blocks_.back().texts.size() >= kBlockParas) {
     blocks_.emplace_back();
-    blocks_.back().paras.reserve(kBlockParas);
+    blocks_.back().texts.reserve(kBlockParas);
+    blocks_.back().counts.reserve(kBlockParas);
   }
   Block& block = blocks_.back();
   const std::uint32_t lines = LinesOf(text);
@@ -131,29 +152,34 @@ void TextBuffer::AppendParagraph(std::string text) {
   byteCount_ += text.size();
   lineCount_ += lines;
   ++paraCount_;
-  block.paras.push_back(Para{std::move(text), lines});
+  block.texts.push_back(std::move(text));
+  block.counts.push_back(lines);
   ++version_;
 }
 
 void TextBuffer::Relayout(std::size_t b, std::size_t k) {
-  Para& p = blocks_[b].paras[k];
-  const std::uint32_t lines = LinesOf(p.text);
-  blocks_[b].lines = blocks_[b].lines - p.lines + lines;
-  lineCount_ = lineCount_ - p.lines + lines;
-  p.lines = lines;
+  std::uint32_t& count = blocks_[b].counts[k];
+  const std::uint32_t lines = LinesOf(blocks_[b].texts[k]);
+  blocks_[b].lines = blocks_[b].lines - count + lines;
+  lineCount_ = lineCount_ - count + lines;
+  count = lines;
   ++version_;
 }
 
 void TextBuffer::SplitBlock(std::size_t b) {
-  while (blocks_[b].paras.size() > 2 * kBlockParas) {
+  while (blocks_[b].texts.size() > 2 * kBlockParas) {
     Block tail;
-    auto& src = blocks_[b].paras;
-    tail.paras.assign(std::make_move_iterator(src.end() - kBlockParas),
-                      std::make_move_iterator(src.end()));
-    src.erase(src.end() - kBlockParas, src.end());
-    for (const Para& p : tail.paras) {
-      tail.lines += p.lines;
-      tail.bytes += p.text.size();
+    auto& texts = blocks_[b].texts;
+    auto& counts = blocks_[b].counts;
+    const auto cut = static_cast<std::ptrdiff_t>(texts.size() - kBlockParas);
+    tail.texts.assign(std::make_move_iterator(texts.begin() + cut),
+                      std::make_move_iterator(texts.end()));
+    tail.counts.assign(counts.begin() + cut, counts.end());
+    texts.erase(texts.begin() + cut, texts.end());
+    counts.erase(counts.begin() + cut, counts.end());
+    for (std::size_t k = 0; k < tail.texts.size(); ++k) {
+      tail.lines += tail.counts[k];
+      tail.bytes += tail.texts[k].size();
     }
     blocks_[b].lines -= tail.lines;
     blocks_[b].bytes -= tail.bytes;
@@ -166,24 +192,26 @@ void TextBuffer::InsertParagraphs(std::size_t at, std::vector<std::string> texts
   std::size_t k;
   if (at == paraCount_) {
     b = blocks_.size() - 1;
-    k = blocks_[b].paras.size();
+    k = blocks_[b].texts.size();
   } else {
     std::tie(b, k) = Locate(at);
   }
-  std::vector<Para> paras;
-  paras.reserve(texts.size());
+  std::vector<std::uint32_t> counts;
+  counts.reserve(texts.size());
   Block& block = blocks_[b];
-  for (std::string& t : texts) {
+  for (const std::string& t : texts) {
     const std::uint32_t lines = LinesOf(t);
     block.lines += lines;
     block.bytes += t.size();
     lineCount_ += lines;
     byteCount_ += t.size();
-    paras.push_back(Para{std::move(t), lines});
+    counts.push_back(lines);
   }
-  paraCount_ += paras.size();
-  block.paras.insert(block.paras.begin() + static_cast<std::ptrdiff_t>(k),
-                     std::make_move_iterator(paras.begin()), std::make_move_iterator(paras.end()));
+  paraCount_ += texts.size();
+  const auto pos = static_cast<std::ptrdiff_t>(k);
+  block.texts.insert(block.texts.begin() + pos, std::make_move_iterator(texts.begin()),
+                     std::make_move_iterator(texts.end()));
+  block.counts.insert(block.counts.begin() + pos, counts.begin(), counts.end());
   SplitBlock(b);
   ++version_;
 }
@@ -195,18 +223,20 @@ void TextBuffer::EraseParagraphs(std::size_t first, std::size_t count) {
   auto [b, k] = Locate(first);
   while (count > 0) {
     Block& block = blocks_[b];
-    const std::size_t n = std::min(count, block.paras.size() - k);
-    auto from = block.paras.begin() + static_cast<std::ptrdiff_t>(k);
-    for (auto it = from; it != from + static_cast<std::ptrdiff_t>(n); ++it) {
-      block.lines -= it->lines;
-      block.bytes -= it->text.size();
-      lineCount_ -= it->lines;
-      byteCount_ -= it->text.size();
+    const std::size_t n = std::min(count, block.texts.size() - k);
+    for (std::size_t j = k; j < k + n; ++j) {
+      block.lines -= block.counts[j];
+      block.bytes -= block.texts[j].size();
+      lineCount_ -= block.counts[j];
+      byteCount_ -= block.texts[j].size();
     }
-    block.paras.erase(from, from + static_cast<std::ptrdiff_t>(n));
+    const auto from = static_cast<std::ptrdiff_t>(k);
+    const auto to = static_cast<std::ptrdiff_t>(k + n);
+    block.texts.erase(block.texts.begin() + from, block.texts.begin() + to);
+    block.counts.erase(block.counts.begin() + from, block.counts.begin() + to);
     paraCount_ -= n;
     count -= n;
-    if (block.paras.empty()) {
+    if (block.texts.empty()) {
       blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
     } else {
       ++b;
@@ -218,7 +248,7 @@ void TextBuffer::EraseParagraphs(std::size_t first, std::size_t count) {
 
 TextPos TextBuffer::Insert(TextPos pos, std::string_view text) {
   auto [b, k] = Locate(pos.para);
-  std::string& target = blocks_[b].paras[k].text;
+  std::string& target = blocks_[b].texts[k];
   if (pos.offset > target.size()) {
     throw std::out_of_range("insert position out of range");
   }
@@ -281,7 +311,7 @@ std::string TextBuffer::Erase(TextPos from, TextPos to) {
   std::string removed = Text(from, to);
   auto [b, k] = Locate(from.para);
   if (from.para == to.para) {
-    std::string& p = blocks_[b].paras[k].text;
+    std::string& p = blocks_[b].texts[k];
     p.erase(from.offset, to.offset - from.offset);
     blocks_[b].bytes -= removed.size();
     byteCount_ -= removed.size();
@@ -293,7 +323,7 @@ std::string TextBuffer::Erase(TextPos from, TextPos to) {
   joined.append(last, std::min(to.offset, last.size()));
   EraseParagraphs(from.para + 1, to.para - from.para);
   std::tie(b, k) = Locate(from.para);
-  std::string& p = blocks_[b].paras[k].text;
+  std::string& p = blocks_[b].texts[k];
   blocks_[b].bytes = blocks_[b].bytes - p.size() + joined.size();
   byteCount_ = byteCount_ - p.size() + joined.size();
   p = std::move(joined);
@@ -318,17 +348,18 @@ TextBuffer::Line TextBuffer::LineAt(std::size_t n) const {
   std::size_t b = 0;
   while (n >= blocks_[b].lines) {
     n -= blocks_[b].lines;
-    para += blocks_[b].paras.size();
+    para += blocks_[b].texts.size();
     ++b;
   }
+  const std::vector<std::uint32_t>& counts = blocks_[b].counts;
   std::size_t k = 0;
-  while (n >= blocks_[b].paras[k].lines) {
-    n -= blocks_[b].paras[k].lines;
+  while (n >= counts[k]) {
+    n -= counts[k];
     ++k;
   }
   para += k;
-  const std::size_t size = blocks_[b].paras[k].text.size();
-  if (blocks_[b].paras[k].lines == 1) {
+  const std::size_t size = blocks_[b].texts[k].size();
+  if (counts[k] == 1) {
     return {para, 0, size, true};
   }
   const auto& starts = StartsOf(para);
@@ -342,16 +373,14 @@ std::size_t TextBuffer::FirstLineOf(std::size_t para) const {
   for (std::size_t i = 0; i < b; ++i) {
     line += blocks_[i].lines;
   }
-  for (std::size_t i = 0; i < k; ++i) {
-    line += blocks_[b].paras[i].lines;
-  }
-  return line;
+  const std::uint32_t* counts = blocks_[b].counts.data();
+  return std::accumulate(counts, counts + k, line);
 }
 
 std::size_t TextBuffer::LineOf(TextPos pos) const {
   const std::size_t first = FirstLineOf(pos.para);
   auto [b, k] = Locate(pos.para);
-  if (blocks_[b].paras[k].lines == 1) {
+  if (blocks_[b].counts[k] == 1) {
     return first;
   }
   const auto& starts = StartsOf(pos.para);
@@ -362,10 +391,11 @@ std::size_t TextBuffer::LineOf(TextPos pos) const {
 std::size_t TextBuffer::MemoryUse() const {
   std::size_t total = sizeof(*this) + blocks_.capacity() * sizeof(Block);
   for (const Block& block : blocks_) {
-    total += block.paras.capacity() * sizeof(Para);
-    for (const Para& p : block.paras) {
-      if (p.text.capacity() > 15) {  // beyond the string's own small buffer
-        total += p.text.capacity() + 1;
+    total += block.texts.capacity() * sizeof(std::string);
+    total += block.counts.capacity() * sizeof(std::uint32_t);
+    for (const std::string& t : block.texts) {
+      if (t.capacity() > 15) {  // beyond the string's own small buffer
+        total += t.capacity() + 1;
       }
     }
   }

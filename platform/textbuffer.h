@@ -88,12 +88,11 @@ class TextBuffer {
   std::size_t MemoryUse() const;
 
  private:
-  struct Para {
-    std::string text;
-    std::uint32_t lines = 1;
-  };
+  // Texts and their line counts side by side: summing a block's counts then runs over one
+  // small contiguous array, which keeps locating a display line cheap in a large text.
   struct Block {
-    std::vector<Para> paras;
+    std::vector<std::string> texts;
+    std::vector<std::uint32_t> counts;
     std::size_t lines = 0;
     std::size_t bytes = 0;
   };
@@ -130,8 +129,8 @@ bool TextBuffer::Scan(std::size_t first, bool backward, F f) const {
   std::size_t index = first;
   if (!backward) {
     for (; b < blocks_.size(); ++b, i = 0) {
-      for (; i < blocks_[b].paras.size(); ++i, ++index) {
-        if (f(index, std::string_view(blocks_[b].paras[i].text))) {
+      for (; i < blocks_[b].texts.size(); ++i, ++index) {
+        if (f(index, std::string_view(blocks_[b].texts[i]))) {
           return true;
         }
       }
@@ -140,7 +139,7 @@ bool TextBuffer::Scan(std::size_t first, bool backward, F f) const {
   }
   for (;;) {
     for (;;) {
-      if (f(index, std::string_view(blocks_[b].paras[i].text))) {
+      if (f(index, std::string_view(blocks_[b].texts[i]))) {
         return true;
       }
       if (i == 0) {
@@ -154,7 +153,7 @@ bool TextBuffer::Scan(std::size_t first, bool backward, F f) const {
     }
     --b;
     --index;
-    i = blocks_[b].paras.size() - 1;
+    i = blocks_[b].texts.size() - 1;
   }
 }
 

@@ -1,10 +1,14 @@
 #include "platform/textsearch.h"
 
+#include <string.h>
+
+#include <cstring>
+
 #include "platform/cp1252.h"
 
 namespace veskor {
 
-PatternFinder::PatternFinder(std::string_view pattern, bool matchCase) {
+PatternFinder::PatternFinder(std::string_view pattern, bool matchCase) : matchCase_(matchCase) {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     fold_[b] = matchCase ? byte : Cp1252Upper(byte);
@@ -32,6 +36,13 @@ std::optional<std::size_t> PatternFinder::First(std::string_view text, std::size
   }
   const char* h = text.data();
   const char* p = pattern_.data();
+  if (matchCase_) {  // the C library's search is faster than any table walk
+    const void* at = memmem(h + from, n - from, p, m);
+    if (at == nullptr) {
+      return std::nullopt;
+    }
+    return static_cast<std::size_t>(static_cast<const char*>(at) - h);
+  }
   for (std::size_t pos = from; pos + m <= n;) {
     const std::uint8_t lastByte = Fold(h[pos + m - 1]);
     if (lastByte == static_cast<std::uint8_t>(p[m - 1])) {
@@ -58,6 +69,17 @@ std::optional<std::size_t> PatternFinder::Last(std::string_view text, std::size_
   }
   const char* h = text.data();
   const char* p = pattern_.data();
+  if (matchCase_) {  // candidates by the first byte, found from the end with memrchr
+    std::size_t span = limit - m + 1;
+    while (const void* c = memrchr(h, p[0], span)) {
+      const auto pos = static_cast<std::size_t>(static_cast<const char*>(c) - h);
+      if (std::memcmp(h + pos, p, m) == 0) {
+        return pos;
+      }
+      span = pos;
+    }
+    return std::nullopt;
+  }
   for (std::size_t pos = limit - m;;) {
     const std::uint8_t firstByte = Fold(h[pos]);
     if (firstByte == static_cast<std::uint8_t>(p[0])) {

@@ -10,8 +10,8 @@
 
 namespace veskor {
 
-// Horspool search over a 256-entry skip table; without match case both sides are compared in
-// Windows-1252 upper case, so the table stays a plain array and the scan stays fast.
+// With match case the C library's memmem and memrchr; without it a Horspool search over a
+// 256-entry skip table in which both sides are compared in Windows-1252 upper case.
 class PatternFinder {
  public:
   // pattern must not be empty.
@@ -26,6 +26,7 @@ class PatternFinder {
  private:
   std::uint8_t Fold(char c) const { return fold_[static_cast<std::uint8_t>(c)]; }
 
+  bool matchCase_;
   std::string pattern_;  // folded
   std::array<std::uint8_t, 256> fold_;
   std::array<std::size_t, 256> skipForward_;

@@ -5,12 +5,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/fileerror.h"
 #include "platform/textbuffer.h"
+#include "platform/textsearch.h"
 #include "tests/support/bytes.h"
 #include "tests/support/tempdir.h"
 
@@ -260,6 +262,46 @@ TEST(TextBuffer, WrapBreaksAfterBlanksAtTheColumn) {
     WrapParagraph(c.text, c.column, starts);
     EXPECT_EQ(starts, c.starts) << c.text << " at " << c.column;
     EXPECT_EQ(CountWrappedLines(c.text, c.column), c.starts.size());
+  }
+}
+
+// The wrap rule spelled out byte by byte, to hold the fast path for texts without tabs to.
+std::vector<std::size_t> ReferenceWrap(const std::string& text, std::size_t width) {
+  std::vector<std::size_t> starts{0};
+  std::size_t start = 0;
+  while (text.size() - start > width) {
+    std::size_t brk = start + width;
+    if (text[brk] == ' ') {
+      ++brk;
+    } else {
+      for (std::size_t j = start + width; j > start; --j) {
+        if (text[j - 1] == ' ') {
+          brk = j;
+          break;
+        }
+      }
+    }
+    if (brk >= text.size()) {
+      break;
+    }
+    starts.push_back(brk);
+    start = brk;
+  }
+  return starts;
+}
+
+TEST(TextBuffer, WrapOfRandomTextsFollowsTheRule) {
+  std::mt19937 gen(7);
+  for (int round = 0; round < 500; ++round) {
+    std::string text(gen() % 120, 'a');
+    for (char& c : text) {
+      c = gen() % 4 == 0 ? ' ' : static_cast<char>('a' + gen() % 3);
+    }
+    const int column = 1 + static_cast<int>(gen() % 20);
+    std::vector<std::size_t> starts;
+    WrapParagraph(text, column, starts);
+    EXPECT_EQ(starts, ReferenceWrap(text, static_cast<std::size_t>(column)))
+        << "\"" << text << "\" at " << column;
   }
 }
 
@@ -795,6 +837,30 @@ TEST(TextModel, SearchCaseRules) {
     m.SetText(c.text);
     EXPECT_EQ(m.Search(c.pattern, c.options), c.found)
         << Printable(c.text) << " / " << Printable(c.pattern);
+  }
+}
+
+TEST(PatternFinder, FirstAndLastInBothCaseModes) {
+  struct Case {
+    std::string text;
+    std::string pattern;
+    bool matchCase;
+    std::size_t from;   // First from here
+    std::size_t limit;  // Last ending at or before here
+    std::optional<std::size_t> first;
+    std::optional<std::size_t> last;
+  };
+  const std::optional<std::size_t> none;
+  const Case cases[] = {
+      {"abc ABC abc", "abc", true, 0, 11, 0, 8},  {"abc ABC abc", "abc", true, 1, 10, 8, 0},
+      {"abc ABC abc", "abc", false, 1, 10, 4, 4}, {"abc ABC abc", "ABC", true, 5, 6, none, none},
+      {"aaaa", "aa", true, 1, 3, 1, 1},           {"aaaa", "AA", false, 3, 1, none, none},
+      {"x", "xy", true, 0, 1, none, none},        {"\xE9t\xE9", "\xC9T\xC9", false, 0, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const PatternFinder finder(c.pattern, c.matchCase);
+    EXPECT_EQ(finder.First(c.text, c.from), c.first) << c.text << " / " << c.pattern;
+    EXPECT_EQ(finder.Last(c.text, c.limit), c.last) << c.text << " / " << c.pattern;
   }
 }
 
