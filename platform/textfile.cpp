@@ -226,7 +226,10 @@ void WriteTextFile(const TextBuffer& text, const std::string& path) {
   Fd fd(tempFd);
   try {
     if (exists) {
+      // The new file takes the old one's place: same mode, and same owner where the user may
+      // give it (otherwise it stays the user's, who could write the old one).
       ::fchmod(fd.get(), old.st_mode & 07777);
+      [[maybe_unused]] const int owned = ::fchown(fd.get(), old.st_uid, old.st_gid);
     }
     WriteParagraphs(text, fd.get(), path);
     if (::fsync(fd.get()) != 0) {

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -64,6 +65,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
   fixed.setFixedPitch(true);
   setFont(fixed);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setSingleStep(1);
@@ -309,6 +311,22 @@ void TextView::keyPressEvent(QKeyEvent* event) {
   }
   TypeText(text);
   event->accept();
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* event) {
+  // Composed characters (dead keys, input methods) arrive here rather than as key presses.
+  TypeText(event->commitString());
+  event->accept();
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) {
+    return CellRect(model_.Caret());
+  }
+  if (query == Qt::ImEnabled) {
+    return !model_.ReadOnly();
+  }
+  return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void TextView::TypeText(const QString& text) {

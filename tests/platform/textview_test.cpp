@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -255,6 +256,26 @@ TEST_F(TextViewTest, TypedCharactersWithoutAByteAreRefusedWithABeep) {
   TypeUnicode(0x0100);  // Ā
   EXPECT_EQ(beeps.count(), 1);
   EXPECT_EQ(AllText(Model()), "\x80\xE9");
+}
+
+TEST_F(TextViewTest, ComposedCharactersFromAnInputMethodAreTyped) {
+  QSignalSpy beeps(editor_.get(), &TextView::Beeped);
+  QInputMethodEvent compose;
+  compose.setCommitString(QString::fromUtf8("\xC3\xA9\xC4\x80"));  // é Ā
+  QApplication::sendEvent(editor_.get(), &compose);
+  EXPECT_EQ(AllText(Model()), "\xE9");
+  EXPECT_EQ(beeps.count(), 1);
+}
+
+TEST_F(TextViewTest, HorizontalScrollFollowsTheCaretWithoutWordWrap) {
+  Model().SetText(std::string(1000, 'x'));
+  EXPECT_EQ(editor_->horizontalScrollBar()->value(), 0);
+  Key(Qt::Key_End);
+  const int first = editor_->horizontalScrollBar()->value();
+  EXPECT_EQ(first, 1000 - editor_->VisibleColumns() + 1);
+  EXPECT_TRUE(editor_->viewport()->rect().contains(editor_->CellRect(Model().Caret()).topLeft()));
+  Key(Qt::Key_Home);
+  EXPECT_EQ(editor_->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(TextViewTest, MarkerKeysSetAndGoTo) {
