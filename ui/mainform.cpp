@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "controls/about.h"
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
@@ -135,6 +136,11 @@ void TMainForm::CreateMenu() {
   ExitItem->setObjectName(QStringLiteral("ExitItem"));
   // The shortcut must work while the menu is closed, so the window holds the action too.
   addAction(ExitItem);
+
+  Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  About1 = Help1->addAction(QStringLiteral("&About..."));
+  About1->setObjectName(QStringLiteral("About1"));
 }
 
 QToolButton* TMainForm::AddToolButton(const char* name, int left, int width, const QString& hint,
@@ -253,6 +259,7 @@ void TMainForm::ConnectCommands() {
   bind(SaveItem, &QAction::triggered, &TMainForm::SaveItemClick);
   bind(SaveAs1, &QAction::triggered, &TMainForm::SaveAs1Click);
   bind(ExitItem, &QAction::triggered, &TMainForm::ExitItemClick);
+  bind(About1, &QAction::triggered, &TMainForm::About1Click);
   bind(FileMenu, &QMenu::aboutToShow, &TMainForm::FileMenuClick);
   bind(ExitBtn, &QToolButton::clicked, &TMainForm::ExitItemClick);
   bind(OpenBtn, &QToolButton::clicked, &TMainForm::FileOpenClick);
@@ -357,6 +364,10 @@ void TMainForm::FileMenuClick() {
 
 void TMainForm::Copy1Click() {
   ConvMemo->CopyToClipboard();
+}
+
+void TMainForm::About1Click() {
+  ShowAboutBox();
 }
 
 QString TMainForm::OutputDirStatus() const {

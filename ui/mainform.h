@@ -58,6 +58,8 @@ class TMainForm : public QWidget {
   void FileMenuClick();
   // Copies the editor's selection to the clipboard.
   void Copy1Click();
+  // Shows the About box modally; it is made for this one showing and destroyed afterwards.
+  void About1Click();
 
   // Open and Convert (mainform_open.cpp).
   void FileOpenClick();
@@ -92,6 +94,8 @@ class TMainForm : public QWidget {
   QAction* SaveItem;
   QAction* SaveAs1;
   QAction* ExitItem;
+  QMenu* Help1;
+  QAction* About1;
 
   QFrame* SpeedPanel;
   QToolButton* ExitBtn;

@@ -15,11 +15,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "controls/about.h"
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/inifile.h"
@@ -168,6 +170,27 @@ TEST_F(MainFormTest, StartsWithTheDesignedLayoutAndStates) {
   EXPECT_EQ(Status(), OutputStatus());
   EXPECT_EQ(form->OpenFileDialog.InitialDir, ProgramDirectory());
   EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
+}
+
+TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
+  ASSERT_EQ(form->Help1->title(), QStringLiteral("&Help"));
+  ASSERT_EQ(form->About1->text(), QStringLiteral("&About..."));
+  QString caption;
+  bool scrolling = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    scrolling = box->BMScroll1->ScrollIt();
+    box->OKButton->click();
+  });
+  form->About1->trigger();
+  EXPECT_EQ(caption, QStringLiteral("About"));
+  EXPECT_TRUE(scrolling);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    EXPECT_EQ(qobject_cast<TAboutBox*>(w), nullptr) << "the About box outlived its showing";
+  }
 }
 
 TEST_F(MainFormTest, TrackSizeLimits) {
