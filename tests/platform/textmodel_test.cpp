@@ -305,6 +305,91 @@ TEST(TextBuffer, WrapOfRandomTextsFollowsTheRule) {
   }
 }
 
+// Random edits over several blocks against a plain vector of paragraphs.
+TEST(TextBuffer, RandomEditsKeepParagraphsAndDisplayLinesInStep) {
+  std::mt19937 gen(11);
+  auto randomText = [&](std::size_t maxLen, bool breaks) {
+    std::string t(gen() % maxLen, 'a');
+    for (char& c : t) {
+      const unsigned r = gen() % 10;
+      c = r < 2 ? ' ' : (breaks && r == 2 ? TextBuffer::kBreak : static_cast<char>('a' + r));
+    }
+    return t;
+  };
+  TextBuffer buffer;
+  buffer.SetWrap(true, 7);
+  std::vector<std::string> ref{""};
+  for (int i = 0; i < 5000; ++i) {
+    ref.push_back(randomText(20, false));
+  }
+  buffer.Reset();
+  for (const std::string& p : ref) {
+    buffer.AppendParagraph(p);
+  }
+  auto randomPos = [&] {
+    const std::size_t para = gen() % ref.size();
+    return TextPos{para, gen() % (ref[para].size() + 1)};
+  };
+  for (int round = 0; round < 300; ++round) {
+    TextPos a = randomPos();
+    if (gen() % 2 == 0) {
+      std::string text = randomText(gen() % 3 == 0 ? 8000 : 30, true);
+      buffer.Insert(a, text);
+      std::string tail = ref[a.para].substr(a.offset);
+      ref[a.para].resize(a.offset);
+      std::vector<std::string> pieces{""};
+      for (char c : text) {
+        if (c == TextBuffer::kBreak) {
+          pieces.emplace_back();
+        } else {
+          pieces.back().push_back(c);
+        }
+      }
+      pieces.back() += tail;
+      ref[a.para] += pieces[0];
+      ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(a.para) + 1, pieces.begin() + 1,
+                 pieces.end());
+    } else {
+      TextPos b = randomPos();
+      if (b.para > a.para + 300) {
+        b = {std::min(a.para + 300, ref.size() - 1), 0};
+      }
+      if (b < a) {
+        std::swap(a, b);
+      }
+      buffer.Erase(a, b);
+      if (a.para == b.para) {
+        ref[a.para].erase(a.offset, b.offset - a.offset);
+      } else {
+        ref[a.para] = ref[a.para].substr(0, a.offset) + ref[b.para].substr(b.offset);
+        ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(a.para) + 1,
+                  ref.begin() + static_cast<std::ptrdiff_t>(b.para) + 1);
+      }
+    }
+    if (round % 25 != 0) {
+      continue;
+    }
+    ASSERT_EQ(buffer.ParagraphCount(), ref.size());
+    std::size_t line = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+      ASSERT_EQ(buffer.Paragraph(i), ref[i]) << "paragraph " << i;
+      bytes += ref[i].size();
+      std::vector<std::size_t> starts;
+      WrapParagraph(ref[i], 7, starts);
+      ASSERT_EQ(buffer.FirstLineOf(i), line);
+      for (std::size_t k = 0; k < starts.size(); ++k, ++line) {
+        const TextBuffer::Line l = buffer.LineAt(line);
+        ASSERT_EQ(l.para, i);
+        ASSERT_EQ(l.begin, starts[k]);
+        ASSERT_EQ(buffer.LineOf({i, starts[k]}), line);
+      }
+    }
+    ASSERT_EQ(buffer.LineCount(), line);
+    ASSERT_EQ(buffer.ByteCount(), bytes);
+  }
+}
+
 TEST(TextModel, WordWrapMakesDisplayLinesAndIgnoresColumnBelowOne) {
   TextModel m;
   m.SetText("aaaa bbbb cccc\r\nshort");
@@ -587,6 +672,52 @@ TEST(TextModel, UndoHistoryDropsOldestStepsBeyondItsSize) {
   m.Paste(std::string(5000, 'z'));
   EXPECT_FALSE(m.CanUndo());
   EXPECT_EQ(m.HistoryBytes(), 0u);
+}
+
+TEST(TextModel, RandomEditsUndoToTheStartAndRedoToTheEnd) {
+  std::mt19937 gen(3);
+  TextModel m;
+  m.SetUndoBufferSize(1 << 30);
+  std::string start;
+  for (int i = 0; i < 300; ++i) {
+    start += "line " + std::to_string(i) + " with some words\r\n";
+  }
+  m.SetText(start);
+  m.SetWordWrap(true);
+  m.SetWrapColumn(9);
+  const std::string original = AllText(m);
+  for (int round = 0; round < 400; ++round) {
+    const long line = 1 + static_cast<long>(gen() % static_cast<unsigned>(m.LineCount()));
+    m.SelectRange(line, 1 + gen() % 12, line + gen() % 3, 1 + gen() % 12, gen() % 2 == 0);
+    switch (gen() % 6) {
+      case 0:
+        m.TypeChar(static_cast<std::uint8_t>('a' + gen() % 26));
+        break;
+      case 1:
+        m.Paste("x\r\ny");
+        break;
+      case 2:
+        m.DeleteSelection();
+        break;
+      case 3:
+        m.Backspace();
+        break;
+      case 4:
+        m.NewLine();
+        break;
+      default:
+        m.DeleteChar();
+        break;
+    }
+  }
+  const std::string edited = AllText(m);
+  ASSERT_NE(edited, original);
+  while (m.Undo()) {
+  }
+  EXPECT_EQ(AllText(m), original);
+  while (m.Redo()) {
+  }
+  EXPECT_EQ(AllText(m), edited);
 }
 
 TEST(TextModel, EditorHistoryOf64000Bytes) {
