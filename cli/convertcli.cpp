@@ -56,13 +56,14 @@ int WriteStdout(std::string_view text, int stdoutFd, Reporter& reporter) {
 // Makes the output directory with its missing parents, as Convert does after its question.
 bool MakeOutputDirectory(const std::string& dir, Reporter& reporter) {
   std::error_code ec;
+  const fs::file_status status = fs::status(dir, ec);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    reporter.FileMessage(dir, "not a directory");
+    return false;
+  }
   fs::create_directories(dir, ec);
   if (ec) {
     reporter.FileMessage(dir, FileErrorText(ec.value()));
-    return false;
-  }
-  if (!fs::is_directory(dir, ec)) {
-    reporter.FileMessage(dir, "not a directory");
     return false;
   }
   return true;

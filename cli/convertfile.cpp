@@ -147,7 +147,7 @@ class FileConversion {
       reporter_.FileMessage(name, e.ErrorText());
     } else if (name == files_.InputFile && !FromStdin()) {
       reporter_.FileMessage(job_.source, e.ErrorText());
-    } else if (output_ && (name == output_->Path() || name == output_->Destination())) {
+    } else if (name == realDestination_ || (output_ && name == output_->Path())) {
       reporter_.FileMessage(job_.destination, e.ErrorText());
     } else {
       // A work file or the work directory: say which conversion it belongs to.

@@ -1,0 +1,91 @@
+#include "tests/cli/cli_test_support.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "engine/conversion.h"
+#include "engine/passes.h"
+#include "tests/support/tempdir.h"
+
+namespace veskor::test {
+
+std::string ConvertedByEngine(std::string_view source, bool oem, bool showHref) {
+  TempDir dir;
+  ConversionFiles files;
+  files.SetWorkFiles(dir.Path());
+  files.InputFile = dir.Write("source.htm", source);
+  files.OutputFile = dir.File("output");
+  files.FileKind = ClassifyLineEnds(files.InputFile);
+  if (files.FileKind == "unix") {
+    ConvertUnixToDos(files.InputFile, files.TempFile1);
+  }
+  RunConversion(files, oem, showHref);
+  return ReadFileBytes(files.OutputFile);
+}
+
+std::string GeneratedPage(std::uint32_t seed, std::size_t size) {
+  static const char* const kPieces[] = {"<P>",
+                                        "<BR>",
+                                        "<LI>",
+                                        "<HR>",
+                                        "<a href=\"page.htm\">",
+                                        "</a>",
+                                        "<b>",
+                                        "</b>",
+                                        "&amp;",
+                                        "&ouml;",
+                                        "&#65;",
+                                        "&nbsp;",
+                                        "&bogus;",
+                                        "<TITLE>t</TITLE>",
+                                        "K\xF6ln ",
+                                        "\x93q\x94",
+                                        "plain text ",
+                                        "more words ",
+                                        "<a href='#top'>",
+                                        "\xE9t\xE9 "};
+  static const char* const kBreaks[] = {"\r\n", "\n", " "};
+  std::mt19937 random(seed);
+  const char* const lineBreak = kBreaks[seed % 3];
+  std::string page;
+  while (page.size() < size) {
+    page += kPieces[random() % std::size(kPieces)];
+    if (random() % 6 == 0) {
+      page += lineBreak;
+    }
+  }
+  return page;
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned FileMode(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return 0;
+  }
+  return st.st_mode & 07777;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace veskor::test
