@@ -97,7 +97,6 @@ class KeyTable {
   void Bind(KeyCode code, EditorCommand command) { entries_[code] = command; }
   // The command bound to code, ccNone when none is.
   EditorCommand Lookup(KeyCode code) const;
-  const std::map<KeyCode, EditorCommand>& Entries() const { return entries_; }
 
  private:
   std::map<KeyCode, EditorCommand> entries_;

@@ -58,14 +58,17 @@ enum class Move {
 
 class TextModel {
  public:
+  // An empty, closed, editable text with word wrap off, in insert mode.
   TextModel();
 
   // Called after every change of text, caret, selection, markers, layout or scroll position.
   void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
   // --- file ---
+  // The file SetIsOpen(true) loads; setting it loads nothing yet.
   const std::string& FileName() const { return fileName_; }
   void SetFileName(std::string name) { fileName_ = std::move(name); }
+  // Whether a file was loaded and is shown.
   bool IsOpen() const { return isOpen_; }
   // False empties the text; true loads FileName (throws FileError, leaving it empty and
   // closed, when the file cannot be read).
@@ -81,16 +84,20 @@ class TextModel {
   // Replaces the text by bytes as a file would (for tests and tools).
   void SetText(std::string_view bytes);
 
+  // Changed since it was last loaded or saved.
   bool Modified() const { return modified_; }
-  void SetModified(bool on) { modified_ = on; }
+  // While read-only every change of the text is refused.
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool on);
+  // Insert mode, or else overwrite mode for typed characters.
   bool InsertMode() const { return insertMode_; }
   void SetInsertMode(bool on);
 
   // --- layout ---
+  // Word wrap at WrapColumn, or one display line per paragraph.
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool on);
+  // The column at which word wrap breaks lines.
   int WrapColumn() const { return wrapColumn_; }
   // A value below 1 is ignored.
   void SetWrapColumn(int column);
@@ -101,25 +108,34 @@ class TextModel {
   // The display line's characters, tabs expanded to kTabSize columns, cut to capacity
   // characters. Throws std::out_of_range for a line outside 1 to LineCount().
   std::string LineText(long line, std::size_t capacity) const;
+  // The paragraphs and display lines.
   const TextBuffer& Buffer() const { return buffer_; }
 
   // --- scroll state, kept here so that page movements work without a view ---
   // First visible display line, counted from 0.
   long TopLine() const { return topLine_; }
+  // Clamped so that the last page stays full where the text allows.
   void SetTopLine(long line);
+  // Whole display lines the view shows, at least 1; a page is one less.
   long VisibleLines() const { return visibleLines_; }
   void SetVisibleLines(long lines);
   // Scrolls as little as needed to show the caret's line.
   void ScrollToCaret();
 
   // --- caret and selection ---
+  // The caret, and the other end of the selection (equal to the caret without one).
   TextPos Caret() const { return caret_; }
   TextPos Anchor() const { return anchor_; }
+  // The caret as display line and column.
   LineColumn CaretPosition() const { return ToLineColumn(caret_); }
+  // A non-empty range is selected.
   bool HasSelection() const { return caret_ != anchor_; }
+  // Whether there is a selection, and its start and end as display lines and columns.
   SelectionInfo Selection() const;
   // Caret to pos (clamped to the text), the selection dropped or extended to it.
   void SetCaret(TextPos pos, bool extend = false);
+  // One caret movement; Up and Down keep the column of the first of successive moves, a page
+  // move scrolls the view by the same number of lines.
   void MoveCaret(Move move, bool extend);
   // Selects from (firstLine, firstColumn) to (lastLine, lastColumn), clamping each to the
   // text; the caret goes to the last position when caretAtEnd, else to the first. Nothing
@@ -156,24 +172,29 @@ class TextModel {
   // Deletes the selection, then breaks the line in insert mode; in overwrite mode, or
   // read-only, moves the caret to the start of the next line instead.
   bool NewLine();
+  // A step to undo (or to redo) is held and the text is not read-only.
   bool CanUndo() const { return !readOnly_ && !undo_.empty(); }
   bool CanRedo() const { return !readOnly_ && !redo_.empty(); }
   // False (the caller beeps) when there is nothing to undo or redo.
   bool Undo();
   bool Redo();
+  // The history's limit in bytes; beyond it the oldest steps are dropped.
   std::size_t UndoBufferSize() const { return undoLimit_; }
-  // History beyond bytes drops its oldest steps.
   void SetUndoBufferSize(std::size_t bytes);
+  // Bytes the history holds now (texts of its steps and their bookkeeping).
   std::size_t HistoryBytes() const { return historyBytes_; }
 
-  // --- markers 0 to 9 ---
+  // --- markers 0 to 9; other numbers are ignored ---
+  // Marker n takes the caret's position.
   void SetMarker(int n);
+  // The caret to marker n, nothing selected; nothing when it is unset.
   void GotoMarker(int n);
   void ClearMarker(int n);
   // 0 when unset, -1 for a number outside 0 to 9, else the marker's display line.
   long MarkerLine(int n) const;
   // The marker's display position, nothing when unset or outside 0 to 9.
   std::optional<LineColumn> MarkerPosition(int n) const;
+  // The marker's text position, nothing when unset or outside 0 to 9.
   std::optional<TextPos> Marker(int n) const;
 
   // --- search ---

@@ -29,13 +29,15 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   static constexpr int kLeftMargin = 15;  // holds the marker digits
   static constexpr int kRightMargin = 7;
 
+  // An empty, editable control in "Courier New" 9 point, without a controller.
   explicit TextView(QWidget* parent = nullptr);
   ~TextView() override;
 
+  // The document the control shows; changes made to it directly show at once.
   TextModel& Model() { return model_; }
   const TextModel& Model() const { return model_; }
 
-  // --- properties ---
+  // --- properties: as the model's of the same name unless said otherwise ---
   const std::string& FileName() const { return model_.FileName(); }
   void SetFileName(std::string name) { model_.SetFileName(std::move(name)); }
   bool IsOpen() const { return model_.IsOpen(); }
@@ -55,20 +57,25 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   int VisibleColumns() const;
   // Whole display lines that fit, at least 1.
   int VisibleLines() const;
+  // The controller whose key table the keys go through (not owned).
   TOvcController* Controller() const { return controller_; }
   // The key table comes from controller; without one, keys only type.
   void SetController(TOvcController* controller) { controller_ = controller; }
+  // The context menu (not owned).
   QMenu* PopupMenu() const { return popupMenu_; }
   // The menu shown on a right click (its aboutToShow is the place to update its items).
   void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+  // Off by default.
   bool HideSelection() const { return hideSelection_; }
   // Off keeps the selection highlighted while another control has the focus.
   void SetHideSelection(bool on);
+  // The caret's height in pixels; 0 is the font's line height.
   int CaretHeight() const { return caretHeight_; }
   // Pixels; 0 means the font's line height.
   void SetCaretHeight(int pixels);
 
-  // --- operations ---
+  // --- operations: as the model's of the same name; clipboard ones convert through the
+  // Windows-1252 table, Undo and Redo beep when they cannot ---
   // Writes the text to path with the hourglass showing; throws FileError when it fails.
   void SaveToFile(const std::string& path);
   std::size_t TextSize() const { return model_.TextSize(); }
@@ -158,12 +165,14 @@ class TextView : public QAbstractScrollArea, private EditorServices {
 // The source viewer: the control, always read-only, with the vertical scroll bar as needed.
 class TOvcTextFileViewer : public TextView {
  public:
+  // Read-only from the start.
   explicit TOvcTextFileViewer(QWidget* parent = nullptr);
 };
 
 // The result editor: editable unless made read-only, the vertical scroll bar always shown.
 class TOvcTextFileEditor : public TextView {
  public:
+  // Editable, with the platform's undo history of kDefaultUndoBufferSize bytes.
   explicit TOvcTextFileEditor(QWidget* parent = nullptr);
 };
 
