@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStdinName = "standard input";
 constexpr const char* kStdoutName = "standard output";
-// Standard input is copied into the work directory first: the passes read files, and the
-// line-break check reads the source once before the conversion reads it again.
-constexpr const char* kStdinCopyName = "STDIN.@@@";
+// Standard input, a pipe or a device is copied into the work directory first: the passes read
+// files, and the line-break check reads the source once before the conversion reads it again.
+constexpr const char* kSourceCopyName = "SOURCE.@@@";
 constexpr const char* kResultName = "RESULT.@@@";
 
 void CopyAll(ByteSource& source, ByteSink& sink) {
@@ -60,12 +60,11 @@ class FileConversion {
 
   bool Convert() {
     if (FromStdin()) {
-      work_.emplace();
-      files_.InputFile = work_->Path() + kStdinCopyName;
       DescriptorSource in(settings_.stdinFd, kStdinName);
-      FileSink copy(files_.InputFile);
-      CopyAll(in, copy);
-      copy.Close();
+      CopySource(in);
+    } else if (IsStream(job_.source)) {
+      FileSource in(job_.source);
+      CopySource(in);
     } else {
       files_.InputFile = job_.source;
     }
@@ -103,12 +102,29 @@ class FileConversion {
     return true;
   }
 
+  // A pipe or a device gives its bytes once, but the line-break check and the first pass
+  // each read the source from its start.
+  static bool IsStream(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+  }
+
+  // Makes a copy of the source in the work directory the one that is converted.
+  void CopySource(ByteSource& source) {
+    work_.emplace();
+    files_.InputFile = work_->Path() + kSourceCopyName;
+    FileSink copy(files_.InputFile);
+    CopyAll(source, copy);
+    copy.Close();
+  }
+
   // The refusals of the Convert command before anything is written; sets realDestination_.
   bool CheckDestination() {
     const std::string& destination = job_.destination;
     std::error_code ec;
     if (SameTextIgnoringCase(destination, job_.source) ||
-        fs::equivalent(destination, files_.InputFile, ec)) {
+        (!FromStdin() && fs::equivalent(destination, job_.source, ec))) {
       reporter_.FileMessage(SourceName(), "Can't convert to file with same name!");
       return false;
     }
@@ -145,7 +161,7 @@ class FileConversion {
     const std::string& name = e.FileName();
     if (name == kStdinName || name == kStdoutName) {
       reporter_.FileMessage(name, e.ErrorText());
-    } else if (name == files_.InputFile && !FromStdin()) {
+    } else if (name == job_.source && !FromStdin()) {
       reporter_.FileMessage(job_.source, e.ErrorText());
     } else if (name == realDestination_ || (output_ && name == output_->Path())) {
       reporter_.FileMessage(job_.destination, e.ErrorText());

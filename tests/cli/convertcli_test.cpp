@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/cli_test_support.h"
@@ -339,6 +342,23 @@ TEST_F(ConvertCliTest, StandardInputToAFileAndAFileToStandardOutput) {
   EXPECT_EQ(outcome.status, kExitConverted);
   EXPECT_EQ(outcome.out, ConvertedByEngine(kDosPage, false, false));
   EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"from-stdin.txt", "page.htm"}));
+}
+
+TEST_F(ConvertCliTest, PipeAsSourceIsReadOnce) {
+  const std::string fifo = dir.File("pipe.htm");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      EXPECT_EQ(::write(fd, kUnixPage, std::strlen(kUnixPage)),
+                static_cast<ssize_t>(std::strlen(kUnixPage)));
+      ::close(fd);
+    }
+  });
+  const Outcome outcome = Run({"pipe.htm"});
+  writer.join();
+  EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
+  EXPECT_EQ(ReadFileBytes(dir.File("pipe.TXT")), ConvertedByEngine(kUnixPage, false, false));
 }
 
 TEST_F(ConvertCliTest, FullStandardOutput) {
