@@ -252,7 +252,7 @@ TEST_F(ConvertCliTest, OutputThatIsTheSourceIsRefused) {
       {"OUT/PAGE.TXT", {"-f", "-d", "OUT", "OUT/PAGE.TXT"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front() + " " + c.args.back() + " " + c.args[c.args.size() > 1 ? 1 : 0]);
+    SCOPED_TRACE(testing::PrintToString(c.args));
     fs::remove_all(dir.Path());
     fs::create_directories(dir.Path());
     fs::current_path(dir.Path());
