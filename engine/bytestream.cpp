@@ -66,7 +66,8 @@ std::size_t FileSource::Read(std::uint8_t* buf, std::size_t max) {
 FileSink::FileSink(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
-    ThrowFileError(path_, errno);
+    // A file that is to be created can only be missing its directory.
+    ThrowFileError(path_, errno == ENOENT ? ENOTDIR : errno);
   }
 }
 

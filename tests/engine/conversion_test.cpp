@@ -117,7 +117,7 @@ TEST_F(RunConversionTest, FailingPassEndsTheChainWithItsError) {
     FAIL() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(e.FileName(), files.OutputFile);
-    EXPECT_EQ(e.ErrorText(), "File not found");
+    EXPECT_EQ(e.ErrorText(), "Path not found");
   }
   // The passes before the failing one ran to completion.
   EXPECT_EQ(ReadFileBytes(files.TempFile2), "\r\nx\r\n");

@@ -150,7 +150,7 @@ TEST(FileErrors, CarryFileNameAndPlainText) {
     FileSink sink(dir.File("no/such/dir/out.txt"));
     FAIL() << "created a file in a missing directory";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.ErrorText(), "File not found");
+    EXPECT_EQ(e.ErrorText(), "Path not found");
   }
   try {
     FileSink sink(dir.Write("plain", "x") + "/out.txt");
