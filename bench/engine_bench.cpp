@@ -2,6 +2,8 @@
 // against a plain buffered copy of the same bytes chained as often as the case has passes.
 // Baselines run first; each later case reports "ratio": its MB/s over its baseline's MB/s.
 // Usage: engine_bench [benchmark flags] [--input_mib=N]   (default 64 MiB)
+// The files go to $TMPDIR, else /tmp; a tmpfs there (TMPDIR=/dev/shm) keeps disk writeback out
+// of the figures, and work files normally live on one ($XDG_RUNTIME_DIR).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
