@@ -75,7 +75,7 @@ ConvertJob PlanJob(const CliOptions& options, const std::string& input) {
     job.destination = *options.outputFile;
     job.replaceExisting = true;
   } else if (input == kStdStream) {
-    job.destination = kStdStream;
+    job.destination = input;
   } else {
     job.destination = options.outputDir ? BuildOutputName(*options.outputDir, input)
                                         : ReplaceExtension(input, ".TXT");
