@@ -1,7 +1,9 @@
 #include "engine/charrefs.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/passes.h"
 
@@ -10,39 +12,48 @@ namespace {
 
 constexpr std::size_t kRefMax = 8;
 
-using RefMap = std::unordered_map<std::string_view, std::uint8_t>;
+// A reference text of at most 8 bytes packed into one number, for a compact sorted table.
+std::uint64_t Pack(std::string_view text) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, text.data(), text.size());
+  return key;
+}
 
-// Splits the table strings into their entries; the first of two equal texts would win.
-RefMap BuildRefMap() {
-  RefMap map;
+struct RefEntry {
+  std::uint64_t key;
+  std::uint8_t byte;
+  bool operator<(const RefEntry& other) const { return key < other.key; }
+};
+
+// The entries of the table strings sorted by packed text; of two equal texts the first counts.
+std::vector<RefEntry> BuildRefIndex() {
+  std::vector<RefEntry> index;
   for (const std::string_view table : kCharRefTable) {
     std::size_t i = 0;
     while (i + 1 < table.size()) {
       const std::size_t semicolon = table.find(';', i + 1);
-      map.emplace(table.substr(i + 1, semicolon - i), static_cast<std::uint8_t>(table[i]));
+      index.push_back(
+          {Pack(table.substr(i + 1, semicolon - i)), static_cast<std::uint8_t>(table[i])});
       i = semicolon + 2;  // past the ';' and the blank between entries
     }
   }
-  return map;
-}
-
-// Bytes that stop the bulk copy: a reference start and a line break.
-constexpr bool IsSpecial(std::uint8_t c) {
-  return c == '&' || c == kCR;
+  std::stable_sort(index.begin(), index.end());
+  return index;
 }
 
 }  // namespace
 
 std::optional<std::uint8_t> LookUpCharRef(std::string_view text) {
-  static const RefMap map = BuildRefMap();
-  if (text.empty() || text.back() != ';') {
+  static const std::vector<RefEntry> index = BuildRefIndex();
+  if (text.empty() || text.size() > kRefMax || text.back() != ';') {
     return std::nullopt;
   }
-  const auto hit = map.find(text);
-  if (hit == map.end()) {
+  const RefEntry probe{Pack(text), 0};
+  const auto hit = std::lower_bound(index.begin(), index.end(), probe);
+  if (hit == index.end() || hit->key != probe.key) {
     return std::nullopt;
   }
-  return hit->second;
+  return hit->byte;
 }
 
 void DecodeCharRefs(PassInput& in, PassOutput& out) {
@@ -62,10 +73,7 @@ void DecodeCharRefs(PassInput& in, PassOutput& out) {
       }
       if (next == Next::Read) {
         const std::span<const std::uint8_t> ahead = in.Peek();
-        std::size_t run = 0;
-        while (run < ahead.size() && !IsSpecial(ahead[run])) {
-          ++run;
-        }
+        const std::size_t run = IndexOfEither(ahead, '&', kCR);
         out.Write(ahead.data(), run);
         in.Skip(run);
         if (run == ahead.size()) {

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "engine/passes.h"
 
 namespace veskor {
@@ -11,10 +9,9 @@ std::string ClassifyLineEnds(PassInput& in) {
     if (ahead.empty()) {
       return "bad";
     }
-    const auto hit = std::find_if(ahead.begin(), ahead.end(),
-                                  [](std::uint8_t b) { return b == kCR || b == kLF; });
-    in.Skip(static_cast<std::size_t>(hit - ahead.begin()));
-    if (hit != ahead.end()) {
+    const std::size_t hit = IndexOfEither(ahead, kCR, kLF);
+    in.Skip(hit);
+    if (hit < ahead.size()) {
       c = in.ReadChar();
       break;
     }
@@ -45,11 +42,10 @@ void ConvertUnixToDos(PassInput& in, PassOutput& out) {
     if (ahead.empty()) {
       return;
     }
-    const auto lf = std::find(ahead.begin(), ahead.end(), kLF);
-    const std::size_t run = static_cast<std::size_t>(lf - ahead.begin());
-    out.Write(ahead.data(), run);
+    const std::size_t run = IndexOf(ahead, kLF);
+    out.Write(ahead.first(run));
     in.Skip(run);
-    if (lf != ahead.end()) {
+    if (run < ahead.size()) {
       in.Skip(1);
       out.WriteLineBreak();
     }

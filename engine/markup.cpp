@@ -11,25 +11,38 @@ namespace {
 constexpr std::size_t kTagMax = kShortTextMax;
 constexpr std::size_t kRuleDashes = 74;
 
-std::uint8_t UpperAscii(std::uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
+// The tag text after its '<', upper-cased, up to and including the closing '>'.
+class TagText {
+ public:
+  void Clear() { size_ = 0; }
+  // Keeps what fits of bytes; the rest of a longer tag is read but not kept.
+  void Append(std::span<const std::uint8_t> bytes) {
+    const std::size_t take = std::min(bytes.size(), kTagMax - size_);
+    for (std::size_t i = 0; i < take; ++i) {
+      const std::uint8_t c = bytes[i];
+      text_[size_ + i] = static_cast<char>((c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c);
+    }
+    size_ += take;
+  }
+  std::string_view View() const { return {text_, size_}; }
 
-// Collects the tag after its '<' into t, upper-cased, up to and including the closing '>'.
-// Bytes past the first 255 are read but not kept; a '>' among them still ends the tag.
-void CollectTag(PassInput& in, std::string& t) {
-  t.clear();
+ private:
+  char text_[kTagMax];
+  std::size_t size_ = 0;
+};
+
+// Collects the tag after its '<'; a '>' past the kept bytes still ends the tag.
+void CollectTag(PassInput& in, TagText& t) {
+  t.Clear();
   for (;;) {
     const std::span<const std::uint8_t> ahead = in.Peek();
     if (ahead.empty()) {
       return;
     }
-    const auto gt = std::find(ahead.begin(), ahead.end(), '>');
-    const bool closed = gt != ahead.end();
-    const std::size_t take = static_cast<std::size_t>(gt - ahead.begin()) + (closed ? 1 : 0);
-    for (std::size_t i = 0; i < take && t.size() < kTagMax; ++i) {
-      t.push_back(static_cast<char>(UpperAscii(ahead[i])));
-    }
+    const std::size_t gt = IndexOf(ahead, '>');
+    const bool closed = gt < ahead.size();
+    const std::size_t take = gt + (closed ? 1 : 0);
+    t.Append(ahead.first(take));
     in.Skip(take);
     if (closed) {
       return;
@@ -44,55 +57,51 @@ bool SkipTitle(PassInput& in) {
     if (ahead.empty()) {
       return false;
     }
-    const auto lt = std::find(ahead.begin(), ahead.end(), '<');
-    if (lt != ahead.end()) {
-      in.Skip(static_cast<std::size_t>(lt - ahead.begin()) + 1);
+    const std::size_t lt = IndexOf(ahead, '<');
+    if (lt < ahead.size()) {
+      in.Skip(lt + 1);
       return true;
     }
     in.Skip(ahead.size());
   }
 }
 
-bool IsLink(const std::string& t) {
-  return t.size() >= 10 && t.compare(2, 4, "HREF") == 0 && t.find('#') == std::string::npos;
+bool IsLink(std::string_view t) {
+  return t.size() >= 10 && t.substr(2, 4) == "HREF" && t.find('#') == std::string_view::npos;
 }
 
 }  // namespace
 
 void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
-  std::string t;
-  t.reserve(kTagMax);
+  TagText tag;
   // A title skip ends on the '<' of the next tag, which starts that tag at once.
   bool pendingTag = false;
   while (!in.AtEnd()) {
     if (!pendingTag) {
       const std::span<const std::uint8_t> ahead = in.Peek();
-      const auto lt = std::find(ahead.begin(), ahead.end(), '<');
-      const std::size_t run = static_cast<std::size_t>(lt - ahead.begin());
-      out.Write(ahead.data(), run);
-      if (lt == ahead.end()) {
-        in.Skip(run);
+      const std::size_t lt = IndexOf(ahead, '<');
+      out.Write(ahead.first(lt));
+      if (lt == ahead.size()) {
+        in.Skip(lt);
         continue;
       }
-      in.Skip(run + 1);
+      in.Skip(lt + 1);
     }
     pendingTag = false;
 
-    CollectTag(in, t);
+    CollectTag(in, tag);
+    const std::string_view t = tag.View();
     if (t.size() > 2 && t[0] == 'H' && t[1] == 'R') {
-      out.WriteLineBreak();
-      static const std::string kDashes(kRuleDashes, '-');
-      out.WriteText(kDashes);
-      out.WriteLineBreak();
+      static const std::string kRule = "\r\n" + std::string(kRuleDashes, '-') + "\r\n";
+      out.WriteText(kRule);
     } else if (t == "TITLE>") {
       pendingTag = SkipTitle(in);
     } else if (t == "LI>") {
-      out.WriteLineBreak();
-      out.WriteText(" * ");
+      out.WriteText("\r\n * ");
     } else if (t == "P>" || t == "BR>") {
       out.WriteLineBreak();
     } else if (showHref && IsLink(t)) {
-      out.WriteText(std::string_view(t).substr(0, t.size() - 1));
+      out.WriteText(t.substr(0, t.size() - 1));
       out.WriteLineBreak();
     }
   }

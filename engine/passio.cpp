@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veskor {
 namespace {
 
@@ -15,6 +19,31 @@ std::size_t FindByte(const std::uint8_t* data, std::size_t from, std::size_t to,
 }
 
 }  // namespace
+
+std::size_t IndexOfEither(std::span<const std::uint8_t> bytes, std::uint8_t a, std::uint8_t b) {
+  const std::uint8_t* const data = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the ordinary text between two special bytes is usually long.
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int mask =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
+    if (mask != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (data[i] == a || data[i] == b) {
+      return i;
+    }
+  }
+  return n;
+}
 
 PassInput::PassInput(ByteSource& source, std::size_t bufferSize)
     : source_(source),
@@ -29,6 +58,7 @@ bool PassInput::Fill() {
     return false;
   }
   pos_ = 0;
+  stop_ = 0;
   end_ = source_.Read(buffer_.get(), capacity_);
   if (end_ == 0) {
     exhausted_ = true;
@@ -49,11 +79,7 @@ std::span<const std::uint8_t> PassInput::Peek() {
   return {buffer_.get() + pos_, stop_ - pos_};
 }
 
-bool PassInput::AtEnd() {
-  return Peek().empty();
-}
-
-std::uint8_t PassInput::ReadChar() {
+std::uint8_t PassInput::ReadCharRefilling() {
   if (!Fill()) {
     return kCtrlZ;
   }

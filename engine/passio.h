@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -17,14 +18,27 @@ inline constexpr std::uint8_t kLF = 0x0A;
 
 inline constexpr std::size_t kPassBufferSize = 64 * 1024;
 
+// Index of the first byte b in bytes, or bytes.size().
+inline std::size_t IndexOf(std::span<const std::uint8_t> bytes, std::uint8_t b) {
+  if (bytes.empty()) {
+    return 0;
+  }
+  const void* hit = std::memchr(bytes.data(), b, bytes.size());
+  return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes.data())
+             : bytes.size();
+}
+
+// Index of the first byte that is a or b, or bytes.size().
+std::size_t IndexOfEither(std::span<const std::uint8_t> bytes, std::uint8_t a, std::uint8_t b);
+
 class PassInput {
  public:
   explicit PassInput(ByteSource& source, std::size_t bufferSize = kPassBufferSize);
 
   // True when no byte is left or the next byte is 0x1A.
-  bool AtEnd();
+  bool AtEnd() { return pos_ >= stop_ && Peek().empty(); }
   // The next byte, moving past it; at the physical end 0x1A, moving nowhere.
-  std::uint8_t ReadChar();
+  std::uint8_t ReadChar() { return pos_ < end_ ? buffer_[pos_++] : ReadCharRefilling(); }
 
   struct LineChunk {
     std::size_t length;  // bytes copied into the buffer
@@ -42,6 +56,7 @@ class PassInput {
 
  private:
   bool Fill();
+  std::uint8_t ReadCharRefilling();
 
   ByteSource& source_;
   std::unique_ptr<std::uint8_t[]> buffer_;
