@@ -85,13 +85,13 @@ MessageBox::MessageBox(const MessageRequest& request, std::function<void(int)> o
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   bool first = true;
-  for (const ButtonSpec& spec : kButtons) {
-    if ((request.Buttons & spec.Button) == 0) {
+  for (const ButtonSpec& entry : kButtons) {
+    if ((request.Buttons & entry.Button) == 0) {
       continue;
     }
-    auto* button = new QPushButton(QString::fromLatin1(spec.Text), this);
-    button->setObjectName(QString::fromLatin1(spec.Text).remove(u'&'));
-    const int result = spec.Result;
+    auto* button = new QPushButton(QString::fromLatin1(entry.Text), this);
+    button->setObjectName(QString::fromLatin1(entry.Text).remove(u'&'));
+    const int result = entry.Result;
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     if (first) {
       button->setDefault(true);
