@@ -126,6 +126,40 @@ void WriteParagraphs(const TextBuffer& text, int fd, const std::string& name) {
   WriteAll(fd, buffer.data(), used, name);
 }
 
+// The bytes WriteParagraphs writes.
+off_t SavedSize(const TextBuffer& text) {
+  std::size_t size = text.ByteCount() + 2 * text.ParagraphCount();
+  if (text.Paragraph(text.ParagraphCount() - 1).empty()) {
+    size -= 2;
+  }
+  return static_cast<off_t>(size);
+}
+
+// Writes into the file itself, for a target that cannot be replaced by a new file: a device or
+// pipe, or a file in a directory the user may not write. The room for the new text is claimed
+// before the first old byte is overwritten, so a full disk leaves the old file whole.
+void RewriteInPlace(const TextBuffer& text, const std::string& target, bool regular,
+                    const std::string& path) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
+    ThrowFileError(path, errno);
+  }
+  const off_t size = SavedSize(text);
+  if (regular && size > 0) {
+    const int err = ::posix_fallocate(fd.get(), 0, size);
+    if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
+      ThrowFileError(path, err);
+    }
+  }
+  WriteParagraphs(text, fd.get(), path);
+  if (regular && ::ftruncate(fd.get(), size) != 0) {
+    ThrowFileError(path, errno);
+  }
+  if (const int err = fd.Close()) {
+    ThrowFileError(path, err);
+  }
+}
+
 // The file a save replaces: the target of a symbolic link, so that the link stays a link.
 std::string ResolveTarget(const std::string& path) {
   char resolved[PATH_MAX];
@@ -206,6 +240,15 @@ void WriteTextFile(const TextBuffer& text, const std::string& path) {
   if (exists && S_ISDIR(old.st_mode)) {
     ThrowFileError(path, EISDIR);
   }
+  // Replacing the file must not get round its protection: a file the user may not write is
+  // refused, as opening it for writing would be.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    ThrowFileError(path, errno);
+  }
+  if (exists && !S_ISREG(old.st_mode)) {
+    RewriteInPlace(text, target, false, path);
+    return;
+  }
   std::string temp;
   const int tempFd = CreateBeside(DirectoryOf(target), temp);
   if (tempFd < 0) {
@@ -213,14 +256,7 @@ void WriteTextFile(const TextBuffer& text, const std::string& path) {
       ThrowFileError(path, errno);
     }
     // No new file may be made in that directory; the file itself may still be writable.
-    Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-      ThrowFileError(path, errno);
-    }
-    WriteParagraphs(text, fd.get(), path);
-    if (const int err = fd.Close()) {
-      ThrowFileError(path, err);
-    }
+    RewriteInPlace(text, target, true, path);
     return;
   }
   Fd fd(tempFd);

@@ -1,10 +1,15 @@
 #include "platform/textmodel.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -169,6 +174,14 @@ TEST(TextModel, SaveThroughSymlinkReplacesTheTarget) {
   EXPECT_EQ(ReadFileBytes(target), "new\r\n");
 }
 
+TEST(TextModel, SaveToADeviceWritesIntoItRatherThanReplacingIt) {
+  TextModel m;
+  m.SetText("discarded");
+  m.SaveToFile("/dev/null");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(m.Modified());
+}
+
 TEST(TextModel, FailedSaveRaisesKeepsOldFileAndModifiedFlag) {
   TempDir dir;
   const std::string path = dir.Write("out.txt", "previous content");
@@ -190,6 +203,112 @@ TEST(TextModel, FailedSaveRaisesKeepsOldFileAndModifiedFlag) {
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_EQ(m.TextSize(), 100001u);
+}
+
+// Runs body as an unprivileged user when the tests run as root, who may write anywhere;
+// returns what body returns (100: privileges could not be dropped).
+int RunUnprivileged(const std::function<int()>& body) {
+  if (::geteuid() != 0) {
+    return body();
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(100);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+// A directory the unprivileged user can reach (the private test directory is not), removed
+// with its contents afterwards.
+class SharedDir {
+ public:
+  SharedDir() : path_((std::filesystem::temp_directory_path() / "veskor-save-XXXXXX").string()) {
+    if (::mkdtemp(path_.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp failed";
+    }
+    ::chmod(path_.c_str(), 0755);
+  }
+  ~SharedDir() {
+    ::chmod(path_.c_str(), 0755);
+    std::filesystem::remove_all(path_);
+  }
+  SharedDir(const SharedDir&) = delete;
+  SharedDir& operator=(const SharedDir&) = delete;
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void SetMode(mode_t mode) const { ::chmod(path_.c_str(), mode); }
+  std::size_t EntryCount() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
+                                                  std::filesystem::directory_iterator()));
+  }
+
+ private:
+  std::string path_;
+};
+
+// Outcomes of a save run by an unprivileged user.
+enum SaveOutcome { kSaved = 0, kRefused = 1, kNotRefused = 2, kWrongError = 3 };
+
+int SaveAsUser(const std::string& text, const std::string& path, bool expectRefusal,
+               rlim_t sizeLimit = RLIM_INFINITY) {
+  return RunUnprivileged([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (sizeLimit != RLIM_INFINITY) {
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = sizeLimit;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    TextModel m;
+    m.SetText(text);
+    m.TypeChar('!');
+    try {
+      m.SaveToFile(path);
+    } catch (const FileError& e) {
+      if (!expectRefusal) {
+        return kWrongError;
+      }
+      return e.FileName() == path && m.Modified() ? kRefused : kWrongError;
+    }
+    return expectRefusal ? kNotRefused : (m.Modified() ? kWrongError : kSaved);
+  });
+}
+
+TEST(TextModel, SaveInADirectoryWithoutWriteAccessRewritesTheFileInPlace) {
+  SharedDir dir;
+  const std::string path = dir.File("out.txt");
+  test::WriteFileBytes(path, "previous content");
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  dir.SetMode(0555);
+  EXPECT_EQ(SaveAsUser("new", path, false), kSaved);
+  EXPECT_EQ(ReadFileBytes(path), "!new\r\n");
+  EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+TEST(TextModel, FailedSaveInPlaceKeepsTheOldFile) {
+  SharedDir dir;
+  const std::string path = dir.File("out.txt");
+  test::WriteFileBytes(path, "previous content");
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  dir.SetMode(0555);
+  // The limit stops the new text part way, as a full disk would.
+  EXPECT_EQ(SaveAsUser(std::string(100000, 'x'), path, true, 20000), kRefused);
+  EXPECT_EQ(ReadFileBytes(path), "previous content");
+}
+
+TEST(TextModel, SaveRefusesAReadOnlyFile) {
+  SharedDir dir;
+  const std::string path = dir.File("out.txt");
+  test::WriteFileBytes(path, "protected");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ::chmod(dir.File("").c_str(), 0777);
+  EXPECT_EQ(SaveAsUser("new", path, true), kRefused);
+  EXPECT_EQ(ReadFileBytes(path), "protected");
+  EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 TEST(TextModel, SaveErrorsNameTheFile) {
