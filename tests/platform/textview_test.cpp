@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -202,6 +203,22 @@ TEST_F(TextViewTest, EditingKeys) {
   EXPECT_FALSE(editor_->InsertMode());
   QTest::keyClicks(editor_.get(), "X");
   EXPECT_EQ(AllText(Model()), "\t\t||Xd");
+}
+
+TEST_F(TextViewTest, TabTypesButShiftTabMovesTheFocusBack) {
+  QWidget window;
+  auto* before = new QLineEdit(&window);
+  editor_->setParent(&window);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  editor_->setFocus();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(AllText(Model()), "\t");
+  EXPECT_TRUE(editor_->hasFocus());
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(before->hasFocus());
+  EXPECT_EQ(AllText(Model()), "\t");
+  editor_->setParent(nullptr);
 }
 
 TEST_F(TextViewTest, ClipboardKeysUseCrLfAndTheCodePage) {
