@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/fileerror.h"
+#include "platform/cp1252.h"
 #include "platform/textbuffer.h"
 #include "platform/textsearch.h"
 #include "tests/support/bytes.h"
@@ -1111,6 +1112,51 @@ TEST(PatternFinder, FirstAndLastInBothCaseModes) {
     const PatternFinder finder(c.pattern, c.matchCase);
     EXPECT_EQ(finder.First(c.text, c.from), c.first) << c.text << " / " << c.pattern;
     EXPECT_EQ(finder.Last(c.text, c.limit), c.last) << c.text << " / " << c.pattern;
+  }
+}
+
+// Both scans and both case modes against a plain byte-by-byte search.
+TEST(PatternFinder, RandomTextsAgreeWithAPlainSearch) {
+  std::mt19937 gen(5);
+  static constexpr char kAlphabet[] = "aAbB\xE9\xC9 ";
+  auto randomText = [&](std::size_t length) {
+    std::string t(length, ' ');
+    for (char& c : t) {
+      c = kAlphabet[gen() % (sizeof(kAlphabet) - 1)];
+    }
+    return t;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = randomText(gen() % 30);
+    const std::string pattern = randomText(1 + gen() % 4);
+    const bool matchCase = gen() % 2 == 0;
+    const std::size_t from = gen() % (text.size() + 2);
+    const std::size_t limit = gen() % (text.size() + 2);
+    auto matchesAt = [&](std::size_t pos) {
+      for (std::size_t j = 0; j < pattern.size(); ++j) {
+        const auto a = static_cast<std::uint8_t>(text[pos + j]);
+        const auto b = static_cast<std::uint8_t>(pattern[j]);
+        if (matchCase ? a != b : Cp1252Upper(a) != Cp1252Upper(b)) {
+          return false;
+        }
+      }
+      return true;
+    };
+    std::optional<std::size_t> first;
+    std::optional<std::size_t> last;
+    for (std::size_t pos = 0; pos + pattern.size() <= text.size(); ++pos) {
+      if (matchesAt(pos)) {
+        if (pos >= from && !first) {
+          first = pos;
+        }
+        if (pos + pattern.size() <= limit) {
+          last = pos;
+        }
+      }
+    }
+    const PatternFinder finder(pattern, matchCase);
+    ASSERT_EQ(finder.First(text, from), first) << Printable(text) << " / " << Printable(pattern);
+    ASSERT_EQ(finder.Last(text, limit), last) << Printable(text) << " / " << Printable(pattern);
   }
 }
 
