@@ -1,6 +1,8 @@
 #include "settings/winrestorer.h"
 
+#include <QEvent>
 #include <QMetaObject>
+#include <QObject>
 #include <QRect>
 #include <QWidget>
 #include <optional>
@@ -42,6 +44,37 @@ std::optional<int> ReadStored(const IniFile& ini, const std::string& section,
   }
   return Cut16(zero);
 }
+
+// A window that has not been shown has no frame yet, so its outer size cannot become an inner
+// one. This waits until the window system has framed the window and then takes the frame off
+// the stored outer size, so that a window restored before it is shown does not grow by its
+// frame at every start.
+class OuterSizeOnceFramed : public QObject {
+ public:
+  static constexpr const char* kName = "veskorOuterSizeOnceFramed";
+
+  OuterSizeOnceFramed(QWidget& form, QSize outer) : QObject(&form), outer_(outer) {
+    setObjectName(kName);
+    form.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
+      auto& form = static_cast<QWidget&>(*watched);
+      const QSize frame = form.frameGeometry().size() - form.size();
+      if (!frame.isNull()) {
+        form.removeEventFilter(this);
+        deleteLater();
+        form.resize(outer_ - frame);
+      }
+    }
+    return false;
+  }
+
+ private:
+  QSize outer_;
+};
 
 TRestoreItems Resolve(TRestoreItems items, TRestoreItems defaults) {
   return items.Contains(TRestoreItem::default_) ? defaults : items;
@@ -115,18 +148,34 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
     }
   }
 
-  // Outer bounds become inner ones by the frame the window system draws. A window none of
-  // whose bounds were stored is left alone: setting its bounds would pin a window that is not
-  // shown yet where it stands, instead of where the window system would place it.
+  // A window none of whose bounds were stored is left alone: setting its bounds would pin a
+  // window that is not shown yet where it stands, instead of where the window system would
+  // place it.
+  if (!placed && !sized) {
+    return;
+  }
+  // Outer bounds become inner ones by the frame the window system draws.
   const QRect inner = form.geometry();
-  const int frameLeft = inner.left() - frame.left();
-  const int frameTop = inner.top() - frame.top();
-  const int innerWidth = width - (frame.width() - inner.width());
-  const int innerHeight = height - (frame.height() - inner.height());
+  if (inner != frame || form.isVisible()) {
+    const int innerWidth = width - (frame.width() - inner.width());
+    const int innerHeight = height - (frame.height() - inner.height());
+    if (placed) {
+      form.setGeometry(left + inner.left() - frame.left(), top + inner.top() - frame.top(),
+                       innerWidth, innerHeight);
+    } else {
+      form.resize(innerWidth, innerHeight);
+    }
+    return;
+  }
+  // Not framed yet: a window's position counts its frame, so move() places it right now; the
+  // size waits for the frame.
   if (placed) {
-    form.setGeometry(left + frameLeft, top + frameTop, innerWidth, innerHeight);
-  } else if (sized) {
-    form.resize(innerWidth, innerHeight);
+    form.move(left, top);
+  }
+  if (sized) {
+    form.resize(width, height);
+    delete form.findChild<QObject*>(OuterSizeOnceFramed::kName, Qt::FindDirectChildrenOnly);
+    new OuterSizeOnceFramed(form, QSize(width, height));
   }
 }
 

@@ -239,6 +239,42 @@ TEST_F(WinRestorerTest, ShownWindowStoresAndTakesItsOuterBounds) {
                                            400 - (frame.height() - kDesigned.height())));
 }
 
+TEST_F(WinRestorerTest, WindowRestoredBeforeItIsShownKeepsItsPlacementOverRestarts) {
+  // Each run restores before showing and saves the framed window at its end: the placement
+  // must not creep by the frame from one run to the next.
+  form_.show();
+  QCoreApplication::processEvents();
+  ASSERT_NE(form_.frameGeometry(), form_.geometry()) << "the window system draws no frame here";
+  const QRect saved = form_.frameGeometry();
+  Save();
+  for (int run = 0; run < 3; ++run) {
+    TMainForm next;
+    next.resize(kDesigned.size());
+    TWinRestorer(kProgram, false, kAll).Restore(kDefault, next);
+    next.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(next.frameGeometry(), saved) << "run " << run;
+    TWinRestorer(kProgram, false, kAll).Save(kDefault, next);
+  }
+  // Only the size stored: the window system still places the window.
+  Store("[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=400\n");
+  TMainForm sized;
+  TWinRestorer(kProgram, false, kAll).Restore(kDefault, sized);
+  EXPECT_FALSE(sized.testAttribute(Qt::WA_Moved));
+  sized.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sized.frameGeometry().size(), QSize(600, 400));
+  // Only the location stored: the designed size stays the window's own.
+  Store("[WindowsRestorer]\nTMainForm_Top=60\nTMainForm_Left=50\n");
+  TMainForm placed;
+  placed.resize(kDesigned.size());
+  TWinRestorer(kProgram, false, kAll).Restore(kDefault, placed);
+  placed.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(placed.frameGeometry().topLeft(), QPoint(50, 60));
+  EXPECT_EQ(placed.size(), kDesigned.size());
+}
+
 TEST_F(WinRestorerTest, SavedPlacementRestoresOnAnotherForm) {
   form_.setGeometry(101, 102, 503, 304);
   Save();
