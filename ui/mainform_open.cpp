@@ -24,6 +24,8 @@ const QString kUnknownFileType = QStringLiteral(
     "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
     "WARNING! The file may not display/convert correctly!");
 constexpr int kUnknownFileTypeHelp = 47;
+// The conversion's result before the editor saves it under the output name.
+constexpr const char* kResultWorkFile = "TEMP04.@@@";
 
 void CreateDirectories(const std::string& dir) {
   std::error_code ec;
@@ -172,12 +174,16 @@ void TMainForm::GoBtnClick() {
     restoreShownNames();
     return;
   }
-  // 6.
+  // 6. The chain writes into a work file, and the editor's save then puts the result in place
+  // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
+  // instance, leaves the existing output file whole.
   if (!ConversionFiles.FileKind.empty()) {
+    veskor::ConversionFiles intoWorkFile = ConversionFiles;
+    intoWorkFile.OutputFile = DirectoryPart(ConversionFiles.TempFile1) + kResultWorkFile;
     try {
       BusyCursor busy;
       ShowBusyStatus(QStringLiteral(" Converting ..."));
-      RunConversion(ConversionFiles, AppOptions.Oem, AppOptions.ShowHref);
+      RunConversion(intoWorkFile, AppOptions.Oem, AppOptions.ShowHref);
       SetStatus(OutputDirStatus());
     } catch (...) {
       restoreShownNames();
@@ -185,8 +191,10 @@ void TMainForm::GoBtnClick() {
     }
     // The editor is emptied first: if loading or saving fails it holds no result to save.
     DropResult();
-    ConvMemo->SetFileName(ConversionFiles.OutputFile);
+    ConvMemo->SetFileName(intoWorkFile.OutputFile);
     ConvMemo->SetIsOpen(true);
+    ConvMemo->SetFileName(ConversionFiles.OutputFile);
+    std::filesystem::remove(intoWorkFile.OutputFile, ec);
     ConvMemo->SaveToFile(ConversionFiles.OutputFile);
     editorFile_ = ConversionFiles.OutputFile;
   }

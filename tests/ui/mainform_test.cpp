@@ -26,6 +26,7 @@
 #include "platform/application.h"
 #include "platform/inifile.h"
 #include "platform/scripteddialogs.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor {
@@ -33,6 +34,7 @@ namespace {
 
 using test::FileExists;
 using test::ReadFileBytes;
+using test::SmallDisk;
 using test::TempDir;
 using test::WriteFileBytes;
 
@@ -47,6 +49,24 @@ std::string Encoded(const QString& text) {
 const std::string kDosSource = "<html><body>\r\n<p>Hello &amp; welcome</p>\r\n</body></html>\r\n";
 const std::string kUnixSource = "<html><body>\n<p>Hello &amp; welcome</p>\n</body></html>\n";
 const std::string kOneLineSource = "<p>Just one line</p>";
+
+// A DOS source whose text is far larger than a disk of 64 KiB.
+std::string LargeDosSource() {
+  std::string page = "<html><body>\r\n";
+  for (int i = 0; i < 4000; ++i) {
+    page += "<p>Paragraph " + std::to_string(i) + " of a long page &amp; its words.</p>\r\n";
+  }
+  return page + "</body></html>\r\n";
+}
+
+// The names in a directory.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
 
 class MainFormTest : public testing::Test {
  protected:
@@ -611,6 +631,82 @@ TEST_F(MainFormTest, FailedOpenLeavesNothingToConvert) {
   EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
   EXPECT_FALSE(form->GoBtn->isEnabled());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
+  const SmallDisk disk(tmp.File("small"), 64);
+  VESKOR_MOUNT_OR_SKIP(disk);
+  const std::string output = tmp.File("small/PAGE.TXT");
+  WriteFileBytes(output, "the earlier output");
+  const std::string source = tmp.Write("page.htm", LargeDosSource());
+  form->AppOptions.OutputDir = tmp.File("small");
+  Open(source);
+  dialogs.AnswerMessage(mrYes);  // replace the earlier output
+  Convert();
+  ASSERT_EQ(dialogs.Messages().size(), 2u);
+  EXPECT_EQ(LastMessage().Type, MsgDlgType::Error);
+  EXPECT_TRUE(LastMessage().Text.startsWith(QStringLiteral("Disk full")))
+      << LastMessage().Text.toStdString();
+  EXPECT_EQ(ReadFileBytes(output), "the earlier output");
+  EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"PAGE.TXT"});
+  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  EXPECT_FALSE(form->SaveBtn->isEnabled());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, SaveOnAFullDiskKeepsTheFileAndTheModifiedFlag) {
+  const SmallDisk disk(tmp.File("small"), 64);
+  VESKOR_MOUNT_OR_SKIP(disk);
+  const std::string kept = tmp.File("small/kept.TXT");
+  WriteFileBytes(kept, "kept");
+  form->AppOptions.OutputDir = "";
+  Open(tmp.Write("page.htm", LargeDosSource()));
+  Convert();
+  Edit();
+  dialogs.AnswerSave(kept);
+  form->SaveAs1->trigger();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(LastMessage().Text.startsWith(QStringLiteral("Disk full")))
+      << LastMessage().Text.toStdString();
+  EXPECT_EQ(ReadFileBytes(kept), "kept");
+  EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"kept.TXT"});
+  EXPECT_TRUE(Editor().Modified());
+  // The same for Save, which now names the picked file.
+  form->SaveItem->trigger();
+  ASSERT_EQ(dialogs.Messages().size(), 2u);
+  EXPECT_EQ(LastMessage().Type, MsgDlgType::Error);
+  EXPECT_EQ(ReadFileBytes(kept), "kept");
+  EXPECT_TRUE(Editor().Modified());
+}
+
+TEST_F(MainFormTest, ReadOnlyDiskRefusesConvertAndSave) {
+  SmallDisk disk(tmp.File("ro"), 64);
+  VESKOR_MOUNT_OR_SKIP(disk);
+  const std::string output = tmp.File("ro/PAGE.TXT");
+  WriteFileBytes(output, "kept");
+  ASSERT_TRUE(disk.MakeReadOnly());
+  const std::string source = tmp.Write("page.htm", kDosSource);
+
+  form->AppOptions.OutputDir = tmp.File("ro");
+  Open(source);
+  dialogs.AnswerMessage(mrYes);
+  Convert();
+  ASSERT_EQ(dialogs.Messages().size(), 2u);
+  EXPECT_EQ(LastMessage().Type, MsgDlgType::Error);
+  EXPECT_TRUE(LastMessage().Text.startsWith(QStringLiteral("File access denied")))
+      << LastMessage().Text.toStdString();
+  EXPECT_EQ(ReadFileBytes(output), "kept");
+
+  form->AppOptions.OutputDir = tmp.Path();
+  Convert();
+  Edit();
+  dialogs.AnswerSave(output);
+  form->SaveAs1->trigger();
+  ASSERT_EQ(dialogs.Messages().size(), 3u);
+  EXPECT_TRUE(LastMessage().Text.startsWith(QStringLiteral("File access denied")))
+      << LastMessage().Text.toStdString();
+  EXPECT_EQ(ReadFileBytes(output), "kept");
+  EXPECT_TRUE(Editor().Modified());
 }
 
 TEST_F(MainFormTest, OutputDirectoryThatCannotBeMadeIsReported) {
