@@ -15,10 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "controls/about.h"
@@ -335,6 +337,25 @@ TEST_F(MainFormTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
   EXPECT_EQ(dialogs.Messages()[0].Text,
             QString::fromStdString(output) + QStringLiteral("\r\n Exists, Overwrite?"));
   EXPECT_EQ(ReadFileBytes(source), kUnixSource);
+}
+
+TEST_F(MainFormTest, WithoutAnOutputDirectoryAnOemNameStaysForLaterConversions) {
+  const std::string source = tmp.Write("page.htm", kDosSource);
+  const std::string asc = tmp.File("page.ASC");
+  form->AppOptions.OutputDir = "";
+  form->AppOptions.Oem = true;
+  Open(source);
+  Convert();
+  EXPECT_TRUE(FileExists(asc));
+  form->AppOptions.Oem = false;
+  dialogs.AnswerMessage(mrYes);
+  Convert();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(LastMessage().Text,
+            QString::fromStdString(asc) + QStringLiteral("\r\n Exists, Overwrite?"));
+  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(asc));
+  EXPECT_EQ(ReadFileBytes(asc), EditorText());
+  EXPECT_FALSE(FileExists(tmp.File("page.TXT")));
 }
 
 TEST_F(MainFormTest, OneLineSourceAsksAndOkOpensIt) {
@@ -738,6 +759,33 @@ TEST_F(MainFormTest, ClosingDeletesWorkFilesStoresOptionsAndClosesHelp) {
   EXPECT_EQ(ini.ReadString("Program", "Version", ""), "VESKOR 1.1");
   EXPECT_EQ(ini.ReadString("Options", "WorkDir", ""), tmp.Path());
   EXPECT_EQ(ini.ReadString("Options", "OutputDir", "unset"), "");
+}
+
+TEST_F(MainFormTest, ExitButtonAndAltF4TakeTheCloseQuery) {
+  form->AppOptions.OutputDir = "";
+  Open(tmp.Write("page.htm", kDosSource));
+  Convert();
+  Edit();
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const std::function<void()> ways[] = {
+      [&] { form->ExitBtn->click(); },
+      [&] { QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier); },
+  };
+  for (const auto& way : ways) {
+    dialogs.AnswerMessage(mrCancel);
+    way();
+    EXPECT_TRUE(form->isVisible());
+  }
+  ASSERT_EQ(dialogs.Messages().size(), 2u);
+  for (const MessageRequest& asked : dialogs.Messages()) {
+    EXPECT_EQ(asked.Text, QString::fromStdString(tmp.File("page.TXT")) +
+                              QStringLiteral("\r\n has been modified, Save?"));
+  }
+  dialogs.AnswerMessage(mrNo);
+  QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier);
+  EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(MainFormTest, ClosingBeforeAnyOpenStillStoresOptions) {
