@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "tests/cli/cli_test_support.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor::cli {
@@ -33,6 +33,7 @@ using test::FileMode;
 using test::GeneratedPage;
 using test::Lines;
 using test::ReadFileBytes;
+using veskor::test::SmallDisk;
 
 constexpr const char* kDosPage = "<TITLE>t</TITLE>K&ouml;ln<P>\r\n\r\nx\r\n";
 constexpr const char* kUnixPage = "<P>K&ouml;ln\n\nsee <a href='next.htm'>next</a>\n";
@@ -526,46 +527,9 @@ TEST_F(ConvertCliTest, EveryConversionRemovesItsWorkDirectory) {
   EXPECT_TRUE(DirectoryNames(runtime.Path()).empty());
 }
 
-// A small tmpfs mounted for one test; mounting needs privileges the test may not have.
-class SmallDisk {
- public:
-  SmallDisk(std::string path, std::size_t kib) : path_(std::move(path)) {
-    fs::create_directories(path_);
-    const std::string options = "size=" + std::to_string(kib) + "k";
-    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-    if (!mounted_) {
-      error_ = std::strerror(errno);
-    }
-  }
-  ~SmallDisk() {
-    if (mounted_) {
-      ::umount2(path_.c_str(), MNT_DETACH);
-    }
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  const std::string& Error() const { return error_; }
-  bool MakeReadOnly() {
-    return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                   nullptr) == 0;
-  }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
-#define MOUNT_OR_SKIP(disk)                                                \
-  if (!(disk).Mounted()) {                                                 \
-    GTEST_SKIP() << "cannot mount a small tmpfs here: " << (disk).Error(); \
-  }
-
 TEST_F(ConvertCliTest, FullDiskKeepsTheOldOutputAndLeavesNoHalfFile) {
   const SmallDisk disk(dir.File("small"), 64);
-  MOUNT_OR_SKIP(disk);
+  VESKOR_MOUNT_OR_SKIP(disk);
   Write("small/PAGE.TXT", "the earlier output");
   const std::string page = GeneratedPage(1, 400000);
   Write("page.htm", page);
@@ -584,7 +548,7 @@ TEST_F(ConvertCliTest, FullDiskKeepsTheOldOutputAndLeavesNoHalfFile) {
 
 TEST_F(ConvertCliTest, FullWorkDiskNamesTheSourceAndTheWorkFile) {
   const SmallDisk disk(dir.File("work"), 64);
-  MOUNT_OR_SKIP(disk);
+  VESKOR_MOUNT_OR_SKIP(disk);
   const ScopedRuntimeDir scoped(dir.File("work"));
   Write("page.htm", GeneratedPage(3, 400000));
   const Outcome outcome = Run({"page.htm"});
@@ -599,7 +563,7 @@ TEST_F(ConvertCliTest, FullWorkDiskNamesTheSourceAndTheWorkFile) {
 
 TEST_F(ConvertCliTest, ReadOnlyOutputDirectory) {
   SmallDisk disk(dir.File("ro"), 64);
-  MOUNT_OR_SKIP(disk);
+  VESKOR_MOUNT_OR_SKIP(disk);
   Write("ro/PAGE.TXT", "kept");
   ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
   Write("page.htm", kDosPage);
