@@ -18,9 +18,12 @@
 
 #include "engine/fileerror.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/unprivileged.h"
 
 namespace veskor {
 namespace {
+
+using test::RunUnprivileged;
 
 namespace fs = std::filesystem;
 using test::FileExists;
@@ -423,24 +426,6 @@ TEST(IniFile, PathThroughARegularFileRefusesWrites) {
     EXPECT_EQ(e.ErrorText(), "Path not found");
   }
   EXPECT_EQ(ReadFileBytes(dir.File("plain")), "not a directory");
-}
-
-// Runs body as an unprivileged user when the tests run as root, who may write in any
-// directory; returns what body returns.
-int RunUnprivileged(const std::function<int()>& body) {
-  if (::geteuid() != 0) {
-    return body();
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-      ::_exit(100);
-    }
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
 TEST(IniFile, ReadOnlyDirectoryRefusesWrites) {

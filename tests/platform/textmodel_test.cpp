@@ -21,9 +21,12 @@
 #include "platform/textsearch.h"
 #include "tests/support/bytes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/unprivileged.h"
 
 namespace veskor {
 namespace {
+
+using test::RunUnprivileged;
 
 using test::Printable;
 using test::ReadFileBytes;
@@ -204,24 +207,6 @@ TEST(TextModel, FailedSaveRaisesKeepsOldFileAndModifiedFlag) {
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_EQ(m.TextSize(), 100001u);
-}
-
-// Runs body as an unprivileged user when the tests run as root, who may write anywhere;
-// returns what body returns (100: privileges could not be dropped).
-int RunUnprivileged(const std::function<int()>& body) {
-  if (::geteuid() != 0) {
-    return body();
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-      ::_exit(100);
-    }
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
 // A directory the unprivileged user can reach (the private test directory is not), removed
