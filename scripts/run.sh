@@ -17,8 +17,8 @@ elif [ $# -eq 0 ] || [ "$1" = --sample ]; then
   out=build/sample
   mkdir -p "$out"
   build/bin/veskor-convert --force -d "$out" samples/sample.html
-  echo "Converted samples/sample.html to $out/SAMPLE.TXT:"
-  cat "$out/SAMPLE.TXT"
+  echo "Converted samples/sample.html to $out/SAMPLE.TXT (Windows-1252, shown here as UTF-8):"
+  iconv -f WINDOWS-1252 -t UTF-8 "$out/SAMPLE.TXT"
 else
   build/bin/veskor-convert "$@"
 fi
