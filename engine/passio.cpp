@@ -8,17 +8,6 @@
 #endif
 
 namespace veskor {
-namespace {
-
-std::size_t FindByte(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t b) {
-  if (from >= to) {
-    return to;
-  }
-  const void* hit = std::memchr(data + from, b, to - from);
-  return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data) : to;
-}
-
-}  // namespace
 
 std::size_t IndexOfEither(std::span<const std::uint8_t> bytes, std::uint8_t a, std::uint8_t b) {
   const std::uint8_t* const data = bytes.data();
@@ -64,7 +53,7 @@ bool PassInput::Fill() {
     exhausted_ = true;
     return false;
   }
-  stop_ = FindByte(buffer_.get(), 0, end_, kCtrlZ);
+  stop_ = IndexOf({buffer_.get(), end_}, kCtrlZ);
   return true;
 }
 
@@ -74,7 +63,7 @@ std::span<const std::uint8_t> PassInput::Peek() {
   }
   // A pass may have read a 0x1A with ReadChar without asking AtEnd; look beyond it.
   if (stop_ < pos_) {
-    stop_ = FindByte(buffer_.get(), pos_, end_, kCtrlZ);
+    stop_ = pos_ + IndexOf({buffer_.get() + pos_, end_ - pos_}, kCtrlZ);
   }
   return {buffer_.get() + pos_, stop_ - pos_};
 }
@@ -94,7 +83,7 @@ PassInput::LineChunk PassInput::ReadLine(std::uint8_t* buf, std::size_t capacity
       return {length, true};
     }
     const std::size_t room = std::min(ahead.size(), capacity - length);
-    const std::size_t cr = FindByte(ahead.data(), 0, room, kCR);
+    const std::size_t cr = IndexOf(ahead.first(room), kCR);
     std::memcpy(buf + length, ahead.data(), cr);
     length += cr;
     Skip(cr);

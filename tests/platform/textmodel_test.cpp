@@ -19,12 +19,15 @@
 #include "platform/cp1252.h"
 #include "platform/textbuffer.h"
 #include "platform/textsearch.h"
+#include "tests/platform/alltext.h"
 #include "tests/support/bytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
 
 namespace veskor {
 namespace {
+
+using test::AllText;
 
 using test::RunUnprivileged;
 
@@ -36,17 +39,6 @@ std::vector<std::string> Paragraphs(const TextModel& m) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < m.Buffer().ParagraphCount(); ++i) {
     out.push_back(m.Buffer().Paragraph(i));
-  }
-  return out;
-}
-
-std::string AllText(const TextModel& m) {
-  std::string out;
-  for (std::size_t i = 0; i < m.Buffer().ParagraphCount(); ++i) {
-    if (i > 0) {
-      out += '|';
-    }
-    out += m.Buffer().Paragraph(i);
   }
   return out;
 }

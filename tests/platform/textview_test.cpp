@@ -18,21 +18,13 @@
 #include "engine/fileerror.h"
 #include "platform/keytable.h"
 #include "platform/ovccontroller.h"
+#include "tests/platform/alltext.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor {
 namespace {
 
-std::string AllText(const TextModel& m) {
-  std::string out;
-  for (std::size_t i = 0; i < m.Buffer().ParagraphCount(); ++i) {
-    if (i > 0) {
-      out += '|';
-    }
-    out += m.Buffer().Paragraph(i);
-  }
-  return out;
-}
+using test::AllText;
 
 TEST(KeyTable, MainTableHoldsTheBindings) {
   struct Case {

@@ -10,11 +10,13 @@
 
 #include "engine/fileerror.h"
 #include "platform/inifile.h"
+#include "tests/settings/hex.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor {
 namespace {
 
+using test::Hex;
 using test::ReadFileBytes;
 using test::TempDir;
 
@@ -179,16 +181,6 @@ TEST_F(AppOptionsTest, SettingsFileLivesInTheConfigurationDirectory) {
   EXPECT_EQ(IniFileName(), home_.Path() + "config/settings_appoptions_test.INI");
   ASSERT_EQ(::unsetenv("XDG_CONFIG_HOME"), 0);
   EXPECT_EQ(IniFileName(), home_.Path() + ".config/settings_appoptions_test.INI");
-}
-
-std::string Hex(const std::string& text) {
-  std::string hex;
-  char buf[3];
-  for (unsigned char c : text) {
-    std::snprintf(buf, sizeof buf, "%02x", c);
-    hex += buf;
-  }
-  return hex;
 }
 
 // What the reader program prints for the options: a new run's view of the file.

@@ -5,6 +5,7 @@
 
 #include "platform/inifile.h"
 #include "settings/appoptions.h"
+#include "tests/settings/hex.h"
 
 namespace {
 
@@ -14,15 +15,7 @@ struct Editor : veskor::WordWrapAccess {
   void SetWordWrap(bool on) override { wrap = on; }
 };
 
-std::string Hex(const std::string& text) {
-  std::string hex;
-  char buf[3];
-  for (unsigned char c : text) {
-    std::snprintf(buf, sizeof buf, "%02x", c);
-    hex += buf;
-  }
-  return hex;
-}
+using veskor::test::Hex;
 
 }  // namespace
 
