@@ -18,6 +18,9 @@ struct CliOptions {
   bool links = false;                     // --links
   bool force = false;                     // -f, --force
   unsigned jobs = 0;                      // -j; 0 means the number of processors
+  bool quiet = false;                     // -q, --quiet
+  std::optional<std::string> filesFrom;   // --files-from
+  bool nulSeparated = false;              // -0, --null
   bool help = false;                      // -h, --help
   bool version = false;                   // --version
 };
