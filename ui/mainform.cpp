@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
+#include "platform/filenames.h"
 
 namespace veskor {
 
@@ -40,10 +40,6 @@ class EditorWordWrap : public WordWrapAccess {
  private:
   TOvcTextFileEditor& editor_;
 };
-
-QString Decoded(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // A panel of the given height with a lowered inner bevel.
 QFrame* LoweredPanel(QWidget* parent, const char* name, int height) {
@@ -296,8 +292,7 @@ void TMainForm::FormCreate() {
   OpenFileDialog.InitialDir = ProgramDirectory();
   // 5. The placement from the settings file.
   WinRestorer = std::make_unique<TWinRestorer>(
-      QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(), false,
-      kPlacementItems);
+      EncodeFileName(QCoreApplication::applicationFilePath()), false, kPlacementItems);
   WinRestorer->Restore(kPlacementItems, *this);
   // 6.
   SaveBtn->setEnabled(false);
@@ -371,7 +366,7 @@ void TMainForm::About1Click() {
 }
 
 QString TMainForm::OutputDirStatus() const {
-  return QString::fromLatin1(kOutputDirPrefix) + Decoded(AppOptions.OutputDir);
+  return QString::fromLatin1(kOutputDirPrefix) + DecodeFileName(AppOptions.OutputDir);
 }
 
 void TMainForm::SetStatus(const QString& text) {
@@ -384,7 +379,7 @@ void TMainForm::ShowBusyStatus(const QString& text) {
 }
 
 void TMainForm::SetConvLabel(const std::string& path) {
-  ConvFilelbl->setText(Decoded(path));
+  ConvFilelbl->setText(DecodeFileName(path));
 }
 
 bool TMainForm::EditorHoldsText() const {

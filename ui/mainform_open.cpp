@@ -1,5 +1,4 @@
 // Open and Convert: from a chosen source file to the result in the editor.
-#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 #include <filesystem>
@@ -10,15 +9,12 @@
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
+#include "platform/filenames.h"
 #include "ui/mainform.h"
 
 namespace veskor {
 
 namespace {
-
-QString Decoded(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 const QString kUnknownFileType = QStringLiteral(
     "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
@@ -125,7 +121,7 @@ void TMainForm::FileOpenClick() {
   }
   // 10.
   SetStatus(OutputDirStatus());
-  OrigFilelbl->setText(Decoded(ConversionFiles.InputFile));
+  OrigFilelbl->setText(DecodeFileName(ConversionFiles.InputFile));
   GoBtn->setEnabled(OrigMemo->IsOpen());
   ConvMemo->SetReadOnly(true);
 }
@@ -149,7 +145,7 @@ void TMainForm::GoBtnClick() {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
       const QString question =
-          QStringLiteral("Path ") + Decoded(dir) + QStringLiteral(" doesn't exist, create?");
+          QStringLiteral("Path ") + DecodeFileName(dir) + QStringLiteral(" doesn't exist, create?");
       if (MessageDlg(dialogs_, question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) {
         return;
       }

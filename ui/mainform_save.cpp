@@ -1,10 +1,10 @@
 // Save, Save As and the questions that guard unsaved or existing files.
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 
 #include "engine/paths.h"
 #include "platform/commandguard.h"
+#include "platform/filenames.h"
 #include "ui/mainform.h"
 
 namespace veskor {
@@ -26,7 +26,7 @@ void TMainForm::SaveItemClick() {
 
 std::optional<std::string> TMainForm::RunSaveDialog() {
   const QString shown = ConvFilelbl->text();
-  const std::string path = QFile::encodeName(shown).toStdString();
+  const std::string path = EncodeFileName(shown);
   // 1. The directory without its separator, unless it is the root.
   std::string dir = DirectoryPart(path);
   if (dir.size() > 1) {
@@ -34,7 +34,7 @@ std::optional<std::string> TMainForm::RunSaveDialog() {
   }
   SaveDialog.InitialDir = dir;
   // 2.
-  SaveDialog.FileName = QFile::encodeName(shown.left(kSaveNameMax)).toStdString();
+  SaveDialog.FileName = EncodeFileName(shown.left(kSaveNameMax));
   // 3.
   return dialogs_.SaveFile(SaveDialog);
 }
@@ -85,8 +85,8 @@ bool TMainForm::ModifiedPrompt() {
 }
 
 bool TMainForm::OverwritePrompt() {
-  const QString text = QFile::decodeName(QByteArray::fromStdString(ConversionFiles.OutputFile)) +
-                       QStringLiteral("\r\n") + kExists;
+  const QString text =
+      DecodeFileName(ConversionFiles.OutputFile) + QStringLiteral("\r\n") + kExists;
   switch (MessageDlg(dialogs_, text, MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
       return true;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "platform/filenames.h"
 #include "resources/generator/pictures.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: picturegen DIR\n");
     return 2;
   }
-  const QString dir = QString::fromLocal8Bit(argv[1]);
+  const QString dir = veskor::DecodeFileName(argv[1]);
   if (!veskor::pictures::WriteAll(dir)) {
     std::fprintf(stderr, "picturegen: cannot write the pictures under %s\n", argv[1]);
     return 1;
