@@ -58,7 +58,7 @@ void TMainForm::DropResult() {
 
 void TMainForm::FileOpenClick() {
   // 1.
-  if (ConvMemo->Modified() && !ModifiedPrompt()) {
+  if (!ModifiedPrompt()) {
     return;
   }
   // 2.
@@ -128,7 +128,7 @@ void TMainForm::FileOpenClick() {
 
 void TMainForm::GoBtnClick() {
   // 1.
-  if (ConvMemo->Modified() && !ModifiedPrompt()) {
+  if (!ModifiedPrompt()) {
     return;
   }
   // A refused or failed conversion puts back the names of the text the editor still shows, so that

@@ -51,27 +51,15 @@ void TMainForm::SaveAs1Click() {
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
-  canClose = true;
-  if (!ConvMemo->Modified()) {
-    return;
-  }
-  switch (MessageDlg(dialogs_, ConvFilelbl->text() + QStringLiteral("\r\n") + kModified,
-                     MsgDlgType::Confirmation, mbYesNoCancel)) {
-    case mrYes:
-      // A failed save raises, and the window stays open.
-      canClose = false;
-      SaveItemClick();
-      canClose = true;
-      break;
-    case mrNo:
-      break;
-    default:
-      canClose = false;
-      break;
-  }
+  // A failed save raises, and the window stays open.
+  canClose = false;
+  canClose = ModifiedPrompt();
 }
 
 bool TMainForm::ModifiedPrompt() {
+  if (!ConvMemo->Modified()) {
+    return true;
+  }
   switch (MessageDlg(dialogs_, ConvFilelbl->text() + QStringLiteral("\r\n") + kModified,
                      MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
