@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/conversion.h"
 #include "engine/fileerror.h"
 #include "engine/passes.h"
 #include "engine/paths.h"
@@ -20,8 +21,6 @@ const QString kUnknownFileType = QStringLiteral(
     "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
     "WARNING! The file may not display/convert correctly!");
 constexpr int kUnknownFileTypeHelp = 47;
-// The conversion's result before the editor saves it under the output name.
-constexpr const char* kResultWorkFile = "TEMP04.@@@";
 
 void CreateDirectories(const std::string& dir) {
   std::error_code ec;
@@ -175,7 +174,7 @@ void TMainForm::GoBtnClick() {
   // instance, leaves the existing output file whole.
   if (!ConversionFiles.FileKind.empty()) {
     veskor::ConversionFiles intoWorkFile = ConversionFiles;
-    intoWorkFile.OutputFile = DirectoryPart(ConversionFiles.TempFile1) + kResultWorkFile;
+    intoWorkFile.OutputFile = DirectoryPart(ConversionFiles.TempFile1) + kResultFileName;
     try {
       BusyCursor busy;
       ShowBusyStatus(QStringLiteral(" Converting ..."));
