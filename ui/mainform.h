@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/version.h"
 #include "engine/workdir.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
@@ -30,7 +31,7 @@ namespace veskor {
 
 class Application;
 
-inline constexpr const char* kMainCaption = "VESKOR 1.1";
+inline constexpr const char* kMainCaption = kProductVersion;
 inline constexpr const char* kOutputDirPrefix = "Output Directory: ";
 
 class TMainForm : public QWidget {

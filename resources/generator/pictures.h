@@ -25,7 +25,7 @@ std::vector<NamedPicture> DrawLamps();
 QImage DrawLogo();
 
 // The About box's text band: 169 by 644, white text centred on black, two colours, starting
-// with the version line "V 1.1" and followed by the acknowledgements.
+// with the version line ("V " and the version) and followed by the acknowledgements.
 QImage DrawBand();
 
 // Writes every picture as a PNG into dir: lights/<name>.png, about/LOGO.png, about/BAND.png.
