@@ -1,5 +1,5 @@
-// picturegen DIR: writes the lamp, logo and band pictures as PNG files under DIR (the
-// repository's resources/ folder; the build's remake_pictures target runs it so).
+// picturegen DIR: writes the lamp, logo, band and tool-button pictures as PNG files under DIR
+// (the repository's resources/ folder; the build's remake_pictures target runs it so).
 #include <QGuiApplication>
 #include <cstdio>
 

@@ -239,11 +239,16 @@ QImage DrawBand() {
 
 bool WriteAll(const QString& dir) {
   const QDir root(dir);
-  if (!root.mkpath("lights") || !root.mkpath("about")) {
+  if (!root.mkpath("lights") || !root.mkpath("about") || !root.mkpath("tools")) {
     return false;
   }
   for (const NamedPicture& lamp : DrawLamps()) {
     if (!lamp.Image.save(root.filePath("lights/" + lamp.Name + ".png"), "PNG")) {
+      return false;
+    }
+  }
+  for (const NamedPicture& tool : DrawToolPictures()) {
+    if (!tool.Image.save(root.filePath("tools/" + tool.Name + ".png"), "PNG")) {
       return false;
     }
   }
