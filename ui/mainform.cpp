@@ -278,31 +278,28 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormCreate() {
-  // 1. The settings file and the options (word wrap included).
+  // The settings file and the options (word wrap included).
   IniFile = std::make_unique<veskor::IniFile>(IniFileName());
   {
     EditorWordWrap wrap(*ConvMemo);
     LoadOptions(*IniFile, AppOptions, wrap);
   }
-  // 2. Hint and idle handlers.
+  // Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
-  // 3. Wrap one column short of the editor's width; asking for the width lays the editor out.
+  // Wrap one column short of the editor's width; asking for the width lays the editor out.
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
-  // 4.
   OpenFileDialog.InitialDir = ProgramDirectory();
-  // 5. The placement from the settings file.
+  // The placement from the settings file.
   WinRestorer = std::make_unique<TWinRestorer>(
       EncodeFileName(QCoreApplication::applicationFilePath()), false, kPlacementItems);
   WinRestorer->Restore(kPlacementItems, *this);
-  // 6.
   SaveBtn->setEnabled(false);
   SaveAsBtn->setEnabled(false);
   CopyBtn->setEnabled(false);
   GoBtn->setEnabled(false);
-  // 7. Word Wrap joins the Options menu with its own command.
-  // 8. Nothing may be typed into the editor until a conversion has loaded a result.
+  // Word Wrap joins the Options menu with its own command.
+  // Nothing may be typed into the editor until a conversion has loaded a result.
   ConvMemo->SetReadOnly(true);
-  // 9.
   SetStatus(OutputDirStatus());
 }
 

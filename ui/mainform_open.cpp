@@ -56,43 +56,36 @@ void TMainForm::DropResult() {
 }
 
 void TMainForm::FileOpenClick() {
-  // 1.
   if (!ModifiedPrompt()) {
     return;
   }
-  // 2.
   OpenFileDialog.InitialDir = AppOptions.WorkDir;
   OpenFileDialog.History = *OpenHistory;
   const std::optional<std::string> chosen = dialogs_.OpenFile(OpenFileDialog);
   if (!chosen) {
     return;
   }
-  // 3.
   AppOptions.WorkDir = DirectoryPart(*chosen);
   if (AppOptions.SameDir) {
     AppOptions.OutputDir = AppOptions.WorkDir;
   }
-  // 4. The work files live in a private directory of this run.
+  // The work files live in a private directory of this run.
   if (!workDir_) {
     workDir_ = std::make_unique<WorkDirectory>();
   }
   ConversionFiles.InputFile = *chosen;
   ConversionFiles.SetWorkFiles(workDir_->Path());
-  // 5.
   ConversionFiles.OutputFile =
       AppOptions.OutputDir.empty()
           ? ReplaceExtension(ConversionFiles.InputFile, ".TXT")
           : BuildOutputName(AppOptions.OutputDir, ConversionFiles.InputFile);
-  // 6.
   DropResult();
-  // 7. Kept as chosen: lower-casing would name another file on a case-sensitive system.
+  // Kept as chosen: lower-casing would name another file on a case-sensitive system.
   OpenHistory->push_back(ConversionFiles.InputFile);
   OpenFileDialog.History = *OpenHistory;
 
   try {
-    // 8.
     ConversionFiles.FileKind = ClassifyLineEnds(ConversionFiles.InputFile);
-    // 9.
     if (ConversionFiles.FileKind == "unix") {
       {
         BusyCursor busy;
@@ -118,7 +111,6 @@ void TMainForm::FileOpenClick() {
     DropSource();
     throw;
   }
-  // 10.
   SetStatus(OutputDirStatus());
   OrigFilelbl->setText(DecodeFileName(ConversionFiles.InputFile));
   GoBtn->setEnabled(OrigMemo->IsOpen());
@@ -126,7 +118,6 @@ void TMainForm::FileOpenClick() {
 }
 
 void TMainForm::GoBtnClick() {
-  // 1.
   if (!ModifiedPrompt()) {
     return;
   }
@@ -138,7 +129,6 @@ void TMainForm::GoBtnClick() {
       SetConvLabel(editorFile_);
     }
   };
-  // 2.
   if (!AppOptions.OutputDir.empty()) {
     const std::string dir = AddTrailingBackslash(AppOptions.OutputDir);
     std::error_code ec;
@@ -152,24 +142,21 @@ void TMainForm::GoBtnClick() {
     }
     ConversionFiles.OutputFile = BuildOutputName(AppOptions.OutputDir, ConversionFiles.InputFile);
   }
-  // 3.
   if (AppOptions.Oem) {
     ConversionFiles.OutputFile = ReplaceExtension(ConversionFiles.OutputFile, ".ASC");
   }
-  // 4.
   if (SameTextIgnoringCase(ConversionFiles.OutputFile, ConversionFiles.InputFile)) {
     MessageDlg(dialogs_, QStringLiteral("Can't convert to file with same name!"),
                MsgDlgType::Warning, mbOK);
     restoreShownNames();
     return;
   }
-  // 5.
   std::error_code ec;
   if (std::filesystem::exists(ConversionFiles.OutputFile, ec) && !OverwritePrompt()) {
     restoreShownNames();
     return;
   }
-  // 6. The chain writes into a work file, and the editor's save then puts the result in place
+  // The chain writes into a work file, and the editor's save then puts the result in place
   // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
   // instance, leaves the existing output file whole.
   if (!ConversionFiles.FileKind.empty()) {
@@ -193,7 +180,6 @@ void TMainForm::GoBtnClick() {
     ConvMemo->SaveToFile(ConversionFiles.OutputFile);
     editorFile_ = ConversionFiles.OutputFile;
   }
-  // 7.
   SaveBtn->setEnabled(true);
   SaveAsBtn->setEnabled(true);
   CopyBtn->setEnabled(true);

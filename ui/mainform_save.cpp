@@ -27,15 +27,13 @@ void TMainForm::SaveItemClick() {
 std::optional<std::string> TMainForm::RunSaveDialog() {
   const QString shown = ConvFilelbl->text();
   const std::string path = EncodeFileName(shown);
-  // 1. The directory without its separator, unless it is the root.
+  // The directory without its separator, unless it is the root.
   std::string dir = DirectoryPart(path);
   if (dir.size() > 1) {
     dir = RemoveTrailingBackslash(dir);
   }
   SaveDialog.InitialDir = dir;
-  // 2.
   SaveDialog.FileName = EncodeFileName(shown.left(kSaveNameMax));
-  // 3.
   return dialogs_.SaveFile(SaveDialog);
 }
 
