@@ -1,4 +1,6 @@
 // The main window's Open and Convert: real files in a temporary directory, scripted dialogs.
+#include "ui/mainform.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>

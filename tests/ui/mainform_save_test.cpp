@@ -1,4 +1,6 @@
 // The main window's Save and Save As and the questions before changes would be lost.
+#include "ui/mainform.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>

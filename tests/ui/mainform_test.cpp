@@ -1,4 +1,6 @@
 // The main window: its layout, the About box, closing and the stored placement.
+#include "ui/mainform.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
