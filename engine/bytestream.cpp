@@ -7,37 +7,9 @@
 #include <cerrno>
 
 #include "engine/fileerror.h"
+#include "engine/safefile.h"
 
 namespace veskor {
-namespace {
-
-std::size_t ReadDescriptor(int fd, std::uint8_t* buf, std::size_t max, const std::string& name) {
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, max);
-    if (got >= 0) {
-      return static_cast<std::size_t>(got);
-    }
-    if (errno != EINTR) {
-      ThrowFileError(name, errno);
-    }
-  }
-}
-
-void WriteDescriptor(int fd, const std::uint8_t* data, std::size_t n, const std::string& name) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd, data, n);
-    if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      ThrowFileError(name, errno);
-    }
-    data += put;
-    n -= static_cast<std::size_t>(put);
-  }
-}
-
-}  // namespace
 
 FileSource::FileSource(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -60,7 +32,7 @@ FileSource::~FileSource() {
 }
 
 std::size_t FileSource::Read(std::uint8_t* buf, std::size_t max) {
-  return ReadDescriptor(fd_, buf, max, path_);
+  return ReadSome(fd_, buf, max, path_);
 }
 
 FileSink::FileSink(std::string path) : path_(std::move(path)) {
@@ -78,7 +50,7 @@ FileSink::~FileSink() {
 }
 
 void FileSink::Write(const std::uint8_t* data, std::size_t n) {
-  WriteDescriptor(fd_, data, n, path_);
+  WriteAll(fd_, data, n, path_);
 }
 
 void FileSink::Close() {
@@ -90,11 +62,11 @@ void FileSink::Close() {
 }
 
 std::size_t DescriptorSource::Read(std::uint8_t* buf, std::size_t max) {
-  return ReadDescriptor(fd_, buf, max, name_);
+  return ReadSome(fd_, buf, max, name_);
 }
 
 void DescriptorSink::Write(const std::uint8_t* data, std::size_t n) {
-  WriteDescriptor(fd_, data, n, name_);
+  WriteAll(fd_, data, n, name_);
 }
 
 }  // namespace veskor
