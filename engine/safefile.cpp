@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <utility>
@@ -232,6 +233,10 @@ FileReplacement::FileReplacement(std::string destination, const ReplaceOptions& 
     return;
   }
   if (!options_.replaceExisting) {
+    if (r.throughKernel) {
+      // No name to make a new file beside, and the file is not to be written over.
+      ThrowFileError(destination_, EEXIST);
+    }
     if (const int err = OpenNewFile(&r.st)) {
       ThrowNewFileError(err);
     }

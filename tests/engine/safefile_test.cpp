@@ -491,6 +491,10 @@ TEST(FileReplacement, AProcLinkIsFollowedByTheKernelAndItsFileRewrittenInPlace) 
   }
   EXPECT_EQ(ReadFileBytes(path), "new");
   EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"out.txt"});
+  ReplaceOptions keep;
+  keep.replaceExisting = false;
+  EXPECT_EQ(ErrorOf([&] { FileReplacement out(link, keep); }, link), std::strerror(EEXIST));
+  EXPECT_EQ(ReadFileBytes(path), "new");
 }
 
 // A world-writable sticky directory, as /tmp is, owned by owner, holding a link owned by
