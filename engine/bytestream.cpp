@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -11,53 +10,38 @@
 
 namespace veskor {
 
-FileSource::FileSource(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
+FileSource::FileSource(std::string path)
+    : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (!fd_.IsOpen()) {
     ThrowFileError(path_, errno);
   }
   // A directory opens for reading on POSIX but is no file to convert.
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
+  if (::fstat(fd_.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
     ThrowFileError(path_, EISDIR);
   }
 }
 
-FileSource::~FileSource() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
 std::size_t FileSource::Read(std::uint8_t* buf, std::size_t max) {
-  return ReadSome(fd_, buf, max, path_);
+  return ReadSome(fd_.Get(), buf, max, path_);
 }
 
-FileSink::FileSink(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
+FileSink::FileSink(std::string path)
+    : path_(std::move(path)),
+      fd_(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+  if (!fd_.IsOpen()) {
     // A file that is to be created can only be missing its directory.
     ThrowFileError(path_, errno == ENOENT ? ENOTDIR : errno);
   }
 }
 
-FileSink::~FileSink() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
 void FileSink::Write(const std::uint8_t* data, std::size_t n) {
-  WriteAll(fd_, data, n, path_);
+  WriteAll(fd_.Get(), data, n, path_);
 }
 
 void FileSink::Close() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-    ThrowFileError(path_, errno);
+  if (const int err = fd_.Close()) {
+    ThrowFileError(path_, err);
   }
 }
 
