@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/cli/cli_test_support.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor {
@@ -211,6 +212,19 @@ TEST_F(OutputTest, AHardLinkedOutputIsUpdatedInPlace) {
   EXPECT_EQ(ReadFileBytes(other), converted);
   EXPECT_EQ(DirectoryNames(dir.Path()),
             (std::vector<std::string>{"other-name.txt", "page.TXT", "page.htm"}));
+}
+
+TEST_F(OutputTest, AHardLinkedOutputOnAFullDiskStaysWhole) {
+  const test::SmallDisk disk(dir.File("small"), 64);
+  VESKOR_MOUNT_OR_SKIP(disk);
+  const std::string out = dir.Write("small/PAGE.TXT", "the earlier output");
+  ASSERT_EQ(::link(out.c_str(), dir.File("small/other.txt").c_str()), 0);
+  WriteFileBytes(page, test::GeneratedPage(1, 400000));
+  const Finished finished = RunProgram(io, {"-f", "-d", dir.File("small"), page}, stdoutPath);
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_EQ(finished.err, "veskor-convert: " + out + ": Disk full\n");
+  EXPECT_EQ(ReadFileBytes(out), "the earlier output");
+  EXPECT_EQ(ReadFileBytes(dir.File("small/other.txt")), "the earlier output");
 }
 
 TEST_F(OutputTest, AnOutputTheUserMayNotWriteIsRefusedEvenWithForce) {
