@@ -229,7 +229,10 @@ FileReplacement::FileReplacement(std::string destination, const ReplaceOptions& 
     if (::fstat(fd_.Get(), &st) != 0) {
       ThrowFileError(destination_, errno);
     }
-    CheckWritableKind(st.st_mode, destination_);
+    if (!IsDeviceOrFifo(st.st_mode)) {
+      // Replaced between the look and the open: a file is not to be written over unasked.
+      ThrowFileError(destination_, EAGAIN);
+    }
     return;
   }
   if (!options_.replaceExisting) {
