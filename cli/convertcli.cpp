@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "engine/bytestream.h"
 #include "engine/fileerror.h"
 #include "engine/paths.h"
+#include "engine/version.h"
 
 namespace veskor::cli {
 namespace {
@@ -300,7 +302,7 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
     return WriteStdout(kHelp, stdoutFd, reporter);
   }
   if (options.version) {
-    return WriteStdout("veskor-convert " VESKOR_VERSION "\n", stdoutFd, reporter);
+    return WriteStdout(std::string("veskor-convert ") + kVersion + "\n", stdoutFd, reporter);
   }
   if (options.outputDir && !MakeOutputDirectory(*options.outputDir, reporter)) {
     return kExitFailed;

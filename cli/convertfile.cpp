@@ -16,13 +16,13 @@
 #include "cli/cliargs.h"
 #include "cli/interrupt.h"
 #include "cli/quoting.h"
-#include "cli/replacementfile.h"
 #include "engine/bytestream.h"
 #include "engine/fileerror.h"
 #include "engine/passes.h"
 #include "engine/passio.h"
 #include "engine/paths.h"
 #include "engine/pipeline.h"
+#include "engine/safefile.h"
 
 namespace veskor::cli {
 
@@ -61,23 +61,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStdinName = "standard input";
 constexpr const char* kStdoutName = "standard output";
-
-// A descriptor opened here, closed when done.
-class OwnedDescriptor {
- public:
-  explicit OwnedDescriptor(int fd) : fd_(fd) {}
-  ~OwnedDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  OwnedDescriptor(const OwnedDescriptor&) = delete;
-  OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Counts the bytes read for the progress line.
 class CountingSource final : public ByteSource {
@@ -153,6 +136,16 @@ class HeldHead final : public ByteSource {
   std::optional<ChainedSource> parts_;
 };
 
+// The bytes of a conversion, into the file that replaces its output.
+class ReplacementSink final : public ByteSink {
+ public:
+  explicit ReplacementSink(FileReplacement& output) : output_(output) {}
+  void Write(const std::uint8_t* data, std::size_t n) override { output_.Write(data, n); }
+
+ private:
+  FileReplacement& output_;
+};
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -173,7 +166,7 @@ class FileConversion {
       reporter_.FileMessage(SourceName(), e.what());
     }
     if (output_) {
-      const std::string path = output_->Path();
+      const std::string path = output_->NewFilePath();
       output_.reset();
       CleanupList::Instance().Untrack(path);
     }
@@ -186,7 +179,7 @@ class FileConversion {
   std::string SourceName() const { return FromStdin() ? kStdinName : job_.source; }
 
   bool Convert() {
-    std::optional<OwnedDescriptor> opened;
+    FileDescriptor opened;
     int fd = settings_.stdinFd;
     bool stream = true;
     if (!FromStdin()) {
@@ -207,11 +200,12 @@ class FileConversion {
       if (!CheckDestination()) {
         return false;
       }
-      opened.emplace(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC));
-      if (opened->Get() < 0) {
+      opened = FileDescriptor(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC));
+      if (!opened.IsOpen()) {
         ThrowFileError(job_.source, errno);
       }
-      fd = opened->Get();
+      fd = opened.Get();
+      modeCap_ = st.st_mode & 07777;
     } else if (!CheckDestination()) {
       return false;
     }
@@ -244,24 +238,53 @@ class FileConversion {
       RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
       return true;
     }
+    // Opened before the conversion, so that a destination that cannot be written is refused
+    // before the work is done.
+    ReplaceOptions options;
+    options.modeCap = modeCap_;
+    options.replaceExisting = job_.replaceExisting;
     CleanupList::Instance().MakeTracked(
         [&] {
-          output_.emplace(realDestination_);
-          return output_->Path();
+          output_.emplace(job_.destination, options);
+          return output_->NewFilePath();
         },
         false);
-    FileSink out(output_->Path());
-    RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
-    out.Close();
-    if (!output_->Commit(job_.replaceExisting)) {
+    if (output_->How() == FileReplacement::Method::kInPlace) {
+      ConvertIntoWorkFileFirst(counted, kind);
+    } else {
+      ReplacementSink out(*output_);
+      RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
+    }
+    if (!output_->Commit()) {
       ReportExisting();
       return false;
     }
     return true;
   }
 
-  // The refusals of the Convert command before anything is read or written; sets
-  // realDestination_.
+  // A file rewritten in place needs the room for all its new bytes claimed before its first old
+  // byte is overwritten, so that a full disk leaves it whole: the size is known only at the end.
+  void ConvertIntoWorkFileFirst(ByteSource& source, const std::string& kind) {
+    const std::string result = run_.NewWorkFile(".RESULT.@@@");
+    struct Remove {
+      const std::string& path;
+      ~Remove() { ::unlink(path.c_str()); }
+    } remove{result};
+    FileSink sink(result);
+    RunPipeline(source, sink, kind, settings_.oem, settings_.showHref);
+    sink.Close();
+    struct stat st {};
+    if (::stat(result.c_str(), &st) == 0) {
+      output_->Reserve(st.st_size);
+    }
+    FileSource in(result);
+    std::vector<std::uint8_t> buffer(kPassBufferSize);
+    while (const std::size_t n = in.Read(buffer.data(), buffer.size())) {
+      output_->Write(buffer.data(), n);
+    }
+  }
+
+  // The refusals of the Convert command before anything is read or written.
   bool CheckDestination() {
     if (ToStdout()) {
       return true;
@@ -279,20 +302,13 @@ class FileConversion {
       reporter_.FileMessage(SourceName(), FileErrorText(ENAMETOOLONG));
       return false;
     }
-    // Through a symbolic link the file it points to is replaced, and the link stays.
-    realDestination_ = destination;
-    if (fs::is_symlink(fs::symlink_status(destination, ec))) {
-      const fs::path target = fs::canonical(destination, ec);
-      if (!ec) {
-        realDestination_ = target.string();
-      }
-    }
-    const fs::file_status status = fs::status(realDestination_, ec);
+    const fs::file_status status = fs::status(destination, ec);
     if (fs::is_directory(status)) {
       reporter_.FileMessage(destination, "is a directory, not a file to write");
       return false;
     }
-    if (fs::exists(status) && !job_.replaceExisting) {
+    // A device or a pipe is written into, not replaced.
+    if (fs::is_regular_file(status) && !job_.replaceExisting) {
       ReportExisting();
       return false;
     }
@@ -317,7 +333,7 @@ class FileConversion {
       reporter_.FileMessage(name, e.ErrorText());
     } else if (name == job_.source && !FromStdin()) {
       reporter_.FileMessage(job_.source, e.ErrorText());
-    } else if (name == realDestination_ || (output_ && name == output_->Path())) {
+    } else if (name == job_.destination) {
       reporter_.FileMessage(job_.destination, e.ErrorText());
     } else {
       // A work file or the work directory: say which conversion it belongs to.
@@ -329,8 +345,9 @@ class FileConversion {
   const ConvertSettings& settings_;
   RunContext& run_;
   Reporter& reporter_;
-  std::string realDestination_;
-  std::optional<ReplacementFile> output_;
+  // A converted file is never readable by more users than its source.
+  mode_t modeCap_ = 07777;
+  std::optional<FileReplacement> output_;
 };
 
 }  // namespace

@@ -56,9 +56,9 @@ class RunContext {
 };
 
 // Classifies and normalises the source as the Open command does, then converts it as the
-// Convert command does, its passes joined in memory. The destination is written beside its
-// name and takes it only when complete. Each problem becomes one message naming the file.
-// True when the output was written.
+// Convert command does, its passes joined in memory. The result is put in place by a
+// FileReplacement (engine/safefile.h), capped at the source's mode. Each problem becomes one
+// message naming the file. True when the output was written.
 bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run);
 
 }  // namespace veskor::cli

@@ -19,7 +19,10 @@ CleanupList& CleanupList::Instance() {
 }
 
 void CleanupList::Track(const std::string& path, bool directory) {
-  entries_.push_back({path, directory});
+  // A file written in place, or a device, is nothing of ours to remove.
+  if (!path.empty()) {
+    entries_.push_back({path, directory});
+  }
 }
 
 void CleanupList::Untrack(const std::string& path) {
