@@ -98,16 +98,28 @@ class PassPipe final : public ByteSource, public ByteSink {
   std::exception_ptr error_;
 };
 
+// Between passes in memory the buffers of the reader and writer need not be large: each run
+// of many workers then stays small.
+constexpr std::size_t kInMemoryBufferSize = 16 * 1024;
+
+// Runs body over bytes held in memory, read in place, into sink.
+void RunHeldPass(std::span<const std::uint8_t> bytes, ByteSink& sink, const PassBody& body,
+                 std::size_t outputBufferSize) {
+  PassInput in(bytes);
+  PassOutput out(sink, outputBufferSize);
+  RunPass(in, out, body);
+}
+
 void RunInMemory(std::vector<std::uint8_t> bytes, ByteSink& sink,
                  const std::vector<PassBody>& chain) {
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-    SpanSource in(bytes);
     VectorSink out;
-    RunStreamPass(in, out, chain[i]);
+    out.Bytes().reserve(bytes.size() + bytes.size() / 8);
+    RunHeldPass(bytes, out, chain[i], kInMemoryBufferSize);
     bytes = std::move(out.Bytes());
   }
-  SpanSource in(bytes);
-  RunStreamPass(in, sink, chain.back());
+  // The last pass writes the result: large writes there.
+  RunHeldPass(bytes, sink, chain.back(), kPassBufferSize);
 }
 
 void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody>& chain) {
@@ -184,9 +196,12 @@ void RunPipeline(ByteSource& source, ByteSink& sink, std::string_view kind, bool
   if (chain.empty()) {
     return;
   }
-  std::vector<std::uint8_t> head(std::max<std::size_t>(wholeBound, 1) + 1);
+  // Grown as the bytes come, so that a small source takes little memory.
+  const std::size_t limit = std::max<std::size_t>(wholeBound, 1) + 1;
+  std::vector<std::uint8_t> head;
   std::size_t held = 0;
-  while (held < head.size()) {
+  while (held < limit) {
+    head.resize(std::min(limit, held + kPassBufferSize));
     const std::size_t n = source.Read(head.data() + held, head.size() - held);
     // Nothing after a 0x1A counts: a stream that goes on behind one is not waited for.
     const std::size_t end = held + IndexOf({head.data() + held, n}, kCtrlZ);
@@ -197,6 +212,7 @@ void RunPipeline(ByteSource& source, ByteSink& sink, std::string_view kind, bool
     }
     held += n;
   }
+  head.resize(held);
   SpanSource start(head);
   ChainedSource whole({&start, &source});
   RunOnThreads(whole, sink, chain);

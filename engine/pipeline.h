@@ -14,7 +14,7 @@ namespace veskor {
 
 // A source that fits in this many bytes is converted pass after pass in memory; a longer one
 // runs its passes side by side on threads joined by small bounded buffers.
-inline constexpr std::size_t kPipelineWholeBound = 256 * 1024;
+inline constexpr std::size_t kPipelineWholeBound = 64 * 1024;
 
 // Bytes held by the caller, handed out in order.
 class SpanSource final : public ByteSource {
