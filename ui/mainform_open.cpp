@@ -72,8 +72,12 @@ void TMainForm::FileOpenClick() {
   if (!chosen) {
     return;
   }
+  OpenSource(*chosen);
+}
+
+void TMainForm::OpenSource(const std::string& chosen) {
   // 3.
-  AppOptions.WorkDir = DirectoryPart(*chosen);
+  AppOptions.WorkDir = DirectoryPart(chosen);
   if (AppOptions.SameDir) {
     AppOptions.OutputDir = AppOptions.WorkDir;
   }
@@ -81,7 +85,7 @@ void TMainForm::FileOpenClick() {
   if (!workDir_) {
     workDir_ = std::make_unique<WorkDirectory>();
   }
-  ConversionFiles.InputFile = *chosen;
+  ConversionFiles.InputFile = chosen;
   ConversionFiles.SetWorkFiles(workDir_->Path());
   // 5.
   ConversionFiles.OutputFile =
