@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/fileerror.h"
+#include "engine/version.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
 #include "platform/qtdialogs.h"
@@ -106,7 +107,11 @@ int main(int argc, char** argv) {
   // Help and version need no display, so they are answered before Qt looks for one.
   const CommandLine early = ParseCommandLine(argc, argv);
   if (early.help || early.version) {
-    std::fputs(early.help ? kUsage.data() : "veskor " VESKOR_VERSION "\n", stdout);
+    if (early.help) {
+      std::fputs(kUsage.data(), stdout);
+    } else {
+      std::printf("veskor %s\n", veskor::kVersion);
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   QApplication qapp(argc, argv);
