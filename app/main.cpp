@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -91,12 +94,20 @@ void CheckOpenable(const std::string& path) {
   }
 }
 
-// The program's icon in every size the resources hold (drawn by the picture generator).
+// The program's icon in every size the resources hold (drawn by the picture generator),
+// smallest first: the X11 window icon takes sizes in this order for as long as they fit into one
+// request, which the largest does not.
 QIcon ProgramIcon() {
   QIcon icon;
   const QDir dir(QStringLiteral(":/icons"));
+  QList<QImage> images;
   for (const QString& name : dir.entryList(QDir::Files)) {
-    icon.addFile(dir.filePath(name));
+    images.append(QImage(dir.filePath(name)));
+  }
+  std::sort(images.begin(), images.end(),
+            [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+  for (const QImage& image : images) {
+    icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
 }
