@@ -27,6 +27,10 @@ for f in bin/veskor bin/veskor-convert; do
   [ -x "$root/$f" ] || fail "not executable: $prefix/$f"
 done
 [ -d "$root/share/veskor" ] || fail "no data directory $prefix/share/veskor"
+# The data the build made beside its bin/ (the help collection) is installed as it stands.
+(cd "$build/share/veskor" && find . -type f) | while IFS= read -r f; do
+  cmp -s "$build/share/veskor/$f" "$root/share/veskor/$f" || fail "data not installed: $f"
+done
 # Nothing lands outside the prefix.
 outside=$(cd "$tmp/dest" && find . -mindepth 1 -maxdepth 2 ! -path ./opt ! -path "./opt/${prefix#/opt/}")
 [ -z "$outside" ] || fail "installed outside the prefix: $outside"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed veskor in a real window (Xvfb and openbox): started with a file as the desktop
-# entry starts it, it shows its window with the program's icon, opens the file (its directory
-# becomes the work directory), and closes cleanly when the window manager closes it.
+# entry starts it, it shows its window with the program's icon, opens the file (File/Convert then
+# converts it; its directory becomes the work directory), and closes cleanly when the window
+# manager closes it.
 # Usage: window_test.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/common.sh"
 
@@ -68,6 +69,21 @@ if command -v import >/dev/null; then
   sleep 1
   import -display "$display" -window root "$build/install-window-shot.png" 2>/dev/null || true
 fi
+
+# File/Convert from the keyboard converts the opened file into the output directory (the home
+# directory by default), as after an Open.
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+f
+sleep 0.5
+xdotool key c
+for _ in $(seq 1 100); do
+  [ -s "$HOME/SAMPLE.TXT" ] && break
+  sleep 0.1
+done
+[ -s "$HOME/SAMPLE.TXT" ] || fail "File/Convert did not convert the file named on the command line"
+"$bindir/veskor-convert" -o "$tmp/expected.TXT" "$tmp/docs/sample.html"
+sleep 0.5
+cmp -s "$HOME/SAMPLE.TXT" "$tmp/expected.TXT" || fail "the window's conversion differs from veskor-convert's"
 
 # Closed by the window manager, as a user closes it: the close query passes (nothing edited)
 # and the options are stored, with the opened file's directory as the work directory.
