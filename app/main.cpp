@@ -8,14 +8,17 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/fileerror.h"
@@ -112,6 +115,28 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// Runs action once, after window is first exposed: by then the window manager has placed it, so
+// a box that the action shows is centred over the window.
+class AfterFirstExpose : public QObject {
+ public:
+  AfterFirstExpose(QWindow* window, std::function<void()> action)
+      : QObject(window), action_(std::move(action)) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, parent(), std::move(action_));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,9 +177,9 @@ int main(int argc, char** argv) {
   // Without a window manager a window becomes active only when asked to.
   mainForm->activateWindow();
   if (line.file) {
-    const std::string path = AbsoluteName(*line.file);
-    QTimer::singleShot(0, mainForm.get(), [&dialogs, &mainForm, path] {
+    new AfterFirstExpose(mainForm->windowHandle(), [&dialogs, &mainForm, name = *line.file] {
       veskor::RunCommand(dialogs, [&] {
+        const std::string path = AbsoluteName(name);
         CheckOpenable(path);
         mainForm->OpenSource(path);
       });

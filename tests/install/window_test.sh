@@ -44,9 +44,9 @@ pid=$!
 cleanup_steps+=("kill $pid 2>/dev/null")
 
 window=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   # The main window, once the window manager has it (frame and class set).
-  window=$(xdotool search --pid "$pid" --classname '^veskor$' 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --all --pid "$pid" --classname '^veskor$' 2>/dev/null | head -n 1 || true)
   if [ -n "$window" ] && wmctrl -l | grep -qi "^0x0*$(printf '%x' "$window") .* VESKOR"; then
     break
   fi
@@ -54,7 +54,7 @@ for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || { cat "$tmp/veskor.err" >&2; fail "veskor ended before its window showed"; }
   sleep 0.1
 done
-[ -n "$window" ] || fail "no VESKOR window"
+[ -n "$window" ] || fail "no VESKOR window; the window manager lists: $(wmctrl -l 2>&1)"
 # The class the desktop entry's StartupWMClass names.
 xprop -id "$window" WM_CLASS | grep -q '"veskor", "VESKOR"' ||
   fail "window class: $(xprop -id "$window" WM_CLASS)"
@@ -100,4 +100,37 @@ wait "$pid" || status=$?
 ini=$XDG_CONFIG_HOME/veskor.INI
 [ -f "$ini" ] || fail "no settings file after closing"
 grep -qE "^WorkDir ?= ?$tmp/docs/\$" "$ini" || { cat "$ini" >&2; fail "the file named was not opened"; }
+# A name the open dialog would not have offered (missing, a directory) gives the error box and
+# leaves the work directory alone; the window goes on and closes as usual.
+mkdir -p "$tmp/docs/folder.html"
+for bad in "$tmp/missing/page.html" "$tmp/docs/folder.html"; do
+  rm -f "$ini"
+  "$bindir/veskor" "$bad" 2>"$tmp/veskor.err" &
+  pid=$!
+  cleanup_steps+=("kill $pid 2>/dev/null")
+  box=
+  for _ in $(seq 1 100); do
+    box=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Error$' 2>/dev/null | head -n 1 || true)
+    [ -n "$box" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "veskor $bad ended"
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no error box for $bad"
+  # Closing the box answers it as its only button does; asked again until the window manager,
+  # which may not have taken the box on yet, has closed it.
+  main=
+  for _ in $(seq 1 50); do
+    main=$(xdotool search --all --pid "$pid" --name '^VESKOR' 2>/dev/null | head -n 1 || true)
+    xdotool search --all --onlyvisible --pid "$pid" --name '^Error$' >/dev/null 2>&1 || break
+    wmctrl -i -c "$box" 2>/dev/null || true
+    sleep 0.2
+  done
+  xdotool search --all --onlyvisible --pid "$pid" --name '^Error$' >/dev/null 2>&1 && fail "the error box stayed"
+  [ -n "$main" ] || fail "no main window after the error for $bad"
+  wmctrl -i -c "$main"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "veskor $bad exited with $status"
+  grep -qE "^WorkDir ?= ?$HOME/\$" "$ini" || { cat "$ini" >&2; fail "$bad changed the work directory"; }
+done
 echo "window test passed on $display"
