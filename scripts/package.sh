@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package veskor_<version>_amd64.deb with CPack from a release build in build/
-# and checks it with lintian (which must report no error).
+# Builds the Debian package veskor_<version>_amd64.deb with CPack from a release build in
+# build/deb, made with Debian's build flags (hardening included), and checks it with lintian,
+# which must report no error.
 # Usage: scripts/package.sh [--tree DIR] [--output DIR]
 #   --tree DIR    package this configured and built tree instead (the tests package build/asan)
 #   --output DIR  where the package lands (default: build/package)
@@ -18,8 +19,11 @@ done
 
 if [ -z "$tree" ]; then
   scripts/deps.sh
-  tree=build
-  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKOR_TESTS=OFF >/dev/null
+  tree=build/deb
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=None -DVESKOR_TESTS=OFF -DVESKOR_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >/dev/null
   cmake --build "$tree"
 fi
 mkdir -p "$output"
