@@ -67,7 +67,11 @@ for _ in $(seq 1 50); do
   kill -0 "$sshd_pid" 2>/dev/null || break
   sleep 0.2
 done
-[ $up = yes ] || skip "the test's ssh server did not start: $(tail -n 3 "$tmp/sshd.log")"
+if [ $up = no ]; then
+  kill -0 "$sshd_pid" 2>/dev/null || skip "the test's ssh server did not start: $(tail -n 3 "$tmp/sshd.log")"
+  # A locked account (no password set) is refused by an sshd without PAM.
+  skip "the test's ssh server refused $(id -un)'s key: $(tail -n 3 "$tmp/sshd.log")"
+fi
 [ "$($ssh_cmd veskor-test veskor-convert --version)" = "veskor-convert $VESKOR_VERSION" ] ||
   fail "the installed veskor-convert is not the one found over ssh"
 
