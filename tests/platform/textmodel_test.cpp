@@ -38,7 +38,7 @@ using test::TempDir;
 std::vector<std::string> Paragraphs(const TextModel& m) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < m.Buffer().ParagraphCount(); ++i) {
-    out.push_back(m.Buffer().Paragraph(i));
+    out.emplace_back(m.Buffer().Paragraph(i));
   }
   return out;
 }
