@@ -99,18 +99,32 @@ std::string_view TextBuffer::Paragraph(std::size_t i) const {
   return blocks_[b].Text(k);
 }
 
+TextBuffer::Place TextBuffer::Seek(bool byLine, std::size_t target) const {
+  Place p = place_.block < blocks_.size() ? place_ : Place{0, 0, 0};
+  auto first = [&] { return byLine ? p.firstLine : p.firstPara; };
+  auto size = [&] { return byLine ? blocks_[p.block].lines : blocks_[p.block].Size(); };
+  while (target < first()) {
+    --p.block;
+    p.firstPara -= blocks_[p.block].Size();
+    p.firstLine -= blocks_[p.block].lines;
+  }
+  while (target >= first() + size()) {
+    p.firstPara += blocks_[p.block].Size();
+    p.firstLine += blocks_[p.block].lines;
+    if (++p.block == blocks_.size()) {
+      throw std::logic_error("paragraph or line count out of step");
+    }
+  }
+  place_ = p;
+  return p;
+}
+
 std::pair<std::size_t, std::size_t> TextBuffer::Locate(std::size_t i) const {
   if (i >= paraCount_) {
     throw std::out_of_range("paragraph index out of range");
   }
-  for (std::size_t b = 0; b < blocks_.size(); ++b) {
-    const std::size_t n = blocks_[b].Size();
-    if (i < n) {
-      return {b, i};
-    }
-    i -= n;
-  }
-  throw std::logic_error("paragraph count out of step");
+  const Place p = Seek(false, i);
+  return {p.block, i - p.firstPara};
 }
 
 void TextBuffer::SetWrap(bool on, int column) {
@@ -120,6 +134,7 @@ void TextBuffer::SetWrap(bool on, int column) {
   }
   wrapColumn_ = effective;
   ++version_;
+  ForgetPlace();
   lineCount_ = 0;
   for (Block& block : blocks_) {
     block.lines = 0;
@@ -132,6 +147,7 @@ void TextBuffer::SetWrap(bool on, int column) {
 }
 
 void TextBuffer::Reset() {
+  ForgetPlace();
   blocks_.clear();
   paraCount_ = 0;
   byteCount_ = 0;
@@ -167,6 +183,7 @@ void TextBuffer::AppendParagraph(std::string_view text) {
     }
     blocks_.emplace_back();
   }
+  ForgetPlace();
   Block& block = blocks_.back();
   CheckBlockSize(block.bytes.size() + text.size());
   const std::uint32_t lines = LinesOf(text);
@@ -192,6 +209,9 @@ void TextBuffer::ShrinkToFit() {
 void TextBuffer::Relayout(std::size_t b, std::size_t k) {
   std::uint32_t& count = blocks_[b].counts[k];
   const std::uint32_t lines = LinesOf(blocks_[b].Text(k));
+  if (lines != count && b < place_.block) {
+    ForgetPlace();  // the first line of the block remembered has moved
+  }
   blocks_[b].lines = blocks_[b].lines - count + lines;
   lineCount_ = lineCount_ - count + lines;
   count = lines;
@@ -249,6 +269,7 @@ void TextBuffer::InsertParagraphs(std::size_t at, const std::vector<std::string>
   } else {
     std::tie(b, k) = Locate(at);
   }
+  ForgetPlace();
   Block& block = blocks_[b];
   std::string joined;
   std::vector<std::uint32_t> ends;
@@ -284,6 +305,7 @@ void TextBuffer::EraseParagraphs(std::size_t first, std::size_t count) {
     return;
   }
   auto [b, k] = Locate(first);
+  ForgetPlace();
   while (count > 0) {
     Block& block = blocks_[b];
     const std::size_t n = std::min(count, block.Size() - k);
@@ -394,13 +416,10 @@ TextBuffer::Line TextBuffer::LineAt(std::size_t n) const {
   if (n >= lineCount_) {
     throw std::out_of_range("display line out of range");
   }
-  std::size_t para = 0;
-  std::size_t b = 0;
-  while (n >= blocks_[b].lines) {
-    n -= blocks_[b].lines;
-    para += blocks_[b].Size();
-    ++b;
-  }
+  const Place place = Seek(true, n);
+  const std::size_t b = place.block;
+  std::size_t para = place.firstPara;
+  n -= place.firstLine;
   const std::vector<std::uint32_t>& counts = blocks_[b].counts;
   std::size_t k = 0;
   while (n >= counts[k]) {
@@ -418,13 +437,12 @@ TextBuffer::Line TextBuffer::LineAt(std::size_t n) const {
 }
 
 std::size_t TextBuffer::FirstLineOf(std::size_t para) const {
-  auto [b, k] = Locate(para);
-  std::size_t line = 0;
-  for (std::size_t i = 0; i < b; ++i) {
-    line += blocks_[i].lines;
+  if (para >= paraCount_) {
+    throw std::out_of_range("paragraph index out of range");
   }
-  const std::uint32_t* counts = blocks_[b].counts.data();
-  return std::accumulate(counts, counts + k, line);
+  const Place place = Seek(false, para);
+  const std::uint32_t* counts = blocks_[place.block].counts.data();
+  return std::accumulate(counts, counts + (para - place.firstPara), place.firstLine);
 }
 
 std::size_t TextBuffer::LineOf(TextPos pos) const {

@@ -3,8 +3,10 @@
 // one after another in one string, so a short paragraph costs its bytes and eight more.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +90,13 @@ class TextBuffer {
   template <class F>
   bool Scan(std::size_t first, bool backward, F f) const;
 
+  // The first occurrence at or after start, or backward the last one that ends at or before
+  // it, that lies inside one paragraph. finder has Size(), First(bytes, from) and
+  // Last(bytes, limit) over a string_view, as PatternFinder; it searches a whole block at a
+  // time, and an occurrence across two paragraphs' bytes is passed over.
+  template <class Finder>
+  std::optional<TextPos> Find(const Finder& finder, TextPos start, bool backward) const;
+
   // Bytes the buffer holds on the heap and in itself, for the memory benchmark.
   std::size_t MemoryUse() const;
 
@@ -124,7 +133,19 @@ class TextBuffer {
   void SplitBlock(std::size_t block);
   const std::vector<std::size_t>& StartsOf(std::size_t para) const;
 
+  // A block and the indexes of its first paragraph and display line. Edits, painting and
+  // search look near where they looked last, so seeking a block starts from the last one found.
+  struct Place {
+    std::size_t block = SIZE_MAX;
+    std::size_t firstPara = 0;
+    std::size_t firstLine = 0;
+  };
+  // The block holding display line target (byLine) or paragraph target; target must exist.
+  Place Seek(bool byLine, std::size_t target) const;
+  void ForgetPlace() const { place_.block = SIZE_MAX; }
+
   std::vector<Block> blocks_;
+  mutable Place place_;
   std::size_t paraCount_ = 0;
   std::size_t byteCount_ = 0;
   std::size_t lineCount_ = 0;
@@ -170,6 +191,54 @@ bool TextBuffer::Scan(std::size_t first, bool backward, F f) const {
     --b;
     --index;
     i = blocks_[b].Size() - 1;
+  }
+}
+
+template <class Finder>
+std::optional<TextPos> TextBuffer::Find(const Finder& finder, TextPos start, bool backward) const {
+  if (start.para >= paraCount_) {
+    return std::nullopt;
+  }
+  auto [b, k] = Locate(start.para);
+  std::size_t base = start.para - k;  // the index of block b's first paragraph
+  const std::size_t m = finder.Size();
+  auto paraOf = [](const Block& block, std::size_t at) {
+    return static_cast<std::size_t>(std::upper_bound(block.ends.begin(), block.ends.end(), at) -
+                                    block.ends.begin());
+  };
+  std::size_t at = blocks_[b].Begin(k) + std::min(start.offset, blocks_[b].Text(k).size());
+  if (!backward) {
+    for (;;) {
+      const Block& block = blocks_[b];
+      while (const std::optional<std::size_t> hit = finder.First(block.bytes, at)) {
+        const std::size_t p = paraOf(block, *hit);
+        if (*hit + m <= block.ends[p]) {
+          return TextPos{base + p, *hit - block.Begin(p)};
+        }
+        at = block.ends[p];  // every later start in that paragraph runs across its end too
+      }
+      base += block.Size();
+      if (++b == blocks_.size()) {
+        return std::nullopt;
+      }
+      at = 0;
+    }
+  }
+  for (;;) {
+    const Block& block = blocks_[b];
+    while (const std::optional<std::size_t> hit = finder.Last(block.bytes, at)) {
+      const std::size_t p = paraOf(block, *hit);
+      if (*hit + m <= block.ends[p]) {
+        return TextPos{base + p, *hit - block.Begin(p)};
+      }
+      at = block.ends[p];  // an earlier start in that paragraph may still end inside it
+    }
+    if (b == 0) {
+      return std::nullopt;
+    }
+    --b;
+    base -= blocks_[b].Size();
+    at = blocks_[b].bytes.size();
   }
 }
 

@@ -899,19 +899,7 @@ bool TextModel::Search(std::string_view text, unsigned options) {
   const bool global = (options & kSearchGlobal) != 0;
   const PatternFinder finder(text, (options & kSearchMatchCase) != 0);
   const TextPos start = global ? (backward ? EndOfText() : TextPos{}) : caret_;
-  std::optional<TextPos> found;
-  buffer_.Scan(start.para, backward, [&](std::size_t i, std::string_view p) {
-    std::optional<std::size_t> at;
-    if (backward) {
-      at = finder.Last(p, i == start.para ? start.offset : p.size());
-    } else {
-      at = finder.First(p, i == start.para ? start.offset : 0);
-    }
-    if (at) {
-      found = TextPos{i, *at};
-    }
-    return at.has_value();
-  });
+  const std::optional<TextPos> found = buffer_.Find(finder, start, backward);
   if (!found) {
     return false;
   }

@@ -2,12 +2,14 @@
 // by paragraph count and by bytes keep every paragraph and display line in step.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/textbuffer.h"
+#include "platform/textsearch.h"
 
 namespace veskor {
 namespace {
@@ -114,6 +116,52 @@ TEST(TextBufferBlocks, ErasingEverythingLeavesOneEmptyParagraph) {
   EXPECT_EQ(buffer.LineCount(), 1u);
   EXPECT_EQ(buffer.Insert({0, 0}, "a\rb"), (TextPos{1, 1}));
   EXPECT_EQ(buffer.Paragraph(1), "b");
+}
+
+TEST(TextBufferBlocks, SearchOverWholeBlocksNeverMatchesAcrossParagraphs) {
+  // Short paragraphs over several blocks: occurrences that would run from one paragraph's
+  // bytes into the next are frequent and must be passed over.
+  std::mt19937 gen(29);
+  static constexpr char kAlphabet[] = "abAB";
+  std::vector<std::string> ref;
+  TextBuffer buffer;
+  buffer.Reset();
+  for (int i = 0; i < 3000; ++i) {
+    std::string p(gen() % 6, 'a');
+    for (char& c : p) {
+      c = kAlphabet[gen() % 4];
+    }
+    ref.push_back(p);
+    buffer.AppendParagraph(p);
+  }
+  for (int round = 0; round < 3000; ++round) {
+    std::string pattern(1 + gen() % 4, 'a');
+    for (char& c : pattern) {
+      c = kAlphabet[gen() % 4];
+    }
+    const bool matchCase = gen() % 2 == 0;
+    const bool backward = gen() % 2 == 0;
+    const std::size_t para = gen() % ref.size();
+    const TextPos start{para, gen() % (ref[para].size() + 2)};
+    const PatternFinder finder(pattern, matchCase);
+    // The same search paragraph by paragraph.
+    std::optional<TextPos> expected;
+    if (!backward) {
+      for (std::size_t i = para; i < ref.size() && !expected; ++i) {
+        if (const auto at = finder.First(ref[i], i == para ? start.offset : 0)) {
+          expected = TextPos{i, *at};
+        }
+      }
+    } else {
+      for (std::size_t i = para + 1; i-- > 0 && !expected;) {
+        if (const auto at = finder.Last(ref[i], i == para ? start.offset : ref[i].size())) {
+          expected = TextPos{i, *at};
+        }
+      }
+    }
+    ASSERT_EQ(buffer.Find(finder, start, backward), expected)
+        << pattern << " from " << para << ":" << start.offset << (backward ? " back" : "");
+  }
 }
 
 }  // namespace
