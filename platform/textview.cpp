@@ -142,6 +142,14 @@ void TextView::CaretToPoint(QPoint point, bool extend) {
   model_.SetCaretAt(line, column, extend);
 }
 
+void TextView::DragCaret() {
+  auto [line, column] = GridAt(dragPoint_);
+  if (!model_.WordWrap() && dragPoint_.x() < kLeftMargin && leftColumn_ > 0) {
+    column = static_cast<std::size_t>(leftColumn_ - 1);  // left of the text: one column back
+  }
+  model_.SetCaretAt(line, column, true);
+}
+
 QRect TextView::CellRect(TextPos pos) const {
   const long row = static_cast<long>(model_.Buffer().LineOf(pos)) - model_.TopLine();
   const long col = static_cast<long>(model_.ColumnOf(pos)) - leftColumn_;
@@ -297,7 +305,7 @@ void TextView::timerEvent(QTimerEvent* event) {
   if (event->timerId() == dragScroll_.timerId()) {
     // The caret goes to the point beyond the edge again, which scrolls one step further.
     if (dragging_) {
-      CaretToPoint(dragPoint_, true);
+      DragCaret();
     } else {
       dragScroll_.stop();
     }
@@ -398,7 +406,7 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   dragPoint_ = event->position().toPoint();
-  CaretToPoint(dragPoint_, true);
+  DragCaret();
   const QRect text = viewport()->rect().adjusted(model_.WordWrap() ? 0 : kLeftMargin, 0, 0, 0);
   const bool outside =
       dragPoint_.y() < text.top() || dragPoint_.y() > text.bottom() ||

@@ -157,6 +157,9 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   // The display line (from 0) and visual column nearest to a viewport point.
   std::pair<long, std::size_t> GridAt(QPoint point) const;
   void CaretToPoint(QPoint point, bool extend);
+  // Extends the selection to the drag's point; beyond an edge of the text the caret goes one
+  // line or column past it, so that each call scrolls one step further.
+  void DragCaret();
 
   TextModel model_;
   TOvcController* controller_ = nullptr;

@@ -272,6 +272,34 @@ TEST_F(TextViewGeometryTest, DragBelowThePaneKeepsScrollingUntilRelease) {
   EXPECT_EQ(Model().TopLine(), released);
 }
 
+TEST_F(TextViewGeometryTest, DragBesideThePaneScrollsSidewaysWithoutWordWrap) {
+  Model().SetText(std::string(1000, 'x'));
+  QWidget* vp = Viewport();
+  QScrollBar* bar = editor_->horizontalScrollBar();
+  auto dragTo = [&](QPoint to) {
+    QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+  };
+  auto waitFor = [&](auto done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+      QTest::qWait(20);
+    }
+    return done();
+  };
+  QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
+  dragTo(QPoint(vp->width() + 10, 5));
+  EXPECT_TRUE(waitFor([&] { return bar->value() >= 20; }));
+  const int right = bar->value();
+  dragTo(QPoint(2, 5));  // over the marker margin, left of the text
+  EXPECT_TRUE(waitFor([&] { return bar->value() <= right - 10; }));
+  QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(2, 5));
+  EXPECT_EQ(static_cast<long>(Model().CaretColumn()), bar->value());
+  EXPECT_TRUE(Model().HasSelection());
+}
+
 TEST_F(TextViewGeometryTest, ClickPastAWordBrokenLineEndsBehindItsLastCharacter) {
   editor_->SetWordWrap(true);
   editor_->SetWrapColumn(5);
