@@ -13,7 +13,8 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Calls onStart(offset) for each display line after the first.
+// Calls onStart(offset) for each display line after the first, until it returns true. A line's
+// end depends only on where it starts and on the bytes from there on.
 template <class F>
 void ForEachWrap(std::string_view text, int column, F onStart) {
   if (column < 1 || (text.size() <= static_cast<std::size_t>(column) &&
@@ -32,10 +33,9 @@ void ForEachWrap(std::string_view text, int column, F onStart) {
       } else if (const void* blank = memrchr(text.data() + start, ' ', width)) {
         brk = static_cast<std::size_t>(static_cast<const char*>(blank) - text.data()) + 1;
       }
-      if (brk >= text.size()) {
+      if (brk >= text.size() || onStart(brk)) {
         return;
       }
-      onStart(brk);
       start = brk;
     }
     return;
@@ -61,10 +61,9 @@ void ForEachWrap(std::string_view text, int column, F onStart) {
     } else {
       brk = i;
     }
-    if (brk >= text.size()) {
+    if (brk >= text.size() || onStart(brk)) {
       return;
     }
-    onStart(brk);
     lineStart = brk;
     col = 0;
     lastBreak = 0;
@@ -76,12 +75,18 @@ void ForEachWrap(std::string_view text, int column, F onStart) {
 
 void WrapParagraph(std::string_view text, int column, std::vector<std::size_t>& starts) {
   starts.assign(1, 0);
-  ForEachWrap(text, column, [&](std::size_t s) { starts.push_back(s); });
+  ForEachWrap(text, column, [&](std::size_t s) {
+    starts.push_back(s);
+    return false;
+  });
 }
 
 std::size_t CountWrappedLines(std::string_view text, int column) {
   std::size_t n = 1;
-  ForEachWrap(text, column, [&](std::size_t) { ++n; });
+  ForEachWrap(text, column, [&](std::size_t) {
+    ++n;
+    return false;
+  });
   return n;
 }
 
@@ -207,8 +212,11 @@ void TextBuffer::ShrinkToFit() {
 }
 
 void TextBuffer::Relayout(std::size_t b, std::size_t k) {
+  SetLines(b, k, LinesOf(blocks_[b].Text(k)));
+}
+
+void TextBuffer::SetLines(std::size_t b, std::size_t k, std::uint32_t lines) {
   std::uint32_t& count = blocks_[b].counts[k];
-  const std::uint32_t lines = LinesOf(blocks_[b].Text(k));
   if (lines != count && b < place_.block) {
     ForgetPlace();  // the first line of the block remembered has moved
   }
@@ -218,8 +226,8 @@ void TextBuffer::Relayout(std::size_t b, std::size_t k) {
   ++version_;
 }
 
-void TextBuffer::Splice(std::size_t b, std::size_t k, std::size_t offset, std::size_t count,
-                        std::string_view text) {
+void TextBuffer::Splice(std::size_t para, std::size_t b, std::size_t k, std::size_t offset,
+                        std::size_t count, std::string_view text) {
   Block& block = blocks_[b];
   CheckBlockSize(block.bytes.size() - count + text.size());
   block.bytes.replace(block.Begin(k) + offset, count, text);
@@ -228,7 +236,52 @@ void TextBuffer::Splice(std::size_t b, std::size_t k, std::size_t offset, std::s
     block.ends[j] += grow;
   }
   byteCount_ = byteCount_ - count + text.size();
-  Relayout(b, k);
+  if (wrapColumn_ < 1 || cachedPara_ != para || cachedVersion_ != version_) {
+    Relayout(b, k);
+    return;
+  }
+  // The paragraph's wrap starts are at hand: rewrap only from shortly before the edit until
+  // the lines meet the old ones again, so that typing in a long paragraph stays cheap.
+  Rewrap(block.Text(k), offset, count, text.size());
+  SetLines(b, k, static_cast<std::uint32_t>(cachedStarts_.size()));
+  cachedVersion_ = version_;
+}
+
+void TextBuffer::Rewrap(std::string_view text, std::size_t offset, std::size_t removed,
+                        std::size_t inserted) {
+  std::vector<std::size_t>& starts = cachedStarts_;
+  // A line's end looks at most a column past its start, and the line after next starts beyond
+  // that: lines two before the edited one keep their starts.
+  std::size_t first = static_cast<std::size_t>(
+                          std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) -
+                      1;
+  first = first >= 2 ? first - 2 : 0;
+  const std::size_t from = starts[first];
+  // Old starts at or behind the edit's end, as offsets of the new text, meet new ones exactly
+  // where the lines agree again.
+  auto old = std::lower_bound(starts.begin(), starts.end(), offset + removed);
+  auto shifted = [&](std::vector<std::size_t>::iterator it) { return *it - removed + inserted; };
+  std::vector<std::size_t> fresh(starts.begin(),
+                                 starts.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+  bool met = false;
+  ForEachWrap(text.substr(from), wrapColumn_, [&](std::size_t s) {
+    s += from;
+    while (old != starts.end() && shifted(old) < s) {
+      ++old;
+    }
+    if (old != starts.end() && shifted(old) == s) {
+      met = true;
+      return true;
+    }
+    fresh.push_back(s);
+    return false;
+  });
+  if (met) {
+    for (; old != starts.end(); ++old) {
+      fresh.push_back(shifted(old));
+    }
+  }
+  starts.swap(fresh);
 }
 
 void TextBuffer::SplitBlock(std::size_t b) {
@@ -345,7 +398,7 @@ TextPos TextBuffer::Insert(TextPos pos, std::string_view text) {
   }
   const std::size_t brk = text.find(kBreak);
   if (brk == std::string_view::npos) {
-    Splice(b, k, pos.offset, 0, text);
+    Splice(pos.para, b, k, pos.offset, 0, text);
     return {pos.para, pos.offset + text.size()};
   }
   std::vector<std::string> rest;
@@ -361,7 +414,7 @@ TextPos TextBuffer::Insert(TextPos pos, std::string_view text) {
   }
   const TextPos end{pos.para + rest.size(), rest.back().size()};
   rest.back().append(blocks_[b].Text(k).substr(pos.offset));
-  Splice(b, k, pos.offset, size - pos.offset, text.substr(0, brk));
+  Splice(pos.para, b, k, pos.offset, size - pos.offset, text.substr(0, brk));
   InsertParagraphs(pos.para + 1, rest);
   return end;
 }
@@ -391,7 +444,7 @@ std::string TextBuffer::Erase(TextPos from, TextPos to) {
   std::string removed = Text(from, to);
   auto [b, k] = Locate(from.para);
   if (from.para == to.para) {
-    Splice(b, k, from.offset, to.offset - from.offset, {});
+    Splice(from.para, b, k, from.offset, to.offset - from.offset, {});
     return removed;
   }
   const std::string_view last = Paragraph(to.para);
@@ -399,7 +452,7 @@ std::string TextBuffer::Erase(TextPos from, TextPos to) {
   EraseParagraphs(from.para + 1, to.para - from.para);
   std::tie(b, k) = Locate(from.para);
   const std::size_t size = blocks_[b].Text(k).size();
-  Splice(b, k, from.offset, size - from.offset, tail);
+  Splice(from.para, b, k, from.offset, size - from.offset, tail);
   return removed;
 }
 

@@ -121,9 +121,12 @@ class TextBuffer {
   static constexpr std::size_t kBlockBytes = 32 * 1024;
 
   std::uint32_t LinesOf(std::string_view text) const;
-  // Replaces count bytes at offset of paragraph k in block b by text; relayouts it.
-  void Splice(std::size_t b, std::size_t k, std::size_t offset, std::size_t count,
+  // Replaces count bytes at offset of paragraph para, k in block b, by text; relayouts it.
+  void Splice(std::size_t para, std::size_t b, std::size_t k, std::size_t offset, std::size_t count,
               std::string_view text);
+  // Brings the cached wrap starts up to date after such a replacement; text is the new one.
+  void Rewrap(std::string_view text, std::size_t offset, std::size_t removed, std::size_t inserted);
+  void SetLines(std::size_t b, std::size_t k, std::uint32_t lines);
   // Block index and index in that block of paragraph i.
   std::pair<std::size_t, std::size_t> Locate(std::size_t i) const;
   // Recounts the lines of paragraph i after its text changed.

@@ -164,5 +164,52 @@ TEST(TextBufferBlocks, SearchOverWholeBlocksNeverMatchesAcrossParagraphs) {
   }
 }
 
+TEST(TextBufferBlocks, EditsInAWrappedParagraphRewrapItAsAFreshWrapWould) {
+  // Edits after the paragraph's display lines were asked for take the path that rewraps only
+  // near the edit; each must end with the lines a wrap of the whole text gives.
+  std::mt19937 gen(41);
+  static constexpr char kAlphabet[] = "aaaaaaaabbbb  \t";
+  auto randomText = [&](std::size_t length) {
+    std::string t(length, 'a');
+    for (char& c : t) {
+      c = kAlphabet[gen() % (sizeof(kAlphabet) - 1)];
+    }
+    return t;
+  };
+  for (const int column : {1, 3, 7, 40}) {
+    TextBuffer buffer;
+    buffer.SetWrap(true, column);
+    buffer.Reset();
+    buffer.AppendParagraph("before");
+    std::string ref = randomText(3000);
+    buffer.AppendParagraph(ref);
+    buffer.AppendParagraph("after");
+    for (int round = 0; round < 400; ++round) {
+      buffer.LineOf({1, gen() % (ref.size() + 1)});  // the paragraph's starts are now at hand
+      const std::size_t at = gen() % (ref.size() + 1);
+      if (gen() % 2 == 0) {
+        const std::string text = randomText(gen() % 3 == 0 ? gen() % 200 : gen() % 4);
+        buffer.Insert({1, at}, text);
+        ref.insert(at, text);
+      } else {
+        const std::size_t n = std::min(ref.size() - at, std::size_t{gen() % 50});
+        buffer.Erase({1, at}, {1, at + n});
+        ref.erase(at, n);
+      }
+      std::vector<std::size_t> starts;
+      WrapParagraph(ref, column, starts);
+      const std::size_t first = CountWrappedLines("before", column);
+      ASSERT_EQ(buffer.LineCount(), first + starts.size() + CountWrappedLines("after", column))
+          << "column " << column << " round " << round;
+      for (std::size_t k = 0; k < starts.size(); ++k) {
+        const TextBuffer::Line l = buffer.LineAt(first + k);
+        ASSERT_EQ(l.para, 1u);
+        ASSERT_EQ(l.begin, starts[k]) << "column " << column << " round " << round;
+      }
+      ASSERT_EQ(buffer.LineAt(first + starts.size()).para, 2u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veskor
