@@ -137,6 +137,8 @@ void TMainForm::CreateMenu() {
   // The shortcut must work while the menu is closed, so the window holds the action too.
   addAction(ExitItem);
 
+  CreateOptionsMenu();
+
   Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   About1 = Help1->addAction(QStringLiteral("&About..."));

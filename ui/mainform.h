@@ -15,6 +15,7 @@
 #include "platform/ovccontroller.h"
 #include "platform/textview.h"
 #include "settings/appoptions.h"
+#include "settings/options.h"
 #include "settings/winrestorer.h"
 #include "ui/toolicons.h"
 
@@ -31,7 +32,6 @@ namespace veskor {
 class Application;
 
 inline constexpr const char* kMainCaption = "VESKOR 1.1";
-inline constexpr const char* kOutputDirPrefix = "Output Directory: ";
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -73,6 +73,13 @@ class TMainForm : public QWidget {
   // Before Convert replaces OutputFile: true means go on; may change OutputFile.
   bool OverwritePrompt();
 
+  // The Options menu and dialog (mainform_options.cpp).
+  // Makes OptionsDlg, a window of its own over this one; start-up calls it right after the
+  // window is made, since creating the window must not touch the dialog.
+  void CreateOptionsDlg();
+  // Shows the Options dialog modally and ignores its result: the dialog commits its changes.
+  void More1Click();
+
   // The status line's text for the current output directory.
   QString OutputDirStatus() const;
 
@@ -94,8 +101,11 @@ class TMainForm : public QWidget {
   QAction* SaveItem;
   QAction* SaveAs1;
   QAction* ExitItem;
+  QMenu* Options1;
+  QAction* More1;
   QMenu* Help1;
   QAction* About1;
+  TOptionsDlg* OptionsDlg = nullptr;
 
   QFrame* SpeedPanel;
   QToolButton* ExitBtn;
@@ -127,6 +137,7 @@ class TMainForm : public QWidget {
 
  private:
   void CreateMenu();
+  void CreateOptionsMenu();
   void CreateSpeedPanel();
   void CreatePanes();
   void ConnectCommands();
@@ -154,6 +165,8 @@ class TMainForm : public QWidget {
   std::unique_ptr<WorkDirectory> workDir_;
   // The file whose text the editor shows; empty when it shows none.
   std::string editorFile_;
+  // What the Options dialog reaches of this window.
+  std::unique_ptr<OptionsOwner> optionsOwner_;
 };
 
 }  // namespace veskor
