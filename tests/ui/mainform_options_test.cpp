@@ -1,11 +1,8 @@
 // The main window's Options menu and the Options dialog made at start-up.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,42 +10,23 @@
 #include <QToolButton>
 #include <filesystem>
 #include <functional>
-#include <memory>
 
-#include "platform/application.h"
 #include "platform/inifile.h"
-#include "platform/scripteddialogs.h"
 #include "settings/appoptions.h"
 #include "settings/options.h"
-#include "tests/support/tempdir.h"
-#include "ui/mainform.h"
+#include "tests/ui/mainform_fixture.h"
 
 namespace veskor {
 namespace {
 
 using test::ReadFileBytes;
-using test::TempDir;
 
-QApplication& App() {
-  return *static_cast<QApplication*>(QCoreApplication::instance());
-}
-
-class MainFormOptionsTest : public testing::Test {
+// The window as start-up makes it: the Options dialog right after the window.
+class MainFormOptionsTest : public test::MainFormTest {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(tmp.File("home/config"));
-    setenv("XDG_CONFIG_HOME", tmp.File("home/config").c_str(), 1);
-    if (const char* home = getenv("HOME")) {
-      savedHome_ = home;
-    }
-    setenv("HOME", tmp.File("home").c_str(), 1);
-    form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    MainFormTest::SetUp();
     form->CreateOptionsDlg();
-  }
-  void TearDown() override {
-    form.reset();
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", savedHome_.c_str(), 1);
   }
 
   // Opens the dialog through the menu; whileOpen runs inside its modal loop.
@@ -66,14 +44,6 @@ class MainFormOptionsTest : public testing::Test {
     form->More1->trigger();
     EXPECT_TRUE(ran);
   }
-
-  TempDir tmp;
-  Application app{App()};
-  ScriptedDialogs dialogs;
-  std::unique_ptr<TMainForm> form;
-
- private:
-  std::string savedHome_;
 };
 
 TEST_F(MainFormOptionsTest, TheOptionsMenuHoldsMoreBetweenFileAndHelp) {
@@ -103,7 +73,7 @@ TEST_F(MainFormOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) 
 }
 
 TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert) {
-  const std::string source = tmp.Write("page.htm", "<p>Hello</p>\r\n");
+  const std::string source = tmp.Write("page.htm", test::kDosSource);
   const std::string out = tmp.File("Converted");
   std::filesystem::create_directory(out);
   WithOptionsDialog([&](TOptionsDlg& dlg) {
@@ -114,24 +84,21 @@ TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert
   });
   EXPECT_TRUE(form->AppOptions.Oem);
   EXPECT_EQ(form->AppOptions.OutputDir, out + "/");
-  EXPECT_EQ(form->StatusBar->text(), QString::fromStdString("Output Directory: " + out + "/"));
+  EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + out + "/"));
   const IniFile ini(IniFileName());
   EXPECT_EQ(ini.ReadString("Options", "OutputDir", ""), out + "/");
   EXPECT_TRUE(ini.ReadBool("Options", "OEM", false));
 
-  dialogs.AnswerOpen(source);
-  form->OpenItem->trigger();
-  form->GoBtn->click();
+  Open(source);
+  Convert();
   EXPECT_TRUE(dialogs.Messages().empty());
-  EXPECT_NE(ReadFileBytes(out + "/PAGE.ASC").find("Hello\r\n"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(out + "/PAGE.ASC").find("Hello & welcome"), std::string::npos);
   EXPECT_FALSE(test::FileExists(out + "/PAGE.TXT"));
 }
 
 TEST_F(MainFormOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine) {
   std::filesystem::create_directory(tmp.File("web"));
-  const std::string source = tmp.Write("web/page.htm", "<p>Hello</p>\r\n");
-  dialogs.AnswerOpen(source);
-  form->OpenItem->trigger();
+  Open(tmp.Write("web/page.htm", test::kDosSource));
   const std::string other = tmp.File("other/");
   std::filesystem::create_directory(other);
   WithOptionsDialog([&](TOptionsDlg& dlg) {
