@@ -171,6 +171,27 @@ TEST_F(BrowseDirTest, OkPutsAnExistingDirectoryIntoTheOptionsFieldWithItsCase) {
   EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("Temp/"));
 }
 
+TEST_F(BrowseDirTest, LongAndRelativeNamesArriveWhole) {
+  std::string deep = tmp.Path();
+  while (deep.size() < 300) {
+    deep += std::string(60, 'd') + "/";
+  }
+  fs::create_directories(deep);
+  TBrowseDir& b = Browse(deep);
+  EXPECT_EQ(b.DirectoryListBox1->Directory(), deep.substr(0, deep.size() - 1));
+  EXPECT_EQ(EditText(), deep);
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(dialog->EditOutDir->Text(), deep);
+
+  // The field names a directory relative to the current one: the browser shows where it is.
+  fs::create_directories(tmp.File("rel"));
+  Browse("rel");
+  EXPECT_EQ(browser->DirectoryListBox1->Directory(), Cwd() + "/rel");
+  EXPECT_EQ(EditText(), Cwd() + "/rel");
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(dialog->EditOutDir->Text(), Cwd() + "/rel/");
+}
+
 TEST_F(BrowseDirTest, OkOnAMissingDirectoryAsksAndCancelKeepsTheField) {
   Browse(tmp.File("out/"));
   browser->Edit1->setText(Decoded(tmp.File("Missing")));
