@@ -113,6 +113,9 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
 
 TMainForm::~TMainForm() {
   RunCommand(dialogs_, [this] { FormDestroy(); });
+  // The application outlives the window: its handlers must not reach a window that is gone.
+  app_.SetOnIdle(nullptr);
+  app_.SetOnHint(nullptr);
 }
 
 void TMainForm::CreateMenu() {
@@ -137,6 +140,7 @@ void TMainForm::CreateMenu() {
   // The shortcut must work while the menu is closed, so the window holds the action too.
   addAction(ExitItem);
 
+  CreateEditMenus();
   CreateOptionsMenu();
 
   Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
@@ -233,6 +237,7 @@ void TMainForm::CreatePanes() {
   InfoPanel = new QFrame(Panel7);
   InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
   InfoPanel->setFixedHeight(23);
+  CreateLights();
   auto* bottom = new QVBoxLayout(Panel7);
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(1);
@@ -269,6 +274,7 @@ void TMainForm::ConnectCommands() {
   bind(SaveBtn, &QToolButton::clicked, &TMainForm::SaveItemClick);
   bind(SaveAsBtn, &QToolButton::clicked, &TMainForm::SaveAs1Click);
   bind(CopyBtn, &QToolButton::clicked, &TMainForm::Copy1Click);
+  ConnectEditCommands();
 }
 
 void TMainForm::ApplyTrackLimits() {
@@ -292,6 +298,7 @@ void TMainForm::FormCreate() {
   }
   // 2. Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
+  app_.SetOnIdle([this] { ApplicationIdle(); });
   // 3. Wrap one column short of the editor's width; asking for the width lays the editor out.
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   // 4.
@@ -306,7 +313,8 @@ void TMainForm::FormCreate() {
   SaveAsBtn->setEnabled(false);
   CopyBtn->setEnabled(false);
   GoBtn->setEnabled(false);
-  // 7. Word Wrap joins the Options menu with its own command.
+  // 7.
+  WordWrap1->setChecked(ConvMemo->WordWrap());
   // 8. Nothing may be typed into the editor until a conversion has loaded a result.
   ConvMemo->SetReadOnly(true);
   // 9.
@@ -362,10 +370,6 @@ void TMainForm::FileMenuClick() {
   SaveItem->setEnabled(text);
   SaveAs1->setEnabled(text);
   Convert1->setEnabled(OrigMemo->IsOpen());
-}
-
-void TMainForm::Copy1Click() {
-  ConvMemo->CopyToClipboard();
 }
 
 void TMainForm::About1Click() {

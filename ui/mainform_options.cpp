@@ -1,9 +1,13 @@
-// The Options menu and the Options dialog it opens.
+// The Options menu, the Options dialog it opens, and the option lights.
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+
+#include "engine/paths.h"
+#include "platform/application.h"
 
 #include "platform/commandguard.h"
 #include "ui/mainform.h"
@@ -50,9 +54,50 @@ class MainFormOptions : public OptionsOwner {
 void TMainForm::CreateOptionsMenu() {
   Options1 = MainMenu->addMenu(QStringLiteral("&Options"));
   Options1->setObjectName(QStringLiteral("Options1"));
-  More1 = Options1->addAction(QStringLiteral("&More..."));
-  More1->setObjectName(QStringLiteral("More1"));
-  connect(More1, &QAction::triggered, this, Guarded(dialogs_, [this] { More1Click(); }));
+  const auto item = [this](const char* name, const char* caption, void (TMainForm::*handler)()) {
+    QAction* action = Options1->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this,
+            Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
+    return action;
+  };
+  WordWrap1 = item("WordWrap1", "Word Wrap", &TMainForm::WordWrap1Click);
+  ShowLights1 = item("ShowLights1", "&Show Lights", &TMainForm::ShowLights1Click);
+  More1 = item("More1", "&More...", &TMainForm::More1Click);
+  // The marks are set when the menu opens; a click must not flip them on its own.
+  for (QAction* action : {WordWrap1, ShowLights1}) {
+    action->setCheckable(true);
+  }
+  connect(Options1, &QMenu::aboutToShow, this, Guarded(dialogs_, [this] { Options1Click(); }));
+}
+
+void TMainForm::CreateLights() {
+  const auto panel = [this](const char* name, const char* caption, int left, int width,
+                            int lightLeft, const char* hint, void (TMainForm::*handler)()) {
+    auto* p = new TLightPanel(QString::fromLatin1(caption), left, width, lightLeft,
+                              QString::fromLatin1(hint), InfoPanel);
+    p->setObjectName(QString::fromLatin1(name));
+    p->SetOnClick([this, handler](QObject*) { RunCommand(dialogs_, [&] { (this->*handler)(); }); });
+    return p;
+  };
+  Panel3 = panel("Panel3", " Hints", 1, 50, 30, "Show Hints Y/N|", &TMainForm::HintsLightClick);
+  Panel4 = panel("Panel4", " Pos", 51, 43, 23, "Save Window Size And Position Y/N|",
+                 &TMainForm::PosLightClick);
+  Panel6 =
+      panel("Panel6", " OEM", 94, 48, 28, "Output Format OEM(DOS) Y/N|", &TMainForm::OEMLightClick);
+  Panel5 = panel("Panel5", " Links", 142, 50, 30, "Include All <A HREF...> Y/N|",
+                 &TMainForm::LinksLightClick);
+  Panel8 = panel("Panel8", " SD", 192, 40, 19, "", &TMainForm::SameDirLightClick);
+  HintsLight = Panel3->Light;
+  PosLight = Panel4->Light;
+  OEMLight = Panel6->Light;
+  LinksLight = Panel5->Light;
+  SameDirLight = Panel8->Light;
+  HintsLight->setObjectName(QStringLiteral("HintsLight"));
+  PosLight->setObjectName(QStringLiteral("PosLight"));
+  OEMLight->setObjectName(QStringLiteral("OEMLight"));
+  LinksLight->setObjectName(QStringLiteral("LinksLight"));
+  SameDirLight->setObjectName(QStringLiteral("SameDirLight"));
 }
 
 void TMainForm::CreateOptionsDlg() {
@@ -64,6 +109,77 @@ void TMainForm::More1Click() {
   if (OptionsDlg) {
     OptionsDlg->exec();
   }
+}
+
+void TMainForm::Options1Click() {
+  WordWrap1->setChecked(ConvMemo->WordWrap());
+  ShowLights1->setChecked(InfoPanel->isVisibleTo(this));
+}
+
+void TMainForm::WordWrap1Click() {
+  ConvMemo->SetWordWrap(!ConvMemo->WordWrap());
+}
+
+void TMainForm::ShowLights1Click() {
+  const bool show = !InfoPanel->isVisibleTo(this);
+  InfoPanel->setVisible(show);
+  Panel7->setFixedHeight(show ? 47 : 23);
+}
+
+void TMainForm::UpdateLights() {
+  HintsLight->SetActiveLight(LightColour(AppOptions.ShowHints));
+  PosLight->SetActiveLight(LightColour(AppOptions.SavePos));
+  OEMLight->SetActiveLight(LightColour(AppOptions.Oem));
+  LinksLight->SetActiveLight(LightColour(AppOptions.ShowHref));
+  SameDirLight->SetActiveLight(LightColour(AppOptions.SameDir));
+}
+
+void TMainForm::FlipOption(bool& option, QCheckBox* TOptionsDlg::*box, const char* key) {
+  option = !option;
+  if (OptionsDlg) {
+    (OptionsDlg->*box)->setChecked(option);
+  }
+  IniFile->WriteBool("Options", key, option);
+}
+
+void TMainForm::HintsLightClick() {
+  AppOptions.ShowHints = !AppOptions.ShowHints;
+  if (OptionsDlg) {
+    OptionsDlg->CheckBox1->setChecked(AppOptions.ShowHints);
+  }
+  app_.SetShowHints(AppOptions.ShowHints);
+  IniFile->WriteBool("Options", "ShowHints", AppOptions.ShowHints);
+}
+
+void TMainForm::PosLightClick() {
+  FlipOption(AppOptions.SavePos, &TOptionsDlg::CheckBox2, "SavePos");
+}
+
+void TMainForm::OEMLightClick() {
+  FlipOption(AppOptions.Oem, &TOptionsDlg::CheckBox3, "OEM");
+}
+
+void TMainForm::LinksLightClick() {
+  FlipOption(AppOptions.ShowHref, &TOptionsDlg::CheckBox4, "ShowHref");
+}
+
+void TMainForm::SameDirLightClick() {
+  if (!AppOptions.SameDir) {
+    AppOptions.SavedOutputDir = AppOptions.OutputDir;
+  }
+  // A refused write raises here: the status line and OutputDir stay as they were.
+  FlipOption(AppOptions.SameDir, &TOptionsDlg::CheckBoxSameDir, "SameDir");
+  if (!AppOptions.SameDir) {
+    if (!AppOptions.SavedOutputDir.empty()) {
+      AppOptions.OutputDir = AppOptions.SavedOutputDir;
+    }
+    SetStatus(OutputDirStatus());
+    return;
+  }
+  const std::string source =
+      OrigMemo->IsOpen() ? DirectoryPart(QFile::encodeName(OrigFilelbl->text()).toStdString())
+                         : AppOptions.WorkDir;
+  SetStatus(OutputDirStatusText(source));
 }
 
 }  // namespace veskor
