@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/ui/mainform_fixture.h"
 
@@ -345,6 +346,78 @@ TEST_F(MainFormEditTest, TheKeyboardOpensThePopupMenuAtTheCaret) {
   }
   // Its open handler gives the editor the focus, as the Edit menu's does.
   EXPECT_TRUE(form->ConvMemo->hasFocus());
+}
+
+// The key commands of the editing table, through the window's editor and its controller.
+TEST_F(MainFormEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
+  Converted();
+  ShowActive();
+  const struct {
+    const char* name;
+    std::vector<QKeyCombination> keys;
+    bool readOnly;
+    const char* text;  // paragraphs joined by CR LF, as a save writes them
+    LineColumn caret;
+  } cases[] = {
+      {"Del", {Qt::Key_Delete}, false, "ac\r\ndef\r\n", {1, 2}},
+      {"Backspace", {Qt::Key_Backspace}, false, "bc\r\ndef\r\n", {1, 1}},
+      {"Backspace read-only", {Qt::Key_Backspace}, true, "abc\r\ndef\r\n", {1, 1}},
+      {"Tab", {Qt::Key_Tab}, false, "a\tbc\r\ndef\r\n", {1, 3}},
+      {"Tab over a selection",
+       {Qt::SHIFT | Qt::Key_Right, Qt::Key_Tab},
+       false,
+       "a\tc\r\ndef\r\n",
+       {1, 3}},
+      {"Ctrl+Enter", {Qt::CTRL | Qt::Key_Return}, false, "a\r\nbc\r\ndef\r\n", {2, 1}},
+      {"Ctrl+Enter overwriting",
+       {Qt::Key_Insert, Qt::CTRL | Qt::Key_Return},
+       false,
+       "abc\r\ndef\r\n",
+       {2, 1}},
+      {"Ctrl+Enter read-only", {Qt::CTRL | Qt::Key_Return}, true, "abc\r\ndef\r\n", {2, 1}},
+      {"Ctrl+End", {Qt::CTRL | Qt::Key_End}, false, "abc\r\ndef\r\n", {2, 4}},
+      // The end of a line is a word boundary too.
+      {"Ctrl+Right", {Qt::CTRL | Qt::Key_Right}, false, "abc\r\ndef\r\n", {1, 4}},
+      {"Down, End", {Qt::Key_Down, Qt::Key_End}, false, "abc\r\ndef\r\n", {2, 4}},
+      {"Shift+End, Ctrl+X",
+       {Qt::SHIFT | Qt::Key_End, Qt::CTRL | Qt::Key_X},
+       false,
+       "a\r\ndef\r\n",
+       {1, 2}},
+      {"Ctrl+X read-only",
+       {Qt::SHIFT | Qt::Key_End, Qt::CTRL | Qt::Key_X},
+       true,
+       "abc\r\ndef\r\n",
+       {1, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor().SetText("abc\r\ndef");
+    Editor().SetInsertMode(true);
+    // Display lines are paragraphs here, whatever the window's width.
+    Editor().SetWordWrap(false);
+    Editor().SetReadOnly(c.readOnly);
+    Editor().SetCaret({0, 1});
+    form->ConvMemo->setFocus();
+    for (const QKeyCombination key : c.keys) {
+      QTest::keyClick(form->ConvMemo, key.key(), key.keyboardModifiers());
+    }
+    EXPECT_EQ(EditorText(), c.text);
+    EXPECT_EQ(Editor().CaretPosition(), c.caret);
+  }
+}
+
+TEST_F(MainFormEditTest, UndoOfADeleteLargerThanTheHistoryRestoresAllOrBeeps) {
+  OpenAndConvert(tmp.Write("large.htm", test::LargeDosSource()));
+  const std::string converted = EditorText();
+  ASSERT_GT(Editor().TextSize(), 64000u);
+  CountBeeps();
+  form->SelectAll1Click();
+  form->Delete1Click();
+  form->Undo1Click();
+  const std::string after = EditorText();
+  EXPECT_TRUE(after == converted || (after.empty() && Beeps() == 1))
+      << after.size() << " of " << converted.size() << " bytes back";
 }
 
 }  // namespace
