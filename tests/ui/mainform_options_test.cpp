@@ -92,6 +92,14 @@ TEST_F(MainFormOptionsTest, HidingTheLightBarGivesTheEditorItsRoomAndChangesNoOp
   EXPECT_EQ(form->AppOptions.SameDir, before.SameDir);
   EXPECT_EQ(form->AppOptions.OutputDir, before.OutputDir);
   EXPECT_FALSE(test::FileExists(IniFileName()));
+
+  // The choice is not stored: the bar is back at the next start.
+  form->ShowLights1->trigger();
+  form->close();
+  Create();
+  form->show();
+  EXPECT_TRUE(form->InfoPanel->isVisible());
+  EXPECT_EQ(form->Panel7->height(), 47);
 }
 
 TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips) {
