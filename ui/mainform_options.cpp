@@ -8,7 +8,6 @@
 
 #include "engine/paths.h"
 #include "platform/application.h"
-
 #include "platform/commandguard.h"
 #include "ui/mainform.h"
 
@@ -64,7 +63,7 @@ void TMainForm::CreateOptionsMenu() {
   WordWrap1 = item("WordWrap1", "Word Wrap", &TMainForm::WordWrap1Click);
   ShowLights1 = item("ShowLights1", "&Show Lights", &TMainForm::ShowLights1Click);
   More1 = item("More1", "&More...", &TMainForm::More1Click);
-  // The marks are set when the menu opens; a click must not flip them on its own.
+  // Their marks are set again from the editor and the bar each time the menu opens.
   for (QAction* action : {WordWrap1, ShowLights1}) {
     action->setCheckable(true);
   }
