@@ -3,7 +3,6 @@
 #include <dirent.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QStyle>
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <system_error>
 
 #include "engine/fileerror.h"
+#include "platform/filenames.h"
 
 namespace veskor {
 
@@ -63,10 +63,6 @@ std::string WithoutTrailingSlash(std::string dir) {
   return dir;
 }
 
-QString Decoded(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 // The subdirectories of dir that are not hidden, in name order; raises FileError when dir
 // cannot be read.
 std::vector<std::string> Subdirectories(const std::string& dir) {
@@ -88,7 +84,7 @@ std::vector<std::string> Subdirectories(const std::string& dir) {
   }
   ::closedir(stream);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return Decoded(a).localeAwareCompare(Decoded(b)) < 0;
+    return DecodeFileName(a).localeAwareCompare(DecodeFileName(b)) < 0;
   });
   return names;
 }
@@ -156,7 +152,7 @@ void TDriveComboBox::SetDrives(std::vector<std::string> drives) {
   clear();
   const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
   for (const std::string& drive : drives_) {
-    addItem(icon, Decoded(drive));
+    addItem(icon, DecodeFileName(drive));
   }
 }
 
@@ -187,7 +183,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
     Fill(start, {});
   }
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    emit DirectoryDoubleClicked(Decoded(ItemDirectory(*item)));
+    emit DirectoryDoubleClicked(DecodeFileName(ItemDirectory(*item)));
   });
 }
 
@@ -227,14 +223,16 @@ void TDirectoryListBox::Fill(const std::string& dir,
   QListWidgetItem* current = nullptr;
   for (const std::string& step : chain) {
     const std::string name = step == "/" ? step : step.substr(step.rfind('/') + 1);
-    auto* item = new QListWidgetItem(open, QString(level * 2, QLatin1Char(' ')) + Decoded(name));
+    auto* item =
+        new QListWidgetItem(open, QString(level * 2, QLatin1Char(' ')) + DecodeFileName(name));
     item->setData(kPathRole, QByteArray::fromStdString(step == chain.back() ? dir : step));
     addItem(item);
     current = item;
     ++level;
   }
   for (const std::string& name : subdirectories) {
-    auto* item = new QListWidgetItem(closed, QString(level * 2, QLatin1Char(' ')) + Decoded(name));
+    auto* item =
+        new QListWidgetItem(closed, QString(level * 2, QLatin1Char(' ')) + DecodeFileName(name));
     item->setData(kPathRole, QByteArray::fromStdString(Joined(dir, name)));
     addItem(item);
   }

@@ -1,11 +1,11 @@
 #include "platform/simplefield.h"
 
-#include <QFile>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QProxyStyle>
 
+#include "platform/filenames.h"
 #include "platform/keytable.h"
 #include "platform/ovccontroller.h"
 
@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kDefaultMaxLength = 255;
 
 std::size_t EncodedSize(const QString& text) {
-  return static_cast<std::size_t>(QFile::encodeName(text).size());
+  return EncodeFileName(text).size();
 }
 
 // The field's caret: Qt's line edit takes its width from the style, so a style of its own gives
@@ -72,11 +72,11 @@ TOvcSimpleField::TOvcSimpleField(QWidget* parent)
 }
 
 std::string TOvcSimpleField::Text() const {
-  return QFile::encodeName(text()).toStdString();
+  return EncodeFileName(text());
 }
 
 void TOvcSimpleField::SetText(const std::string& bytes) {
-  setText(CutToBytes(QFile::decodeName(QByteArray::fromStdString(bytes)), MaxLength()));
+  setText(CutToBytes(DecodeFileName(bytes), MaxLength()));
 }
 
 void TOvcSimpleField::SetMaxLength(std::size_t bytes) {

@@ -1,7 +1,6 @@
 #include "settings/dirdlg.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QShortcut>
@@ -11,6 +10,7 @@
 #include "platform/application.h"
 #include "platform/commandguard.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "platform/simplefield.h"
 #include "settings/dirnames.h"
 #include "settings/options.h"
@@ -19,12 +19,8 @@ namespace veskor {
 
 namespace {
 
-QString Decoded(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 QString CreateQuestion(const std::string& name) {
-  return QStringLiteral("Path ") + Decoded(name) + QStringLiteral(" doesn't exist, create?");
+  return QStringLiteral("Path ") + DecodeFileName(name) + QStringLiteral(" doesn't exist, create?");
 }
 
 }  // namespace
@@ -100,7 +96,7 @@ TBrowseDir::TBrowseDir(TOptionsDlg& options) : TDialogForm(&options), options_(o
   connect(
       DirectoryListBox1, &TDirectoryListBox::DirectoryDoubleClicked, this,
       [this](const QString& dir) {
-        MoveList(QFile::encodeName(dir).toStdString());
+        MoveList(EncodeFileName(dir));
         DirectoryListBox1Change();
       },
       Qt::QueuedConnection);
@@ -117,11 +113,11 @@ TBrowseDir::TBrowseDir(TOptionsDlg& options) : TDialogForm(&options), options_(o
 }
 
 std::string TBrowseDir::EditText() const {
-  return QFile::encodeName(Edit1->text()).toStdString();
+  return EncodeFileName(Edit1->text());
 }
 
 void TBrowseDir::SetEditText(const std::string& text) {
-  Edit1->setText(CutToBytes(Decoded(text), PathTextMax(options_.Style())));
+  Edit1->setText(CutToBytes(DecodeFileName(text), PathTextMax(options_.Style())));
 }
 
 void TBrowseDir::MoveList(const std::string& dir) {

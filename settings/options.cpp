@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFont>
 #include <QKeySequence>
 #include <QMetaObject>
@@ -15,16 +14,13 @@
 #include "platform/application.h"
 #include "platform/commandguard.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "settings/dirdlg.h"
 #include "settings/dirnames.h"
 
 namespace veskor {
 
 namespace {
-
-QString Decoded(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // Re-centres a form once the window system has given it a frame, then goes; also goes when the
 // form is hidden first.
@@ -98,7 +94,7 @@ void WidenToText(QWidget& widget) {
 }
 
 QString OutputDirStatusText(const std::string& dir) {
-  return QString::fromLatin1(kOutputDirPrefix) + Decoded(dir);
+  return QString::fromLatin1(kOutputDirPrefix) + DecodeFileName(dir);
 }
 
 TOptionsDlg::TOptionsDlg(OptionsOwner& owner, Application& app, veskor::Dialogs& dialogs,
@@ -291,7 +287,7 @@ void TOptionsDlg::FormCloseQuery(bool& canClose) {
     return;
   }
   const QString question =
-      QStringLiteral("Path ") + Decoded(name) + QStringLiteral(" doesn't exist, create?");
+      QStringLiteral("Path ") + DecodeFileName(name) + QStringLiteral(" doesn't exist, create?");
   if (MessageDlg(dialogs_, question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) {
     EditOutDir->Restore();
     return;

@@ -1,7 +1,6 @@
 // The Options menu, the Options dialog it opens, and the option lights.
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,6 +8,7 @@
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
+#include "platform/filenames.h"
 #include "ui/mainform.h"
 
 namespace veskor {
@@ -39,7 +39,7 @@ class MainFormOptions : public OptionsOwner {
     if (!form_.OrigMemo->IsOpen()) {
       return std::nullopt;
     }
-    return QFile::encodeName(form_.OrigFilelbl->text()).toStdString();
+    return EncodeFileName(form_.OrigFilelbl->text());
   }
 
   QWidget& Window() override { return form_; }
@@ -47,6 +47,16 @@ class MainFormOptions : public OptionsOwner {
  private:
   TMainForm& form_;
 };
+
+// The key under which the settings file holds a Boolean option.
+const char* KeyOf(bool AppOptions::*option) {
+  for (const OptionKey& key : kOptionKeys) {
+    if (key.Flag == option) {
+      return key.Key;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -133,12 +143,13 @@ void TMainForm::UpdateLights() {
   SameDirLight->SetActiveLight(LightColour(AppOptions.SameDir));
 }
 
-void TMainForm::FlipOption(bool& option, QCheckBox* TOptionsDlg::*box, const char* key) {
-  option = !option;
+void TMainForm::FlipOption(bool veskor::AppOptions::*option, QCheckBox* TOptionsDlg::*box) {
+  bool& value = AppOptions.*option;
+  value = !value;
   if (OptionsDlg) {
-    (OptionsDlg->*box)->setChecked(option);
+    (OptionsDlg->*box)->setChecked(value);
   }
-  IniFile->WriteBool("Options", key, option);
+  IniFile->WriteBool(kOptionsSection, KeyOf(option), value);
 }
 
 void TMainForm::HintsLightClick() {
@@ -147,19 +158,19 @@ void TMainForm::HintsLightClick() {
     OptionsDlg->CheckBox1->setChecked(AppOptions.ShowHints);
   }
   app_.SetShowHints(AppOptions.ShowHints);
-  IniFile->WriteBool("Options", "ShowHints", AppOptions.ShowHints);
+  IniFile->WriteBool(kOptionsSection, KeyOf(&AppOptions::ShowHints), AppOptions.ShowHints);
 }
 
 void TMainForm::PosLightClick() {
-  FlipOption(AppOptions.SavePos, &TOptionsDlg::CheckBox2, "SavePos");
+  FlipOption(&AppOptions::SavePos, &TOptionsDlg::CheckBox2);
 }
 
 void TMainForm::OEMLightClick() {
-  FlipOption(AppOptions.Oem, &TOptionsDlg::CheckBox3, "OEM");
+  FlipOption(&AppOptions::Oem, &TOptionsDlg::CheckBox3);
 }
 
 void TMainForm::LinksLightClick() {
-  FlipOption(AppOptions.ShowHref, &TOptionsDlg::CheckBox4, "ShowHref");
+  FlipOption(&AppOptions::ShowHref, &TOptionsDlg::CheckBox4);
 }
 
 void TMainForm::SameDirLightClick() {
@@ -167,7 +178,7 @@ void TMainForm::SameDirLightClick() {
     AppOptions.SavedOutputDir = AppOptions.OutputDir;
   }
   // A refused write raises here: the status line and OutputDir stay as they were.
-  FlipOption(AppOptions.SameDir, &TOptionsDlg::CheckBoxSameDir, "SameDir");
+  FlipOption(&AppOptions::SameDir, &TOptionsDlg::CheckBoxSameDir);
   if (!AppOptions.SameDir) {
     if (!AppOptions.SavedOutputDir.empty()) {
       AppOptions.OutputDir = AppOptions.SavedOutputDir;
@@ -176,8 +187,7 @@ void TMainForm::SameDirLightClick() {
     return;
   }
   const std::string source =
-      OrigMemo->IsOpen() ? DirectoryPart(QFile::encodeName(OrigFilelbl->text()).toStdString())
-                         : AppOptions.WorkDir;
+      OrigMemo->IsOpen() ? DirectoryPart(EncodeFileName(OrigFilelbl->text())) : AppOptions.WorkDir;
   SetStatus(OutputDirStatusText(source));
 }
 

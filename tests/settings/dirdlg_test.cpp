@@ -18,7 +18,6 @@ namespace veskor {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Decoded;
 using test::RunUnprivileged;
 using test::SharedDir;
 
@@ -38,7 +37,7 @@ class BrowseDirTest : public test::OptionsDialogTest {
     browser->OKBtn->click();
     return !browser->isVisible();
   }
-  std::string EditText() const { return QFile::encodeName(browser->Edit1->text()).toStdString(); }
+  std::string EditText() const { return EncodeFileName(browser->Edit1->text()); }
   std::string Cwd() const { return fs::current_path().string(); }
 
   void TearDown() override {
@@ -92,7 +91,7 @@ TEST_F(BrowseDirTest, OpensOnAMissingDirectoryByAskingToCreateIt) {
   dialogs.AnswerMessage(mrOk);
   TBrowseDir& b = Browse(missing);
   ASSERT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_EQ(dialogs.Messages()[0].Text, QStringLiteral("Path ") + Decoded(missing + "/") +
+  EXPECT_EQ(dialogs.Messages()[0].Text, QStringLiteral("Path ") + DecodeFileName(missing + "/") +
                                             QStringLiteral(" doesn't exist, create?"));
   EXPECT_TRUE(fs::is_directory(missing));
   EXPECT_EQ(EditText(), missing + "/");
@@ -160,7 +159,7 @@ TEST_F(BrowseDirTest, DoubleClickingASubdirectoryMovesThereAndNamesIt) {
 TEST_F(BrowseDirTest, OkPutsAnExistingDirectoryIntoTheOptionsFieldWithItsCase) {
   fs::create_directories(tmp.File("Temp"));
   Browse(tmp.File("out/"));
-  browser->Edit1->setText(Decoded(tmp.File("Temp")));
+  browser->Edit1->setText(DecodeFileName(tmp.File("Temp")));
   EXPECT_TRUE(Ok());
   EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("Temp/"));
   EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
@@ -194,14 +193,14 @@ TEST_F(BrowseDirTest, LongAndRelativeNamesArriveWhole) {
 
 TEST_F(BrowseDirTest, OkOnAMissingDirectoryAsksAndCancelKeepsTheField) {
   Browse(tmp.File("out/"));
-  browser->Edit1->setText(Decoded(tmp.File("Missing")));
+  browser->Edit1->setText(DecodeFileName(tmp.File("Missing")));
   dialogs.AnswerMessage(mrCancel);
   EXPECT_TRUE(Ok());
   EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("out/"));
   EXPECT_FALSE(fs::exists(tmp.File("Missing")));
 
   Browse(tmp.File("out/"));
-  browser->Edit1->setText(Decoded(tmp.File("Missing")));
+  browser->Edit1->setText(DecodeFileName(tmp.File("Missing")));
   dialogs.AnswerMessage(mrOk);
   EXPECT_TRUE(Ok());
   EXPECT_TRUE(fs::is_directory(tmp.File("Missing")));
@@ -226,7 +225,7 @@ TEST_F(BrowseDirTest, CancelEscapeAndCloseLeaveTheOptionsFieldAlone) {
   fs::create_directories(tmp.File("other"));
   for (int way = 0; way < 3; ++way) {
     Browse(tmp.File("out/"));
-    browser->Edit1->setText(Decoded(tmp.File("other")));
+    browser->Edit1->setText(DecodeFileName(tmp.File("other")));
     if (way == 0) {
       browser->CancelBtn->click();
     } else if (way == 1) {
@@ -246,7 +245,7 @@ TEST_F(BrowseDirTest, BrowseOpensItModallyAndTheOptionsOkTakesItsChoice) {
     auto* b = dialog->findChild<TBrowseDir*>();
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->isModal());
-    b->Edit1->setText(Decoded(tmp.File("picked")));
+    b->Edit1->setText(DecodeFileName(tmp.File("picked")));
     b->OKBtn->click();
   });
   dialog->btnBrowse->click();
@@ -278,7 +277,7 @@ TEST_F(BrowseDirTest, AFailedCreationAtOkIsReportedAndTheBrowserStaysOpen) {
   fs::create_directory(parent);
   ASSERT_EQ(::chmod(parent.c_str(), 0555), 0);
   Browse(tmp.File("out/"));
-  browser->Edit1->setText(Decoded(parent + "/new"));
+  browser->Edit1->setText(DecodeFileName(parent + "/new"));
   const int result = RunUnprivileged([&] {
     dialogs.AnswerMessage(mrOk);
     if (Ok()) {
@@ -304,7 +303,7 @@ TEST_F(BrowseDirTest, ADriveThatCannotBeReadIsReportedAndTheListStays) {
     b.DriveComboBox1->setCurrentIndex(1);
     emit b.DriveComboBox1->DriveChosen();
     if (dialogs.Messages().size() != 1 || dialogs.Messages()[0].Type != MsgDlgType::Error ||
-        !dialogs.Messages()[0].Text.contains(Decoded(locked))) {
+        !dialogs.Messages()[0].Text.contains(DecodeFileName(locked))) {
       return 1;
     }
     if (b.DirectoryListBox1->Directory() != tmp.File("out")) {

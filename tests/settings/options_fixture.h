@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/application.h"
+#include "platform/filenames.h"
 #include "platform/inifile.h"
 #include "platform/scripteddialogs.h"
 #include "settings/appoptions.h"
@@ -27,10 +28,6 @@ namespace veskor::test {
 
 inline QApplication& App() {
   return *static_cast<QApplication*>(QCoreApplication::instance());
-}
-
-inline QString Decoded(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 // The main window as the dialog sees it: options, a settings file, the status line, a source.
@@ -131,7 +128,7 @@ class OptionsDialogTest : public testing::Test {
     return dlg;
   }
   // Types text into the field as a user replaces its text.
-  void Type(const std::string& text) { dialog->EditOutDir->setText(Decoded(text)); }
+  void Type(const std::string& text) { dialog->EditOutDir->setText(DecodeFileName(text)); }
   // OK; true when the dialog closed.
   bool Ok() {
     dialog->BitBtn1->click();

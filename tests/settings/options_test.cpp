@@ -18,14 +18,13 @@ namespace veskor {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Decoded;
 using test::OptionsDialogTest;
 using test::ReadFileBytes;
 using test::RunUnprivileged;
 using test::SharedDir;
 
 QString Question(const std::string& path) {
-  return QStringLiteral("Path ") + Decoded(path) + QStringLiteral(" doesn't exist, create?");
+  return QStringLiteral("Path ") + DecodeFileName(path) + QStringLiteral(" doesn't exist, create?");
 }
 
 TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
@@ -153,7 +152,7 @@ TEST_F(OptionsDialogTest, OkWithAnExistingDirectoryKeepsItsCaseStoresAllAndClose
   EXPECT_EQ(Setting("OutputDir"), tmp.File("Mixed Case/Out/"));
   EXPECT_EQ(Setting("OEM"), "1");
   EXPECT_EQ(Setting("ShowHints"), "0");
-  EXPECT_EQ(owner.status, Decoded("Output Directory: " + tmp.File("Mixed Case/Out/")));
+  EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " + tmp.File("Mixed Case/Out/")));
   EXPECT_TRUE(dialogs.Messages().empty());
   EXPECT_TRUE(owner.options.SavedOutputDir.empty());
 }
@@ -173,7 +172,7 @@ TEST_F(OptionsDialogTest, OkWithAMissingDirectoryAsksCreatesItAsTypedAndStaysOpe
   EXPECT_EQ(dialog->EditOutDir->Text(), typed + "/");
   EXPECT_EQ(owner.options.OutputDir, typed + "/");
   EXPECT_EQ(Setting("OutputDir"), typed + "/");
-  EXPECT_EQ(owner.status, Decoded("Output Directory: " + typed + "/"));
+  EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " + typed + "/"));
   EXPECT_TRUE(dialog->isVisible());
 
   EXPECT_TRUE(Ok());
@@ -185,7 +184,7 @@ TEST_F(OptionsDialogTest, DecliningTheCreationRevertsTheFieldToItsTextAtFocusIn)
   TOptionsDlg& dlg = Open();
   QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
   QCoreApplication::sendEvent(dlg.EditOutDir, &focusIn);
-  ASSERT_EQ(dlg.EditOutDir->SavedText(), Decoded(tmp.File("out/")));
+  ASSERT_EQ(dlg.EditOutDir->SavedText(), DecodeFileName(tmp.File("out/")));
   Type(tmp.File("declined"));
   dialogs.AnswerMessage(mrCancel);
   EXPECT_FALSE(Ok());
@@ -248,8 +247,8 @@ TEST_F(OptionsDialogTest, SameDirOnTakesAnExistingDirectoryAsTheSavedOneAndNames
     EXPECT_EQ(owner.options.OutputDir, other);
     EXPECT_EQ(owner.options.SavedOutputDir, other);
     EXPECT_EQ(Setting("OutputDir"), other);
-    EXPECT_EQ(owner.status,
-              Decoded("Output Directory: " + (sourceOpen ? tmp.File("src/") : tmp.File("work/"))));
+    EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " +
+                                           (sourceOpen ? tmp.File("src/") : tmp.File("work/"))));
   }
 }
 
@@ -261,7 +260,7 @@ TEST_F(OptionsDialogTest, SameDirOnWithAMissingDirectoryClosesWithoutWriting) {
     EXPECT_TRUE(Ok()) << text;
     EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
     EXPECT_TRUE(owner.options.SavedOutputDir.empty());
-    EXPECT_EQ(owner.status, Decoded("Output Directory: " + tmp.File("work/")));
+    EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " + tmp.File("work/")));
   }
   EXPECT_EQ(owner.stores, 0);
   EXPECT_TRUE(dialogs.Messages().empty());
@@ -427,7 +426,7 @@ TEST_F(OptionsDialogTest, AFailedCreationIsReportedAndChangesNothing) {
       return 1;
     }
     if (dialogs.Messages().size() != 2 || dialogs.Messages()[1].Type != MsgDlgType::Error ||
-        !dialogs.Messages()[1].Text.contains(Decoded(parent + "/new"))) {
+        !dialogs.Messages()[1].Text.contains(DecodeFileName(parent + "/new"))) {
       return 2;
     }
     if (owner.options.OutputDir != tmp.File("out/") || owner.stores != 0 ||
