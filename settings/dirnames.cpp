@@ -84,19 +84,18 @@ bool NamesExistingDirectory(std::string_view text, PathStyle style) {
   if (text.empty() || text.size() > PathTextMax(style)) {
     return false;
   }
-  std::string dir(text);
-  if (dir.back() == Separator(style)) {
-    dir.pop_back();
+  if (text.back() == Separator(style)) {
+    text.remove_suffix(1);
   }
-  if (dir.empty()) {
+  if (text.empty()) {
     // A lone separator: the root in the Posix style; nothing in the Dos one.
     if (style == PathStyle::Dos) {
       return false;
     }
-    dir = "/";
+    text = "/";
   }
   std::error_code ec;
-  return std::filesystem::is_directory(dir, ec);
+  return std::filesystem::is_directory(std::filesystem::path(text), ec);
 }
 
 void ForceDirectories(const std::string& dir) {
