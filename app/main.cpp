@@ -6,6 +6,9 @@
 
 #include "platform/application.h"
 #include "platform/commandguard.h"
+#include "platform/dialogs.h"
+#include "platform/helpsystem.h"
+#include "platform/helpviewer.h"
 #include "platform/qtdialogs.h"
 #include "ui/mainform.h"
 
@@ -16,6 +19,11 @@ int main(int argc, char** argv) {
   app.SetTitle(QStringLiteral("VESKOR"));
   app.SetHelpFile(QStringLiteral("VESKOR11.HLP"));
   veskor::QtDialogs dialogs(app);
+  app.SetHelpSystem(std::make_unique<veskor::HelpSystem>(
+      veskor::DefaultHelpCollection(), std::make_unique<veskor::AssistantViewer>(),
+      [&dialogs](const QString& text) {
+        veskor::MessageDlg(dialogs, text, veskor::MsgDlgType::Error, veskor::mbOK);
+      }));
 
   std::unique_ptr<veskor::TMainForm> mainForm;
   if (!veskor::RunCommand(dialogs, [&] {

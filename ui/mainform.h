@@ -61,6 +61,12 @@ class TMainForm : public QWidget {
   // Shows the About box modally; it is made for this one showing and destroyed afterwards.
   void About1Click();
 
+  // The Help menu's help commands (mainform_help.cpp).
+  void Contents1Click();
+  void TopicSearch1Click();
+  // Shows the contents of the help file on using help, then names the program's own again.
+  void HowToUseHelp1Click();
+
   // Open and Convert (mainform_open.cpp).
   void FileOpenClick();
   void GoBtnClick();
@@ -95,6 +101,9 @@ class TMainForm : public QWidget {
   QAction* SaveAs1;
   QAction* ExitItem;
   QMenu* Help1;
+  QAction* Contents1;
+  QAction* TopicSearch1;
+  QAction* HowToUseHelp1;
   QAction* About1;
 
   QFrame* SpeedPanel;
@@ -127,6 +136,7 @@ class TMainForm : public QWidget {
 
  private:
   void CreateMenu();
+  void CreateHelpMenu();
   void CreateSpeedPanel();
   void CreatePanes();
   void ConnectCommands();
