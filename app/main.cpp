@@ -6,7 +6,6 @@
 
 #include "platform/application.h"
 #include "platform/commandguard.h"
-#include "platform/dialogs.h"
 #include "platform/helpsystem.h"
 #include "platform/helpviewer.h"
 #include "platform/qtdialogs.h"
@@ -20,10 +19,7 @@ int main(int argc, char** argv) {
   app.SetHelpFile(QStringLiteral("VESKOR11.HLP"));
   veskor::QtDialogs dialogs(app);
   app.SetHelpSystem(std::make_unique<veskor::HelpSystem>(
-      veskor::DefaultHelpCollection(), std::make_unique<veskor::AssistantViewer>(),
-      [&dialogs](const QString& text) {
-        veskor::MessageDlg(dialogs, text, veskor::MsgDlgType::Error, veskor::mbOK);
-      }));
+      veskor::DefaultHelpCollection(), std::make_unique<veskor::AssistantViewer>(), dialogs));
 
   std::unique_ptr<veskor::TMainForm> mainForm;
   if (!veskor::RunCommand(dialogs, [&] {

@@ -6,6 +6,7 @@
 #include <QHelpEngineCore>
 #include <QHelpLink>
 
+#include "platform/dialogs.h"
 #include "platform/helpviewer.h"
 
 namespace veskor {
@@ -18,11 +19,8 @@ QString Unavailable(const QString& why) {
 
 }  // namespace
 
-HelpSystem::HelpSystem(QString collection, std::unique_ptr<HelpViewer> viewer,
-                       std::function<void(const QString&)> onError)
-    : collection_(std::move(collection)),
-      viewer_(std::move(viewer)),
-      onError_(std::move(onError)) {}
+HelpSystem::HelpSystem(QString collection, std::unique_ptr<HelpViewer> viewer, Dialogs& dialogs)
+    : collection_(std::move(collection)), viewer_(std::move(viewer)), dialogs_(dialogs) {}
 
 HelpSystem::~HelpSystem() = default;
 
@@ -34,9 +32,7 @@ void HelpSystem::Serve(const HelpRequest& request) {
   QStringList commands;
   QString error;
   if (!Commands(request, commands, error) || !viewer_->Send(collection_, commands, error)) {
-    if (onError_) {
-      onError_(Unavailable(error));
-    }
+    MessageDlg(dialogs_, Unavailable(error), MsgDlgType::Error, mbOK);
   }
 }
 
@@ -50,6 +46,14 @@ bool HelpSystem::Commands(const HelpRequest& request, QStringList& commands, QSt
   if (!engine.setupData() || engine.registeredDocumentations().isEmpty()) {
     error = QStringLiteral("The help file %1 cannot be read.").arg(collection_);
     return false;
+  }
+  // The collection names the pages' file; without it every topic is empty.
+  for (const QString& name : engine.registeredDocumentations()) {
+    const QString pages = engine.documentationFileName(name);
+    if (!QFileInfo(pages).isFile()) {
+      error = QStringLiteral("The help file %1 is missing.").arg(pages);
+      return false;
+    }
   }
   QString id;
   switch (request.Command) {

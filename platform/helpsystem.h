@@ -4,11 +4,11 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 namespace veskor {
 
+class Dialogs;
 class HelpViewer;
 
 // What a help request asks the help system to do.
@@ -24,12 +24,12 @@ class HelpSystem {
  public:
   // collection: the .qhc file. A help file's contents topic is the one whose identifier is the
   // help file's name; a context number's topic is the one whose identifier is the number.
-  // onError shows the one message of a request that cannot be served.
-  HelpSystem(QString collection, std::unique_ptr<HelpViewer> viewer,
-             std::function<void(const QString&)> onError);
+  // A request that cannot be served shows one error box through dialogs, which must outlive
+  // this object.
+  HelpSystem(QString collection, std::unique_ptr<HelpViewer> viewer, Dialogs& dialogs);
   ~HelpSystem();
 
-  // Serves one request; a failure goes to onError and nothing else happens.
+  // Serves one request; a failure shows its box and nothing else happens.
   void Serve(const HelpRequest& request);
 
   const QString& Collection() const { return collection_; }
@@ -41,7 +41,7 @@ class HelpSystem {
 
   QString collection_;
   std::unique_ptr<HelpViewer> viewer_;
-  std::function<void(const QString&)> onError_;
+  Dialogs& dialogs_;
 };
 
 // The collection of an installed program, ../share/veskor/veskor.qhc beside the running binary;
