@@ -15,6 +15,7 @@ packages=(
   xvfb xauth                         # a display for the program on machines without one
   poppler-utils                      # pdftotext, to read printed output back in tests
   time                               # /usr/bin/time -v for the peak-memory check
+  python3                            # scripts/check_includes.py, the include-graph check
   "$@"
 )
 

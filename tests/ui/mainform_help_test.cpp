@@ -13,8 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "platform/application.h"
@@ -23,41 +21,26 @@
 #include "platform/qtdialogs.h"
 #include "platform/scripteddialogs.h"
 #include "platform/scriptedhelpviewer.h"
-#include "tests/support/tempdir.h"
+#include "tests/ui/mainform_fixture.h"
 #include "ui/mainform.h"
 
-namespace veskor {
+namespace veskor::test {
 namespace {
-
-using test::TempDir;
-
-QApplication& App() {
-  return *static_cast<QApplication*>(QCoreApplication::instance());
-}
 
 QString Page(const char* name) {
   return QStringLiteral("setSource qthelp://org.veskor.help/doc/") + QString::fromLatin1(name);
 }
 
-class MainFormHelpTest : public testing::Test {
+// The main window shown, as it is when the user presses keys, with a scripted viewer behind the
+// help system.
+class MainFormHelpTest : public MainFormTest {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(tmp.File("home/config"));
-    setenv("XDG_CONFIG_HOME", tmp.File("home/config").c_str(), 1);
-    if (const char* home = getenv("HOME")) {
-      savedHome_ = home;
-    }
-    setenv("HOME", tmp.File("home").c_str(), 1);
+    MainFormTest::SetUp();
     app.SetHelpFile(QStringLiteral("VESKOR11.HLP"));
     InstallHelp(DefaultHelpCollection());
-    form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
     form->show();
     form->activateWindow();
-  }
-  void TearDown() override {
-    form.reset();
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", savedHome_.c_str(), 1);
   }
   void InstallHelp(const QString& collection) {
     auto scripted = std::make_unique<ScriptedHelpViewer>();
@@ -73,14 +56,7 @@ class MainFormHelpTest : public testing::Test {
     return pages;
   }
 
-  TempDir tmp;
-  Application app{App()};
-  ScriptedDialogs dialogs;
   ScriptedHelpViewer* viewer = nullptr;
-  std::unique_ptr<TMainForm> form;
-
- private:
-  std::string savedHome_;
 };
 
 TEST_F(MainFormHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
@@ -239,4 +215,4 @@ TEST_F(MainFormHelpTest, AMissingCollectionGivesOneMessageAndTheWindowGoesOn) {
 }
 
 }  // namespace
-}  // namespace veskor
+}  // namespace veskor::test
