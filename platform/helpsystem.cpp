@@ -81,7 +81,8 @@ bool HelpSystem::Commands(const HelpRequest& request, QStringList& commands, QSt
   }
   commands = {QStringLiteral("setSource ") + topics.constFirst().url.toString()};
   if (request.Command == HelpCommand::Contents) {
-    commands << QStringLiteral("show contents") << QStringLiteral("syncContents");
+    commands << QStringLiteral("show contents") << QStringLiteral("expandToc 1")
+             << QStringLiteral("syncContents");
   }
   return true;
 }

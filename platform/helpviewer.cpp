@@ -31,8 +31,9 @@ bool AssistantViewer::Send(const QString& collection, const QStringList& command
   if (!Running()) {
     // The user may have closed the last one: each request finds a viewer, starting one anew.
     process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Assistant talks on its channels at every start; the program says what went wrong itself.
     process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->setStandardErrorFile(QProcess::nullDevice());
     process_->start(program_, {QStringLiteral("-collectionFile"), collection,
                                QStringLiteral("-enableRemoteControl")});
     if (!process_->waitForStarted(kStartTimeoutMs)) {

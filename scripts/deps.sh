@@ -13,6 +13,7 @@ packages=(
   libsimpleini-dev                   # the ini library under the settings file
   fonts-liberation                   # Liberation Mono, the fixed font of the text panes
   xvfb xauth                         # a display for the program on machines without one
+  openbox xdotool wmctrl x11-apps    # the real-window tests: window manager, keys, window list, xwd
   poppler-utils                      # pdftotext, to read printed output back in tests
   time                               # /usr/bin/time -v for the peak-memory check
   python3                            # scripts/check_includes.py, the include-graph check

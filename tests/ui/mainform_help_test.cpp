@@ -75,7 +75,7 @@ TEST_F(MainFormHelpTest, EachMenuCommandReachesTheViewer) {
   ASSERT_EQ(viewer->Deliveries().size(), 2u);
   EXPECT_EQ(viewer->Deliveries()[0].Commands,
             (QStringList{Page("index.html"), QStringLiteral("show contents"),
-                         QStringLiteral("syncContents")}));
+                         QStringLiteral("expandToc 1"), QStringLiteral("syncContents")}));
   EXPECT_EQ(viewer->Deliveries()[1].Commands,
             (QStringList{QStringLiteral("show index"), QStringLiteral("activate index")}));
   ASSERT_EQ(app.HelpRequests().size(), 2u);
