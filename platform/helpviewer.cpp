@@ -37,7 +37,9 @@ bool AssistantViewer::Send(const QString& collection, const QStringList& command
     process_->start(program_, {QStringLiteral("-collectionFile"), collection,
                                QStringLiteral("-enableRemoteControl")});
     if (!process_->waitForStarted(kStartTimeoutMs)) {
-      error = QStringLiteral("The help viewer %1 could not be started: %2.")
+      error = QStringLiteral(
+                  "The help viewer %1 could not be started: %2. It is Qt Assistant, from the "
+                  "package assistant-qt6.")
                   .arg(program_, process_->errorString());
       process_.reset();
       return false;

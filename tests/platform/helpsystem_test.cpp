@@ -295,6 +295,8 @@ TEST(AssistantViewer, AProgramThatCannotStartIsNamed) {
   EXPECT_TRUE(error.startsWith(QStringLiteral("The help viewer ") + missing +
                                QStringLiteral(" could not be started: ")))
       << error.toStdString();
+  EXPECT_TRUE(error.endsWith(QStringLiteral("It is Qt Assistant, from the package assistant-qt6.")))
+      << error.toStdString();
 }
 
 TEST(AssistantViewer, TheDefaultIsQtAssistantFromQtsBinaries) {
