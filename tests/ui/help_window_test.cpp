@@ -54,6 +54,22 @@ class HelpWindowTest : public testing::Test {
     }
   }
 
+  // Chooses an item of the main window's menu by its two letters and returns the window called
+  // opens that the choice brings up. Keys typed before the menu is up are lost, so a slow machine
+  // gets two more tries, with any half-open menu closed first.
+  QString Choose(const char* menu, const char* item, const QString& opens) const {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      desktop.Keys(main, {QStringLiteral("alt+") + QString::fromLatin1(menu)});
+      QThread::msleep(700);
+      desktop.Type({QString::fromLatin1(item)});
+      const QString window = desktop.WaitForWindow(opens, 10000);
+      if (!window.isEmpty()) {
+        return window;
+      }
+      desktop.Type({QStringLiteral("Escape"), QStringLiteral("Escape")});
+    }
+    return {};
+  }
   // The page the viewer showed when its window was last closed.
   QString LastShownPage() const {
     QHelpEngineCore cache(
@@ -83,12 +99,10 @@ class HelpWindowTest : public testing::Test {
 };
 
 TEST_F(HelpWindowTest, ContentsCanBeReadScrolledAndClosedWhileTheAboutBoxIsOpen) {
-  desktop.Keys(main, {QStringLiteral("alt+h"), QStringLiteral("c")});
-  const QString viewer = desktop.WaitForWindow(kViewer);
+  const QString viewer = Choose("h", "c", kViewer);
   ASSERT_FALSE(viewer.isEmpty()) << "Help > Contents opened no viewer";
 
-  desktop.Keys(main, {QStringLiteral("alt+h"), QStringLiteral("a")});
-  const QString about = desktop.WaitForWindow(QStringLiteral("About"));
+  const QString about = Choose("h", "a", QStringLiteral("About"));
   ASSERT_FALSE(about.isEmpty()) << "the About box did not open";
 
   // The wheel over the page, while the program waits in its modal About box.
@@ -115,8 +129,7 @@ TEST_F(HelpWindowTest, ContentsCanBeReadScrolledAndClosedWhileTheAboutBoxIsOpen)
 
 TEST_F(HelpWindowTest, TheUnknownFiletypeBoxsHelpButtonShowsItsTopicAndTheBoxStays) {
   const std::string oneLine = tmp.Write("oneline.htm", "<p>Just one line</p>");
-  desktop.Keys(main, {QStringLiteral("alt+f"), QStringLiteral("o")});
-  const QString open = desktop.WaitForWindow(QStringLiteral("Open File ..."));
+  const QString open = Choose("f", "o", QStringLiteral("Open File ..."));
   ASSERT_FALSE(open.isEmpty());
   desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("type"), QString::fromStdString(oneLine)});
   desktop.Keys(open, {QStringLiteral("Return")});
@@ -140,8 +153,7 @@ TEST_F(HelpWindowTest, F1ShowsTheMainWindowTopicAndClosingTheProgramEndsTheViewe
   EXPECT_EQ(CloseViewer(viewer), Page("mainwindow.html"));
 
   // The next request starts the viewer again; closing the program ends it.
-  desktop.Keys(main, {QStringLiteral("alt+h"), QStringLiteral("t")});
-  viewer = desktop.WaitForWindow(kViewer);
+  viewer = Choose("h", "t", kViewer);
   ASSERT_FALSE(viewer.isEmpty()) << "Topic Search opened no viewer";
   desktop.Keys(main, {QStringLiteral("alt+F4")});
   EXPECT_TRUE(program.waitForFinished(20000));

@@ -134,15 +134,18 @@ bool RealDesktop::WaitUntilGone(const QString& name, int timeoutMs) const {
   return false;
 }
 
-void RealDesktop::Keys(const QString& window, const QStringList& keys) const {
-  Run(QStringLiteral("xdotool"),
-      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+void RealDesktop::Type(const QStringList& keys) const {
   for (const QString& key : keys) {
     Run(QStringLiteral("xdotool"),
         {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
-    // A menu or dialog opened by one key must be there before the next.
     QThread::msleep(300);
   }
+}
+
+void RealDesktop::Keys(const QString& window, const QStringList& keys) const {
+  Run(QStringLiteral("xdotool"),
+      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  Type(keys);
 }
 
 void RealDesktop::Close(const QString& window) const {

@@ -30,7 +30,9 @@ class RealDesktop {
   QString WaitForWindow(const QString& name, int timeoutMs = 20000) const;
   // Whether no visible window named name is left after at most timeoutMs.
   bool WaitUntilGone(const QString& name, int timeoutMs = 20000) const;
-  // Activates window and types keys (xdotool key syntax, such as "alt+h").
+  // Types keys (xdotool key syntax, such as "alt+h") into the window that has the focus.
+  void Type(const QStringList& keys) const;
+  // Activates window, then types keys.
   void Keys(const QString& window, const QStringList& keys) const;
   // Closes window as its close box does.
   void Close(const QString& window) const;
