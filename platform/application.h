@@ -53,7 +53,6 @@ class Application : public QObject {
   const std::vector<HelpRequest>& HelpRequests() const { return helpRequests_; }
   // The help system that serves every later request; nullptr for none.
   void SetHelpSystem(std::unique_ptr<HelpSystem> helpSystem);
-  HelpSystem* GetHelpSystem() const { return helpSystem_.get(); }
   // Context help from widget: the first non-zero help context from it outwards to its window is
   // shown; false when there is none.
   bool ContextHelp(const QWidget* widget);

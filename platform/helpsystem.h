@@ -24,16 +24,13 @@ class HelpSystem {
  public:
   // collection: the .qhc file. A help file's contents topic is the one whose identifier is the
   // help file's name; a context number's topic is the one whose identifier is the number.
-  // A request that cannot be served shows one error box through dialogs, which must outlive
-  // this object.
+  // A request that cannot be served shows one error box through dialogs, which must stay alive
+  // while requests are served.
   HelpSystem(QString collection, std::unique_ptr<HelpViewer> viewer, Dialogs& dialogs);
   ~HelpSystem();
 
   // Serves one request; a failure shows its box and nothing else happens.
   void Serve(const HelpRequest& request);
-
-  const QString& Collection() const { return collection_; }
-  HelpViewer& Viewer() { return *viewer_; }
 
  private:
   // The viewer commands for request; false with error set when its topic cannot be found.
