@@ -59,7 +59,7 @@ bool HelpSystem::Commands(const HelpRequest& request, QStringList& commands, QSt
   switch (request.Command) {
     case HelpCommand::PartialKey:
       // The keyword list with the cursor in its search field, no keyword given.
-      commands = {QStringLiteral("show index"), QStringLiteral("activate index")};
+      commands = {QStringLiteral("show index")};
       return true;
     case HelpCommand::Contents:
       id = request.HelpFile;

@@ -76,8 +76,7 @@ TEST_F(MainFormHelpTest, EachMenuCommandReachesTheViewer) {
   EXPECT_EQ(viewer->Deliveries()[0].Commands,
             (QStringList{Page("index.html"), QStringLiteral("show contents"),
                          QStringLiteral("expandToc 1"), QStringLiteral("syncContents")}));
-  EXPECT_EQ(viewer->Deliveries()[1].Commands,
-            (QStringList{QStringLiteral("show index"), QStringLiteral("activate index")}));
+  EXPECT_EQ(viewer->Deliveries()[1].Commands, QStringList{QStringLiteral("show index")});
   ASSERT_EQ(app.HelpRequests().size(), 2u);
   EXPECT_EQ(app.HelpRequests()[0].Command, HelpCommand::Contents);
   EXPECT_EQ(app.HelpRequests()[1].Command, HelpCommand::PartialKey);
