@@ -138,11 +138,7 @@ void TMainForm::CreateMenu() {
 
   CreateEditMenus();
   CreateOptionsMenu();
-
-  Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
-  Help1->setObjectName(QStringLiteral("Help1"));
-  About1 = Help1->addAction(QStringLiteral("&About..."));
-  About1->setObjectName(QStringLiteral("About1"));
+  CreateHelpMenu();
 }
 
 QToolButton* TMainForm::AddToolButton(const char* name, int left, int width, const QString& hint,
@@ -262,6 +258,9 @@ void TMainForm::ConnectCommands() {
   bind(SaveItem, &QAction::triggered, &TMainForm::SaveItemClick);
   bind(SaveAs1, &QAction::triggered, &TMainForm::SaveAs1Click);
   bind(ExitItem, &QAction::triggered, &TMainForm::ExitItemClick);
+  bind(Contents1, &QAction::triggered, &TMainForm::Contents1Click);
+  bind(TopicSearch1, &QAction::triggered, &TMainForm::TopicSearch1Click);
+  bind(HowToUseHelp1, &QAction::triggered, &TMainForm::HowToUseHelp1Click);
   bind(About1, &QAction::triggered, &TMainForm::About1Click);
   bind(FileMenu, &QMenu::aboutToShow, &TMainForm::FileMenuClick);
   bind(ExitBtn, &QToolButton::clicked, &TMainForm::ExitItemClick);

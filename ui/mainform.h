@@ -63,6 +63,12 @@ class TMainForm : public QWidget {
   // Shows the About box modally; it is made for this one showing and destroyed afterwards.
   void About1Click();
 
+  // The Help menu's help commands (mainform_help.cpp).
+  void Contents1Click();
+  void TopicSearch1Click();
+  // Shows the contents of the help file on using help, then names the program's own again.
+  void HowToUseHelp1Click();
+
   // Open and Convert (mainform_open.cpp).
   void FileOpenClick();
   void GoBtnClick();
@@ -155,6 +161,9 @@ class TMainForm : public QWidget {
   QAction* Paste2;
   QAction* Delete2;
   QMenu* Help1;
+  QAction* Contents1;
+  QAction* TopicSearch1;
+  QAction* HowToUseHelp1;
   QAction* About1;
   TOptionsDlg* OptionsDlg = nullptr;
 
@@ -209,6 +218,7 @@ class TMainForm : public QWidget {
                        bool editing);
   // Flips one option of a light, its check box in the Options dialog, and writes its key.
   void FlipOption(bool veskor::AppOptions::*option, QCheckBox* TOptionsDlg::*box);
+  void CreateHelpMenu();
   void CreateSpeedPanel();
   void CreatePanes();
   void ConnectCommands();
