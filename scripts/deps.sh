@@ -12,6 +12,8 @@ packages=(
   libsimpleini-dev                   # the ini library under the settings file
   fonts-liberation                   # Liberation Mono, the fixed font of the text panes
   xvfb xauth                         # a display for the program on machines without one
+  openbox x11-utils xdotool          # a window manager for the real-window tests; xprop,
+                                     # xwininfo and xdotool to watch and drive their windows
   poppler-utils                      # pdftotext, to read printed output back in tests
   time                               # /usr/bin/time -v for the peak-memory check
   "$@"

@@ -12,9 +12,11 @@
 #include <QMenuBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 #include <filesystem>
 
 #include "controls/about.h"
+#include "engine/fileerror.h"
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
@@ -93,7 +95,9 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
   CreateSpeedPanel();
   CreatePanes();
   ConnectCommands();
-  resize(kClientWidth, kClientHeight);
+  // The designed client area lies below the menu bar, as it did where the menu bar was part
+  // of the frame.
+  resize(kClientWidth, kClientHeight + MainMenu->sizeHint().height());
   ApplyTrackLimits();
 
   OpenFileDialog.Title = QStringLiteral("Open File ...");
@@ -272,13 +276,21 @@ void TMainForm::ConnectCommands() {
 void TMainForm::ApplyTrackLimits() {
   // The limits count the whole window; Qt's limits count the client area.
   const QSize frame = frameGeometry().size() - geometry().size();
-  setMinimumSize(kMinTrackSize - frame);
-  setMaximumSize(kMaxTrackSize - frame);
+  if (minimumSize() != kMinTrackSize - frame) {
+    setMinimumSize(kMinTrackSize - frame);
+  }
+  if (maximumSize() != kMaxTrackSize - frame) {
+    setMaximumSize(kMaxTrackSize - frame);
+  }
 }
 
-void TMainForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  ApplyTrackLimits();
+bool TMainForm::event(QEvent* event) {
+  // The window system frames the window some time after it is shown; the limits follow.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
+    ApplyTrackLimits();
+  }
+  return QWidget::event(event);
 }
 
 void TMainForm::FormCreate() {
@@ -309,6 +321,8 @@ void TMainForm::FormCreate() {
   ConvMemo->SetReadOnly(true);
   // 9.
   SetStatus(OutputDirStatus());
+  // The first focus is the tool bar's, so no caret blinks in an empty pane.
+  SpeedPanel->setFocus();
 }
 
 void TMainForm::FormClose() {
@@ -319,18 +333,32 @@ void TMainForm::FormClose() {
   workDir_.reset();
   if (IniFile) {
     const EditorWordWrap wrap(*ConvMemo);
-    StoreOptions(*IniFile, AppOptions, wrap);
+    // A refused write is reported here, while the window is still up, and closing goes on.
+    settingsWriteRefused_ =
+        !RunCommand(dialogs_, [&] { StoreOptions(*IniFile, AppOptions, wrap); });
   }
   app_.Help(HelpCommand::Quit);
 }
 
 void TMainForm::FormDestroy() {
+  std::exception_ptr refused;
   if (WinRestorer && AppOptions.SavePos) {
-    WinRestorer->Save(kPlacementItems, *this);
+    try {
+      WinRestorer->Save(kPlacementItems, *this);
+    } catch (const FileError&) {
+      // The file refused the options at close and the user has been told; the same refusal
+      // again, after the window has gone, would tell nothing new.
+      if (!settingsWriteRefused_) {
+        refused = std::current_exception();
+      }
+    }
   }
   WinRestorer.reset();
   IniFile.reset();
   OpenHistory.reset();
+  if (refused) {
+    std::rethrow_exception(refused);
+  }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

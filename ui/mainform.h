@@ -122,8 +122,8 @@ class TMainForm : public QWidget {
   QFrame* InfoPanel;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateMenu();
@@ -154,6 +154,8 @@ class TMainForm : public QWidget {
   std::unique_ptr<WorkDirectory> workDir_;
   // The file whose text the editor shows; empty when it shows none.
   std::string editorFile_;
+  // The settings file refused the options at close, and the user has been told.
+  bool settingsWriteRefused_ = false;
 };
 
 }  // namespace veskor
