@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -130,6 +131,11 @@ void TMainForm::CreateMenu() {
   SaveItem = FileMenu->addAction(QStringLiteral("&Save"));
   SaveAs1 = FileMenu->addAction(QStringLiteral("Save &As..."));
   FileMenu->addSeparator();
+  Print1 = FileMenu->addAction(QStringLiteral("&Print..."));
+  Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  Print1->setShortcutContext(Qt::WindowShortcut);
+  PrintSetup1 = FileMenu->addAction(QStringLiteral("P&rint Setup..."));
+  FileMenu->addSeparator();
   ExitItem = FileMenu->addAction(QStringLiteral("E&xit"));
   ExitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   ExitItem->setShortcutContext(Qt::WindowShortcut);
@@ -137,9 +143,12 @@ void TMainForm::CreateMenu() {
   Convert1->setObjectName(QStringLiteral("Convert1"));
   SaveItem->setObjectName(QStringLiteral("SaveItem"));
   SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
+  Print1->setObjectName(QStringLiteral("Print1"));
+  PrintSetup1->setObjectName(QStringLiteral("PrintSetup1"));
   ExitItem->setObjectName(QStringLiteral("ExitItem"));
-  // The shortcut must work while the menu is closed, so the window holds the action too.
+  // Shortcuts must work while the menu is closed, so the window holds the actions too.
   addAction(ExitItem);
+  addAction(Print1);
 
   Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
@@ -206,6 +215,7 @@ void TMainForm::CreatePanes() {
   SplitPanel->setObjectName(QStringLiteral("SplitPanel"));
   SplitPanel->setFixedHeight(3);
   SplitPanel->setCursor(Qt::SplitVCursor);
+  SplitPanel->installEventFilter(this);
 
   Panel2 = LoweredPanel(this, "Panel2", 23);
   ConvFilelbl = TitlePanel(Panel2, QStringLiteral(" Converted File:"), "ConvFilelbl", 80);
@@ -252,6 +262,15 @@ void TMainForm::CreatePanes() {
   layout->addWidget(Panel2);
   layout->addWidget(ConvMemo, 1);
   layout->addWidget(Panel7);
+
+  // Outside the layout, over the panes; shown only while the split bar is dragged.
+  SplitLine = new QWidget(this);
+  SplitLine->setObjectName(QStringLiteral("SplitLine"));
+  SplitLine->setAutoFillBackground(true);
+  QPalette line = SplitLine->palette();
+  line.setColor(QPalette::Window, Qt::black);
+  SplitLine->setPalette(line);
+  SplitLine->hide();
 }
 
 void TMainForm::ConnectCommands() {
@@ -262,6 +281,8 @@ void TMainForm::ConnectCommands() {
   bind(Convert1, &QAction::triggered, &TMainForm::GoBtnClick);
   bind(SaveItem, &QAction::triggered, &TMainForm::SaveItemClick);
   bind(SaveAs1, &QAction::triggered, &TMainForm::SaveAs1Click);
+  bind(Print1, &QAction::triggered, &TMainForm::Print1Click);
+  bind(PrintSetup1, &QAction::triggered, &TMainForm::PrintSetup1Click);
   bind(ExitItem, &QAction::triggered, &TMainForm::ExitItemClick);
   bind(About1, &QAction::triggered, &TMainForm::About1Click);
   bind(FileMenu, &QMenu::aboutToShow, &TMainForm::FileMenuClick);
@@ -290,7 +311,11 @@ bool TMainForm::event(QEvent* event) {
   if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
     ApplyTrackLimits();
   }
-  return QWidget::event(event);
+  const bool handled = QWidget::event(event);
+  if (type == QEvent::Resize) {
+    RunCommand(dialogs_, [this] { FormResize(); });
+  }
+  return handled;
 }
 
 void TMainForm::FormCreate() {
@@ -385,6 +410,7 @@ void TMainForm::ShowHint() {
 
 void TMainForm::FileMenuClick() {
   const bool text = EditorHoldsText();
+  Print1->setEnabled(text);
   SaveItem->setEnabled(text);
   SaveAs1->setEnabled(text);
   Convert1->setEnabled(OrigMemo->IsOpen());

@@ -2,7 +2,9 @@
 // take one document from its source to a saved text.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QToolButton;
 
 namespace veskor {
@@ -73,6 +76,18 @@ class TMainForm : public QWidget {
   // Before Convert replaces OutputFile: true means go on; may change OutputFile.
   bool OverwritePrompt();
 
+  // Print and Print Setup (mainform_print.cpp).
+  void Print1Click();
+  void PrintSetup1Click();
+  // The printer that Print Setup sets up and Print prints on, made at its first use.
+  QPrinter& Printer();
+
+  // The split bar, positions in the bar's own coordinates, and resizing (mainform_split.cpp).
+  void SplitPanelMouseDown(QPoint pos);
+  void SplitPanelMouseMove(QPoint pos);
+  void SplitPanelMouseUp(QPoint pos);
+  void FormResize();
+
   // The status line's text for the current output directory.
   QString OutputDirStatus() const;
 
@@ -81,6 +96,15 @@ class TMainForm : public QWidget {
   veskor::AppOptions AppOptions;
   OpenFileRequest OpenFileDialog;
   SaveFileRequest SaveDialog;
+  // Keeps the range chosen last for the whole run.
+  PrintRequest PrintDialog1;
+
+  // The split-bar drag, in the window's coordinates: a drag runs, the line shows, the mouse's y
+  // at the press, the line's place.
+  bool Dragging = false;
+  bool LineDrawn = false;
+  std::int16_t StartY = 0;
+  QPoint LastPos;
 
   // Owned beyond the controls; freed by FormDestroy.
   std::unique_ptr<veskor::IniFile> IniFile;
@@ -93,6 +117,8 @@ class TMainForm : public QWidget {
   QAction* Convert1;
   QAction* SaveItem;
   QAction* SaveAs1;
+  QAction* Print1;
+  QAction* PrintSetup1;
   QAction* ExitItem;
   QMenu* Help1;
   QAction* About1;
@@ -113,6 +139,8 @@ class TMainForm : public QWidget {
   QLabel* OrigFilelbl;
   TOvcTextFileViewer* OrigMemo;
   QFrame* SplitPanel;
+  // The line that follows a drag of the split bar, over the panes.
+  QWidget* SplitLine;
   QFrame* Panel2;
   QLabel* ConvFilelbl;
   TOvcTextFileEditor* ConvMemo;
@@ -123,6 +151,7 @@ class TMainForm : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -156,6 +185,7 @@ class TMainForm : public QWidget {
   std::string editorFile_;
   // The settings file refused the options at close, and the user has been told.
   bool settingsWriteRefused_ = false;
+  std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace veskor
