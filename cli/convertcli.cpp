@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "engine/bytestream.h"
 #include "engine/fileerror.h"
 #include "engine/paths.h"
+#include "engine/version.h"
 
 namespace veskor::cli {
 namespace {
@@ -148,7 +150,7 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
     return WriteStdout(kHelp, stdoutFd, reporter);
   }
   if (options.version) {
-    return WriteStdout("veskor-convert " VESKOR_VERSION "\n", stdoutFd, reporter);
+    return WriteStdout(std::string("veskor-convert ") + kVersion + "\n", stdoutFd, reporter);
   }
   if (options.outputDir && !MakeOutputDirectory(*options.outputDir, reporter)) {
     return kExitFailed;

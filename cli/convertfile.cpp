@@ -1,5 +1,7 @@
 #include "cli/convertfile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <exception>
@@ -8,13 +10,13 @@
 #include <vector>
 
 #include "cli/cliargs.h"
-#include "cli/replacementfile.h"
 #include "engine/bytestream.h"
 #include "engine/conversion.h"
 #include "engine/fileerror.h"
 #include "engine/passes.h"
 #include "engine/passio.h"
 #include "engine/paths.h"
+#include "engine/safefile.h"
 #include "engine/workdir.h"
 
 namespace veskor::cli {
@@ -92,14 +94,43 @@ class FileConversion {
       CopyAll(result, out);
       return true;
     }
-    output_.emplace(realDestination_);
-    files_.OutputFile = output_->Path();
+    // Opened before the conversion, so that a destination that cannot be written is refused
+    // before the work is done.
+    ReplaceOptions options;
+    options.modeCap = SourceModeCap();
+    options.replaceExisting = job_.replaceExisting;
+    FileReplacement output(job_.destination, options);
+    files_.OutputFile = work_->Path() + kResultName;
     RunConversion(files_, settings_.oem, settings_.showHref);
-    if (!output_->Commit(job_.replaceExisting)) {
+    PutResult(output);
+    if (!output.Commit()) {
       ReportExisting();
       return false;
     }
     return true;
+  }
+
+  // A converted file is never readable by more users than its source.
+  mode_t SourceModeCap() const {
+    struct stat st {};
+    if (FromStdin() || ::stat(job_.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      return 07777;
+    }
+    return st.st_mode & 07777;
+  }
+
+  // Copies the result from the work directory into the output, its room claimed first.
+  void PutResult(FileReplacement& output) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(files_.OutputFile, ec);
+    if (!ec) {
+      output.Reserve(static_cast<off_t>(size));
+    }
+    FileSource result(files_.OutputFile);
+    std::vector<std::uint8_t> buffer(kPassBufferSize);
+    while (const std::size_t n = result.Read(buffer.data(), buffer.size())) {
+      output.Write(buffer.data(), n);
+    }
   }
 
   // A pipe or a device gives its bytes once, but the line-break check and the first pass
@@ -119,7 +150,7 @@ class FileConversion {
     copy.Close();
   }
 
-  // The refusals of the Convert command before anything is written; sets realDestination_.
+  // The refusals of the Convert command before anything is written.
   bool CheckDestination() {
     const std::string& destination = job_.destination;
     std::error_code ec;
@@ -133,20 +164,13 @@ class FileConversion {
       reporter_.FileMessage(SourceName(), FileErrorText(ENAMETOOLONG));
       return false;
     }
-    // Through a symbolic link the file it points to is replaced, and the link stays.
-    realDestination_ = destination;
-    if (fs::is_symlink(fs::symlink_status(destination, ec))) {
-      const fs::path target = fs::canonical(destination, ec);
-      if (!ec) {
-        realDestination_ = target.string();
-      }
-    }
-    const fs::file_status status = fs::status(realDestination_, ec);
+    const fs::file_status status = fs::status(destination, ec);
     if (fs::is_directory(status)) {
       reporter_.FileMessage(destination, "is a directory, not a file to write");
       return false;
     }
-    if (fs::exists(status) && !job_.replaceExisting) {
+    // A device or a pipe is written into, not replaced.
+    if (fs::is_regular_file(status) && !job_.replaceExisting) {
       ReportExisting();
       return false;
     }
@@ -163,7 +187,7 @@ class FileConversion {
       reporter_.FileMessage(name, e.ErrorText());
     } else if (name == job_.source && !FromStdin()) {
       reporter_.FileMessage(job_.source, e.ErrorText());
-    } else if (name == realDestination_ || (output_ && name == output_->Path())) {
+    } else if (name == job_.destination) {
       reporter_.FileMessage(job_.destination, e.ErrorText());
     } else {
       // A work file or the work directory: say which conversion it belongs to.
@@ -175,9 +199,7 @@ class FileConversion {
   const ConvertSettings& settings_;
   Reporter& reporter_;
   ConversionFiles files_;
-  std::string realDestination_;
   std::optional<WorkDirectory> work_;
-  std::optional<ReplacementFile> output_;
 };
 
 }  // namespace

@@ -21,9 +21,9 @@ struct ConvertSettings {
 };
 
 // Classifies and normalises the source as the Open command does, then converts it as the
-// Convert command does, in a work directory of its own. The destination is written beside its
-// name and takes it only when complete. Each problem becomes one message naming the file.
-// True when the output was written.
+// Convert command does, in a work directory of its own. The result is then put in place by a
+// FileReplacement (engine/safefile.h), capped at the source's mode. Each problem becomes one
+// message naming the file. True when the output was written.
 bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, Reporter& reporter);
 
 }  // namespace veskor::cli

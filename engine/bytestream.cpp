@@ -2,99 +2,55 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "engine/fileerror.h"
+#include "engine/safefile.h"
 
 namespace veskor {
-namespace {
 
-std::size_t ReadDescriptor(int fd, std::uint8_t* buf, std::size_t max, const std::string& name) {
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, max);
-    if (got >= 0) {
-      return static_cast<std::size_t>(got);
-    }
-    if (errno != EINTR) {
-      ThrowFileError(name, errno);
-    }
-  }
-}
-
-void WriteDescriptor(int fd, const std::uint8_t* data, std::size_t n, const std::string& name) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd, data, n);
-    if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      ThrowFileError(name, errno);
-    }
-    data += put;
-    n -= static_cast<std::size_t>(put);
-  }
-}
-
-}  // namespace
-
-FileSource::FileSource(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
+FileSource::FileSource(std::string path)
+    : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (!fd_.IsOpen()) {
     ThrowFileError(path_, errno);
   }
   // A directory opens for reading on POSIX but is no file to convert.
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
+  if (::fstat(fd_.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
     ThrowFileError(path_, EISDIR);
   }
 }
 
-FileSource::~FileSource() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
 std::size_t FileSource::Read(std::uint8_t* buf, std::size_t max) {
-  return ReadDescriptor(fd_, buf, max, path_);
+  return ReadSome(fd_.Get(), buf, max, path_);
 }
 
-FileSink::FileSink(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
+FileSink::FileSink(std::string path)
+    : path_(std::move(path)),
+      fd_(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+  if (!fd_.IsOpen()) {
     // A file that is to be created can only be missing its directory.
     ThrowFileError(path_, errno == ENOENT ? ENOTDIR : errno);
   }
 }
 
-FileSink::~FileSink() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
 void FileSink::Write(const std::uint8_t* data, std::size_t n) {
-  WriteDescriptor(fd_, data, n, path_);
+  WriteAll(fd_.Get(), data, n, path_);
 }
 
 void FileSink::Close() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-    ThrowFileError(path_, errno);
+  if (const int err = fd_.Close()) {
+    ThrowFileError(path_, err);
   }
 }
 
 std::size_t DescriptorSource::Read(std::uint8_t* buf, std::size_t max) {
-  return ReadDescriptor(fd_, buf, max, name_);
+  return ReadSome(fd_, buf, max, name_);
 }
 
 void DescriptorSink::Write(const std::uint8_t* data, std::size_t n) {
-  WriteDescriptor(fd_, data, n, name_);
+  WriteAll(fd_, data, n, name_);
 }
 
 }  // namespace veskor

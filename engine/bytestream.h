@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/safefile.h"
+
 namespace veskor {
 
 class ByteSource {
@@ -26,16 +28,13 @@ class FileSource final : public ByteSource {
  public:
   // Throws FileError naming path when the file cannot be opened or is a directory.
   explicit FileSource(std::string path);
-  ~FileSource() override;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
 
   std::size_t Read(std::uint8_t* buf, std::size_t max) override;
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  FileDescriptor fd_;
 };
 
 // A file created, or emptied if it exists, for writing.
@@ -43,9 +42,6 @@ class FileSink final : public ByteSink {
  public:
   // Throws FileError naming path when the file cannot be created.
   explicit FileSink(std::string path);
-  ~FileSink() override;
-  FileSink(const FileSink&) = delete;
-  FileSink& operator=(const FileSink&) = delete;
 
   void Write(const std::uint8_t* data, std::size_t n) override;
   // Closes the file; a failing close (a delayed write error) throws FileError.
@@ -54,7 +50,7 @@ class FileSink final : public ByteSink {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  FileDescriptor fd_;
 };
 
 // Standard input or output, or any descriptor the caller owns; never closed here.

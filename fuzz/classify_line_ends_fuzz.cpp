@@ -5,7 +5,7 @@
 namespace {
 
 std::string Classify(std::string_view bytes, std::size_t chunk, std::size_t bufferSize) {
-  veskor::fuzz::PieceSource source(bytes, chunk);
+  veskor::test::ViewSource source(bytes, chunk);
   veskor::PassInput in(source, bufferSize);
   return veskor::ClassifyLineEnds(in);
 }

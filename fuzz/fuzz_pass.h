@@ -1,5 +1,5 @@
-// What every pass target shares: the fuzz input split into its settings and its bytes, a
-// source that hands the bytes out a few at a time, and a pass run from bytes into memory.
+// What every pass target shares: the fuzz input split into its settings and its bytes, and a
+// pass run from bytes into memory over the byte helpers of the tests.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/passes.h"
+#include "tests/support/bytes.h"
 
 namespace veskor::fuzz {
 
@@ -31,30 +32,6 @@ inline std::optional<PassCase> SplitInput(const std::uint8_t* data, std::size_t 
                   std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2)};
 }
 
-// Hands out the bytes it was given, at most chunk per Read, straight from the caller's memory,
-// so a read past them is a read past the fuzzer's input and ASan reports it.
-class PieceSource final : public ByteSource {
- public:
-  PieceSource(std::string_view bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-  std::size_t Read(std::uint8_t* buf, std::size_t max) override;
-
- private:
-  std::string_view bytes_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
-
-class StringSink final : public ByteSink {
- public:
-  void Write(const std::uint8_t* data, std::size_t n) override {
-    bytes_.append(reinterpret_cast<const char*>(data), n);
-  }
-  const std::string& Bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
 // Stops the run with a message; libFuzzer keeps the input that caused it.
 [[noreturn]] inline void Fail(const char* what) {
   std::fprintf(stderr, "pass check failed: %s\n", what);
@@ -67,25 +44,12 @@ inline void Check(bool holds, const char* what) {
   }
 }
 
-inline std::size_t PieceSource::Read(std::uint8_t* buf, std::size_t max) {
-  // A zero-byte request would read as the end of the input.
-  Check(max > 0, "Read asked for no bytes");
-  std::size_t n = bytes_.size() - pos_;
-  n = n < max ? n : max;
-  n = n < chunk_ ? n : chunk_;
-  for (std::size_t i = 0; i < n; ++i) {
-    buf[i] = static_cast<std::uint8_t>(bytes_[pos_ + i]);
-  }
-  pos_ += n;
-  return n;
-}
-
 // The output of body over bytes handed out chunk at a time through buffers of bufferSize.
 template <typename Body>
 std::string RunInPieces(Body&& body, std::string_view bytes, std::size_t chunk,
                         std::size_t bufferSize) {
-  PieceSource source(bytes, chunk);
-  StringSink sink;
+  test::ViewSource source(bytes, chunk);
+  test::MemorySink sink;
   PassInput in(source, bufferSize);
   PassOutput out(sink, bufferSize);
   body(in, out);
@@ -96,8 +60,8 @@ std::string RunInPieces(Body&& body, std::string_view bytes, std::size_t chunk,
 // The output of body over bytes fed in one piece through the default buffers.
 template <typename Body>
 std::string RunWhole(Body&& body, std::string_view bytes) {
-  PieceSource source(bytes, bytes.size() + 1);
-  StringSink sink;
+  test::ViewSource source(bytes, bytes.size() + 1);
+  test::MemorySink sink;
   RunStreamPass(source, sink, body);
   return sink.Bytes();
 }

@@ -8,6 +8,7 @@ set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
+"$root/scripts/deps.sh" clang libclang-rt-14-dev  # clang, libFuzzer and the sanitizer runtimes
 targets=(strip_markup_fuzz decode_charrefs_fuzz classify_line_ends_fuzz unix_to_dos_fuzz oem_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/fileerror.h"
+#include "engine/safefile.h"
 
 // Header-only use, bytes kept as they are: the file is Windows-1252 and paths are the
 // platform's bytes, neither of which may be decoded.
@@ -125,27 +126,18 @@ struct LoadedFile {
 };
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.IsOpen()) {
     return std::nullopt;
   }
   std::string bytes;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > kIniFileMax) {
-      ::close(fd);
+  try {
+    if (!ReadAll(fd.Get(), bytes, kIniFileMax, path)) {
       return std::nullopt;
     }
-    if (n == 0) {
-      break;
-    }
-    bytes.append(buf, static_cast<std::size_t>(n));
+  } catch (const FileError&) {
+    return std::nullopt;
   }
-  ::close(fd);
   return bytes;
 }
 
@@ -188,47 +180,20 @@ LoadedFile Load(const std::string& path) {
   return file;
 }
 
-// The file that a write replaces: the target of a symbolic link, so that a linked settings
-// file stays linked.
-std::string WriteTarget(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_symlink(path, ec)) {
-    const fs::path target = fs::weakly_canonical(path, ec);
-    if (!ec) {
-      return target.string();
-    }
-  }
-  return path;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      if (n == 0) {
-        errno = ENOSPC;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Keeps the old file under a free name beside it: name.bak, else name.bak2, name.bak3, ...
-// A hard link costs no copy, however large the file.
-void KeepBackup(const std::string& path) {
+// A hard link costs no copy, however large the file; a file that is to be rewritten in place
+// is copied, since a link would be rewritten with it.
+void KeepBackup(const std::string& path, bool copy) {
   for (int n = 1;; ++n) {
     const std::string backup = path + ".bak" + (n == 1 ? "" : std::to_string(n));
     std::error_code ec;
     if (fs::exists(backup, ec)) {
       continue;
     }
-    fs::create_hard_link(path, backup, ec);
-    if (ec) {
+    if (!copy) {
+      fs::create_hard_link(path, backup, ec);
+    }
+    if (copy || ec) {
       fs::copy_file(path, backup, ec);
     }
     if (ec) {
@@ -238,9 +203,9 @@ void KeepBackup(const std::string& path) {
   }
 }
 
-// Writes bytes to a new file beside path, makes it durable and renames it over path: the
-// file holds either all of the old text or all of the new, whatever happens meanwhile.
-void ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, bool keepOld) {
+// Replaces the file at path with bytes through the file layer: the file holds either all of the
+// old text or all of the new, whatever happens meanwhile.
+void ReplaceFile(const std::string& path, std::string_view bytes, bool exists, bool keepOld) {
   const fs::path dir = fs::path(path).parent_path();
   std::error_code ec;
   if (!dir.empty() && !fs::exists(dir, ec)) {
@@ -251,38 +216,16 @@ void ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, b
     }
     fs::permissions(dir, fs::perms::owner_all, ec);
   }
-  std::string tmp = path + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    ThrowFileError(path, errno);
+  ReplaceOptions options;
+  // A new settings file is the user's own.
+  options.modeCap = exists ? 07777 : 0600;
+  FileReplacement out(path, options);
+  if (keepOld) {
+    KeepBackup(out.Target(), out.How() == FileReplacement::Method::kInPlace);
   }
-  const auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    ThrowFileError(path, err);
-  };
-  if (!WriteAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-    fail(errno);
-  }
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    ThrowFileError(path, err);
-  }
-  try {
-    if (keepOld) {
-      KeepBackup(path);
-    }
-  } catch (...) {
-    ::unlink(tmp.c_str());
-    throw;
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    ThrowFileError(path, err);
-  }
-  // The directory is not synced: until it is, a crash leaves the old file, which is whole too.
+  out.Reserve(static_cast<off_t>(bytes.size()));
+  out.Write(bytes.data(), bytes.size());
+  out.Commit();
 }
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
@@ -358,40 +301,36 @@ void WriteRaw(const std::string& path, std::string_view section, std::string_vie
               const std::string& value) {
   const std::string s = CleanName(section, true);
   const std::string k = CleanName(key, false);
-  const std::string target = WriteTarget(path);
   if (s.empty() || k.empty()) {
-    throw FileError(target, "Invalid section or key name");
+    throw FileError(path, "Invalid section or key name");
   }
   if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-    throw FileError(target, "Cannot store a line break or NUL byte in key " + k);
+    throw FileError(path, "Cannot store a line break or NUL byte in key " + k);
   }
-  LoadedFile file = Load(target);
+  LoadedFile file = Load(path);
   if (file.statError != 0) {
-    ThrowFileError(target, file.statError);
+    ThrowFileError(path, file.statError);
   }
   if (file.isDirectory) {
-    throw FileError(target, "Is a directory");
-  }
-  if (file.exists && !file.regular) {
-    throw FileError(target, "Not a regular file");
+    throw FileError(path, "Is a directory");
   }
   // Renaming over a file needs no write permission on it, but a settings file that its owner
   // made read-only must stay as it is; root passes access(), so look at the mode bits too.
-  if (file.regular && (::access(target.c_str(), W_OK) != 0 || (file.mode & 0222) == 0)) {
-    ThrowFileError(target, EACCES);
+  if (file.regular && (::access(path.c_str(), W_OK) != 0 || (file.mode & 0222) == 0)) {
+    ThrowFileError(path, EACCES);
   }
   if (file.ini->SetValue(s.c_str(), KeySpelling(*file.ini, s, k).c_str(), value.c_str(), nullptr,
                          true) < 0) {
-    ThrowFileError(target, ENOMEM);
+    ThrowFileError(path, ENOMEM);
   }
   std::string bytes;
   if (file.ini->Save(bytes) < 0) {
-    ThrowFileError(target, ENOMEM);
+    ThrowFileError(path, ENOMEM);
   }
   if (file.hasBom) {
     bytes.insert(0, kUtf8Bom);
   }
-  ReplaceFile(target, bytes, file.mode, file.exists && !file.keptWhole);
+  ReplaceFile(path, bytes, file.exists, file.regular && !file.keptWhole);
 }
 
 }  // namespace

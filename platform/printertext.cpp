@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <cerrno>
 
 #include "engine/fileerror.h"
+#include "platform/filenames.h"
 
 namespace veskor {
 
@@ -39,7 +39,7 @@ int WriteRefusal(const std::string& name) {
 
 std::string PrinterDisplayName(const QPrinter& printer) {
   if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
-    return QFile::encodeName(printer.outputFileName()).toStdString();
+    return EncodeFileName(printer.outputFileName());
   }
   return printer.printerName().toStdString();
 }

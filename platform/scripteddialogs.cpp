@@ -1,7 +1,8 @@
 #include "platform/scripteddialogs.h"
 
-#include <QFile>
 #include <QPrinter>
+
+#include "platform/filenames.h"
 
 namespace veskor {
 
@@ -21,7 +22,7 @@ T Pop(std::deque<T>& queue, T none, int& unanswered) {
 void ApplyPrinter(QPrinter& printer, const PrintAnswer& answer) {
   if (!answer.OutputFile.empty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QFile::decodeName(QByteArray::fromStdString(answer.OutputFile)));
+    printer.setOutputFileName(DecodeFileName(answer.OutputFile));
   } else if (!answer.PrinterName.empty()) {
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(QString::fromStdString(answer.PrinterName));

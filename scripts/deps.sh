@@ -16,6 +16,7 @@ packages=(
                                      # xwininfo and xdotool to watch and drive their windows
   poppler-utils                      # pdftotext, to read printed output back in tests
   time                               # /usr/bin/time -v for the peak-memory check
+  python3                            # scripts/check_includes.py, the include-graph check
   "$@"
 )
 

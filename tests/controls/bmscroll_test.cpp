@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/dialogform.h"
-#include "tests/controls/wavefile.h"
+#include "tests/platform/wavefile.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor {

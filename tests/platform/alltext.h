@@ -1,12 +1,14 @@
-// The whole text of a model in one string, paragraphs joined by '|', for compact expectations.
+// A text model's text in forms that make compact expectations.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/textmodel.h"
 
 namespace veskor::test {
 
+// The whole text in one string, paragraphs joined by '|'.
 inline std::string AllText(const TextModel& m) {
   std::string out;
   for (std::size_t i = 0; i < m.Buffer().ParagraphCount(); ++i) {
@@ -14,6 +16,14 @@ inline std::string AllText(const TextModel& m) {
       out += '|';
     }
     out += m.Buffer().Paragraph(i);
+  }
+  return out;
+}
+
+inline std::vector<std::string> Paragraphs(const TextModel& m) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < m.Buffer().ParagraphCount(); ++i) {
+    out.push_back(m.Buffer().Paragraph(i));
   }
   return out;
 }

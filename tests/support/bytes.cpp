@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/fileerror.h"
@@ -12,6 +13,19 @@ namespace veskor::test {
 std::size_t MemorySource::Read(std::uint8_t* buf, std::size_t max) {
   const std::size_t n = std::min({max, chunk_, bytes_.size() - pos_});
   std::memcpy(buf, bytes_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+std::size_t ViewSource::Read(std::uint8_t* buf, std::size_t max) {
+  if (max == 0) {
+    std::fputs("ViewSource: Read asked for no bytes\n", stderr);
+    std::abort();
+  }
+  const std::size_t n = std::min({max, chunk_, bytes_.size() - pos_});
+  for (std::size_t i = 0; i < n; ++i) {
+    buf[i] = static_cast<std::uint8_t>(bytes_[pos_ + i]);
+  }
   pos_ += n;
   return n;
 }

@@ -1,4 +1,5 @@
-// Byte sources and sinks for pass tests: input a few bytes at a time, writes that fail.
+// Byte sources and sinks in memory for pass tests and fuzz targets: input a few bytes at a
+// time, writes that fail. No GoogleTest here: the fuzz targets link it too.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,21 @@ class MemorySource final : public ByteSource {
 
  private:
   std::string bytes_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+// Hands out bytes it does not own, at most chunk per Read, straight from the caller's memory,
+// so that a read past them is a read past the caller's buffer and ASan reports it. A request
+// for no bytes would read as the end of the input: it is a fault of the reader and aborts.
+class ViewSource final : public ByteSource {
+ public:
+  ViewSource(std::string_view bytes, std::size_t chunk = SIZE_MAX)
+      : bytes_(bytes), chunk_(chunk == 0 ? 1 : chunk) {}
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override;
+
+ private:
+  std::string_view bytes_;
   std::size_t chunk_;
   std::size_t pos_ = 0;
 };

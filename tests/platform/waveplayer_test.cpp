@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/controls/wavefile.h"
+#include "tests/platform/wavefile.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor {

@@ -1,0 +1,136 @@
+// The one POSIX file layer: descriptors, whole reads and writes, and the safe replacement of a
+// user's file. Every writer that replaces a file (a conversion's output, the editor's save, the
+// settings file) goes through FileReplacement, so the rules below hold for all of them.
+//
+// Replacing a file at a destination:
+// - A new file is made beside the old one, written, synced and then renamed over it, so the name
+//   holds either all of the old bytes or all of the new, whatever happens meanwhile. An
+//   unfinished new file is removed.
+// - A destination that exists and is no regular file is never replaced. A character device or a
+//   FIFO (a terminal, /dev/null, /dev/stdout) is opened for writing, neither created nor
+//   truncated, and written into; a block device, a socket or anything else is refused, and a
+//   directory is "File access denied".
+// - An existing regular file that open() would not let us write is refused ("File access
+//   denied"): a rename needs no write permission on the file, but must not get round it.
+// - A symbolic link is followed only where the kernel's own open would follow it: a link in a
+//   world-writable sticky directory (such as /tmp) only when we own it or the directory's owner
+//   does; otherwise the write is refused. The link stays a link: the file it names is replaced,
+//   beside that file. A dangling link is refused rather than replaced by a file. A link that
+//   only the kernel can follow (/proc/self/fd/N behind /dev/stdout) is opened through the
+//   kernel and a regular file behind it is written in place.
+// - The new file has the old file's mode from its first byte on, never wider, and the old
+//   file's owner and group where the process may give them (setuid and setgid bits are dropped
+//   where it may not). A file that did not exist gets what open() with 0666 and the umask give.
+//   ReplaceOptions::modeCap narrows either (a conversion passes its source's mode, so a private
+//   source gives a private result).
+// - Hard links: a rename would leave the other names of the old file with the old bytes. A file
+//   with more than one link is therefore rewritten in place, so that every name sees the new
+//   bytes. In place, Reserve() claims the room for the new bytes before the first old byte is
+//   overwritten, so a full disk leaves the old file whole; a failure after that (an I/O error)
+//   may leave it part new.
+// - With rewriteWhenDirectoryLocked, a file in a directory where no new file may be made (but
+//   which the user may write) is also rewritten in place; without it, that is refused.
+// Errors are FileError naming the destination as the caller gave it.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace veskor {
+
+// Owns a file descriptor and closes it when it goes.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor();
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int Get() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // Gives up ownership; returns the descriptor.
+  int Release();
+  // Closes now; returns the errno of a failing close (a delayed write error), else 0. An
+  // interrupted close has closed the descriptor on Linux and counts as done.
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// One read of up to max bytes, repeated when a signal interrupts it; 0 only at the end.
+// Throws FileError naming name.
+std::size_t ReadSome(int fd, void* buf, std::size_t max, const std::string& name);
+
+// Reads to the end into into (appending). Returns false, having read limit bytes and one more,
+// when there are more than limit bytes. Throws FileError naming name.
+bool ReadAll(int fd, std::string& into, std::size_t limit, const std::string& name);
+
+// Writes all n bytes, going on after short writes and interruptions; a write that takes no
+// bytes is a full disk. Throws FileError naming name.
+void WriteAll(int fd, const void* data, std::size_t n, const std::string& name);
+
+struct ReplaceOptions {
+  // The widest mode the result may have.
+  mode_t modeCap = 07777;
+  // Without it, an existing regular file is left alone and Commit() returns false.
+  bool replaceExisting = true;
+  // Rewrite in place where the directory allows no new file (the editor's save).
+  bool rewriteWhenDirectoryLocked = false;
+};
+
+// The writing of new bytes for a destination, by the rules at the top of this file.
+class FileReplacement {
+ public:
+  enum class Method {
+    kNewFile,     // a new file beside the target, renamed over it by Commit()
+    kInPlace,     // the existing file itself, cut to the bytes written by Commit()
+    kIntoDevice,  // a character device or FIFO, written into
+  };
+
+  // Looks at the destination and opens what the bytes go to. Throws FileError.
+  explicit FileReplacement(std::string destination, const ReplaceOptions& options = {});
+  // Removes an uncommitted new file; the old file stays as it was.
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  Method How() const { return method_; }
+  const std::string& Destination() const { return destination_; }
+  // The file the bytes replace: the destination with its symbolic links followed.
+  const std::string& Target() const { return target_; }
+  // The new file beside the target (kNewFile only), else empty.
+  const std::string& NewFilePath() const { return newPath_; }
+
+  // Claims room for size bytes before an in-place rewrite overwrites the old ones; does
+  // nothing for the other methods. Throws FileError ("Disk full") leaving the old file whole.
+  void Reserve(off_t size);
+  void Write(const void* data, std::size_t n);
+  // Makes the bytes durable and puts them in place: renames the new file over the target, or
+  // cuts the rewritten file to its new size. Returns false, changing nothing, when the target
+  // exists and replaceExisting is false.
+  bool Commit();
+
+ private:
+  // Makes the new file beside the target; returns the errno when none can be made, else 0.
+  int OpenNewFile(const struct stat* old);
+  [[noreturn]] void ThrowNewFileError(int err) const;
+  void OpenInPlace(const std::string& path, const struct stat& old, int extraFlags);
+
+  std::string destination_;
+  ReplaceOptions options_;
+  Method method_ = Method::kNewFile;
+  std::string target_;
+  std::string newPath_;
+  FileDescriptor fd_;
+  off_t written_ = 0;
+  bool committed_ = false;
+};
+
+}  // namespace veskor
