@@ -1,6 +1,5 @@
 // Print and Print Setup: the editor's display lines, each indented by five spaces, through the
 // printer text device.
-#include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include "engine/paths.h"
 #include "platform/commandguard.h"
 #include "platform/cp1252.h"
+#include "platform/filenames.h"
 #include "platform/printertext.h"
 #include "platform/textbuffer.h"
 #include "ui/mainform.h"
@@ -88,10 +88,10 @@ QPrinter& TMainForm::Printer() {
     printer_ = std::make_unique<QPrinter>();
     // With no printer installed the dialog's only printer writes a PDF file; it needs a name.
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-      printer_->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(
+      printer_->setOutputFileName(DecodeFileName(
           AddTrailingBackslash(AppOptions.OutputDir.empty() ? ProgramDirectory()
                                                             : AppOptions.OutputDir) +
-          "VESKOR.pdf")));
+          "VESKOR.pdf"));
     }
   }
   return *printer_;
