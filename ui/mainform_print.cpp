@@ -88,10 +88,10 @@ QPrinter& TMainForm::Printer() {
     printer_ = std::make_unique<QPrinter>();
     // With no printer installed the dialog's only printer writes a PDF file; it needs a name.
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-      printer_->setOutputFileName(DecodeFileName(
-          AddTrailingBackslash(AppOptions.OutputDir.empty() ? ProgramDirectory()
-                                                            : AppOptions.OutputDir) +
-          "VESKOR.pdf"));
+      printer_->setOutputFileName(
+          DecodeFileName(AddTrailingBackslash(AppOptions.OutputDir.empty() ? ProgramDirectory()
+                                                                           : AppOptions.OutputDir) +
+                         "VESKOR.pdf"));
     }
   }
   return *printer_;
