@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <cerrno>
 
 #include "engine/fileerror.h"
@@ -46,6 +47,11 @@ std::string PrinterDisplayName(const QPrinter& printer) {
 
 PrinterText::PrinterText(QPrinter& printer, const QFont& font) : printer_(printer) {
   printer_.setDocName(QString());
+  // Qt hands a job for a queue that has gone to CUPS without a word: ask first.
+  if (printer_.outputFormat() == QPrinter::NativeFormat &&
+      QPrinterInfo::printerInfo(printer_.printerName()).isNull()) {
+    throw FileError(PrinterDisplayName(printer_), "Printer not found");
+  }
   if (!painter_.begin(&printer_)) {
     Fail();
   }

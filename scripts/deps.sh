@@ -15,6 +15,7 @@ packages=(
   openbox x11-utils xdotool          # a window manager for the real-window tests; xprop,
                                      # xwininfo and xdotool to watch and drive their windows
   poppler-utils                      # pdftotext, to read printed output back in tests
+  cups printer-driver-cups-pdf       # a private print server with a PDF queue for one test
   time                               # /usr/bin/time -v for the peak-memory check
   python3                            # scripts/check_includes.py, the include-graph check
   "$@"
