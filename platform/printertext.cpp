@@ -1,6 +1,7 @@
 #include "platform/printertext.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -118,6 +119,11 @@ void PrinterText::Fail() const {
     if (const int refusal = WriteRefusal(name)) {
       // A file that cannot be made because its directory is missing: the path is wrong.
       ThrowFileError(name, refusal == ENOENT ? ENOTDIR : refusal);
+    }
+    // A file that could be opened but not written whole: most likely its disk ran full.
+    struct statvfs disk {};
+    if (::statvfs(name.c_str(), &disk) == 0 && disk.f_bavail == 0) {
+      ThrowFileError(name, ENOSPC);
     }
   }
   throw FileError(name.empty() ? std::string("printer") : name, "Printer error");

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPrinter>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -253,7 +254,12 @@ TEST_F(MainFormPrintTest, TextLongerThanAPageGoesOnNewPages) {
     text += "Line " + std::to_string(i) + "\r\n";
   }
   Editor().SetText(text);
-  const auto pages = PrintedPages(Print(prAllPages));
+  // The window keeps painting while the job runs: what is pending runs at each new page.
+  bool ran = false;
+  QTimer::singleShot(0, form.get(), [&] { ran = true; });
+  const std::string pdf = Print(prAllPages);
+  EXPECT_TRUE(ran);
+  const auto pages = PrintedPages(pdf);
   ASSERT_GE(pages.size(), 2u);
   std::vector<std::string> all;
   for (const auto& page : pages) {
@@ -313,6 +319,22 @@ TEST_F(MainFormPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   // The job ended: a print after the failure goes through.
   const auto pages = PrintedPages(Print(prAllPages, "after.pdf"));
   EXPECT_EQ(pages, (std::vector<std::vector<std::string>>{{Indented("text")}}));
+}
+
+TEST_F(MainFormPrintTest, APdfThatFillsItsDiskIsReported) {
+  std::string text;
+  for (int i = 1; i <= 20000; ++i) {
+    text += "Line " + std::to_string(i) + " of a text that fills a small disk\r\n";
+  }
+  Editor().SetText(text);
+  SmallDisk disk(tmp.File("disk"), 64);
+  VESKOR_MOUNT_OR_SKIP(disk);
+  const std::string full = tmp.File("disk/out.pdf");
+  dialogs.AnswerPrint(PrintAnswer{prAllPages, full, {}});
+  form->Print1->trigger();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
+  EXPECT_EQ(dialogs.Messages()[0].Text, QString::fromStdString("Disk full: " + full));
 }
 
 TEST_F(MainFormPrintTest, PrintIsOnTheFileMenuWhileTheEditorHoldsText) {
