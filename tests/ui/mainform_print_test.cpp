@@ -123,8 +123,30 @@ struct PrintCase {
   TPrintRange range;
   LineColumn from;  // the selection; none when equal to to
   LineColumn to;
-  std::vector<std::string> printed;  // one page
+  std::vector<std::string> printed;                  // one page
+  std::vector<std::vector<std::string>> pages = {};  // for more than one page
 };
+
+// text in pieces of width characters, as a line wider than the page prints.
+std::vector<std::string> Pieces(const std::string& text, std::size_t width) {
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < text.size(); at += width) {
+    pieces.push_back(text.substr(at, width));
+  }
+  return pieces;
+}
+
+// lines on pages of perPage lines.
+std::vector<std::vector<std::string>> Paged(const std::vector<std::string>& lines,
+                                            std::size_t perPage) {
+  std::vector<std::vector<std::string>> pages;
+  for (std::size_t at = 0; at < lines.size(); at += perPage) {
+    pages.emplace_back(
+        lines.begin() + static_cast<std::ptrdiff_t>(at),
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(at + perPage, lines.size())));
+  }
+  return pages;
+}
 
 std::string Indented(const std::string& text) {
   return "     " + text;
@@ -135,6 +157,22 @@ TEST_F(MainFormPrintTest, PrintsTheEditorsDisplayLinesIndented) {
       "line one\r\nline two\r\nline three\r\nfourth line\r\nfifth line\r\n"
       "sixth line\r\n";
   const std::string paragraph = "the quick brown fox jumps over the lazy dog again";
+  // What a page of the printer holds in the printed font.
+  QPrinter& printer = form->Printer();
+  const QFont printedFont(form->ConvMemo->font(), &printer);
+  const QFontMetricsF metrics(printedFont, &printer);
+  const auto perLine = static_cast<std::size_t>(printer.width() / metrics.horizontalAdvance(u'x'));
+  const auto perPage = static_cast<std::size_t>(printer.height() / metrics.lineSpacing());
+  std::string alphabet;
+  for (int i = 0; i < 1500; ++i) {
+    alphabet += static_cast<char>('a' + i % 26);
+  }
+  std::string manyLines;
+  std::vector<std::string> manyPrinted;
+  for (std::size_t i = 1; i <= perPage * 2 + 5; ++i) {
+    manyLines += "Line " + std::to_string(i) + "\r\n";
+    manyPrinted.push_back(Indented("Line " + std::to_string(i)));
+  }
   const PrintCase cases[] = {
       {"all of three lines",
        "alpha\r\nbeta\r\ngamma\r\n",
@@ -192,12 +230,31 @@ TEST_F(MainFormPrintTest, PrintsTheEditorsDisplayLinesIndented) {
        {},
        {Indented("a^Ab^_c^?d\xc3\xa9"
                  "e")}},
+      {"word wrap off: a paragraph longer than the page's width, broken at it",
+       alphabet.substr(0, 250) + "\r\n",
+       0,
+       prAllPages,
+       {},
+       {},
+       Pieces(Indented(alphabet.substr(0, 250)), perLine)},
+      {"a line of 1500 characters: its first 1024",
+       alphabet + "\r\n",
+       0,
+       prAllPages,
+       {},
+       {},
+       Pieces(Indented(alphabet.substr(0, 1024)), perLine)},
+      {"a text longer than one page",
+       manyLines,
+       0,
+       prAllPages,
+       {},
+       {},
+       {},
+       Paged(manyPrinted, perPage)},
   };
   // The printed font's line height, in points.
-  QPrinter& printer = form->Printer();
-  const double lineHeight =
-      QFontMetricsF(QFont(form->ConvMemo->font(), &printer), &printer).lineSpacing() * 72.0 /
-      printer.resolution();
+  const double lineHeight = metrics.lineSpacing() * 72.0 / printer.resolution();
   int n = 0;
   for (const PrintCase& c : cases) {
     Editor().SetText(c.text);
@@ -213,6 +270,10 @@ TEST_F(MainFormPrintTest, PrintsTheEditorsDisplayLinesIndented) {
     ASSERT_EQ(dialogs.Prints().size(), 1u);
     EXPECT_EQ(dialogs.Prints()[0].SelectionEnabled, !(c.from == c.to)) << c.what;
     const auto pages = PrintedPages(pdf);
+    if (!c.pages.empty()) {
+      EXPECT_EQ(pages, c.pages) << c.what;
+      continue;
+    }
     ASSERT_EQ(pages.size(), 1u) << c.what;
     EXPECT_EQ(pages[0], c.printed) << c.what;
     // A selection begins with two empty lines; all of the text at the top of the page.
