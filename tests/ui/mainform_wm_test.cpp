@@ -290,5 +290,21 @@ TEST_F(MainFormWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
   EXPECT_TRUE(form->OrigMemo->hasFocus());
 }
 
+TEST_F(MainFormWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const QPoint bar = form->SplitPanel->mapToGlobal(QPoint(100, 1));
+  const auto at = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
+  Output("xdotool mousemove " + at(bar) + " mousedown 1 mousemove " + at(bar + QPoint(0, 20)) +
+         " mousemove " + at(bar + QPoint(0, 40)));
+  ASSERT_TRUE(WaitUntil([&] { return form->SplitLine->isVisible(); }));
+  EXPECT_EQ(form->SplitLine->y(), form->SplitPanel->y() + 41);
+  EXPECT_EQ(form->OrigMemo->height(), 100) << "the panes changed before the release";
+  Output("xdotool mouseup 1");
+  EXPECT_TRUE(WaitUntil([&] { return form->OrigMemo->height() == 140; }));
+  EXPECT_FALSE(form->SplitLine->isVisible());
+}
+
 }  // namespace
 }  // namespace veskor
