@@ -102,6 +102,10 @@ void TMainForm::PrintSetup1Click() {
 }
 
 void TMainForm::Print1Click() {
+  // The shortcut reaches the command also before the File menu has first set its state.
+  if (!EditorHoldsText()) {
+    return;
+  }
   const TextModel& model = ConvMemo->Model();
   const SelectionInfo selection = model.Selection();
   PrintDialog1.SelectionEnabled = selection.exists;

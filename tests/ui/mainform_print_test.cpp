@@ -402,6 +402,9 @@ TEST_F(MainFormPrintTest, PrintIsOnTheFileMenuWhileTheEditorHoldsText) {
   EXPECT_EQ(form->Print1->text(), QStringLiteral("&Print..."));
   EXPECT_EQ(form->Print1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
   EXPECT_EQ(form->PrintSetup1->text(), QStringLiteral("P&rint Setup..."));
+  // Ctrl+P before the menu was ever opened: nothing to print, no dialog.
+  form->Print1->trigger();
+  EXPECT_TRUE(dialogs.Prints().empty());
   form->FileMenuClick();
   EXPECT_FALSE(form->Print1->isEnabled());
   EXPECT_TRUE(form->PrintSetup1->isEnabled());
