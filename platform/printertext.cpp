@@ -51,7 +51,8 @@ PrinterText::PrinterText(QPrinter& printer, const QFont& font) : printer_(printe
   // Qt hands a job for a queue that has gone to CUPS without a word: ask first.
   if (printer_.outputFormat() == QPrinter::NativeFormat &&
       QPrinterInfo::printerInfo(printer_.printerName()).isNull()) {
-    throw FileError(PrinterDisplayName(printer_), "Printer not found");
+    const std::string name = PrinterDisplayName(printer_);
+    throw FileError(name.empty() ? std::string("printer") : name, "Printer not found");
   }
   if (!painter_.begin(&printer_)) {
     Fail();
