@@ -13,8 +13,10 @@ packages=(
   libsimpleini-dev                   # the ini library under the settings file
   fonts-liberation                   # Liberation Mono, the fixed font of the text panes
   xvfb xauth                         # a display for the program on machines without one
-  openbox xdotool wmctrl x11-apps    # the real-window tests: window manager, keys, window list, xwd
+  openbox xdotool wmctrl x11-apps x11-utils  # the real-window tests: window manager, keys,
+                                     # window list, xwd, xprop and xwininfo
   poppler-utils                      # pdftotext, to read printed output back in tests
+  cups printer-driver-cups-pdf       # a private print server with a PDF queue for one test
   time                               # /usr/bin/time -v for the peak-memory check
   python3                            # scripts/check_includes.py, the include-graph check
   "$@"
