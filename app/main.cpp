@@ -6,6 +6,8 @@
 
 #include "platform/application.h"
 #include "platform/commandguard.h"
+#include "platform/helpsystem.h"
+#include "platform/helpviewer.h"
 #include "platform/qtdialogs.h"
 #include "ui/mainform.h"
 
@@ -16,10 +18,13 @@ int main(int argc, char** argv) {
   app.SetTitle(QStringLiteral("VESKOR"));
   app.SetHelpFile(QStringLiteral("VESKOR11.HLP"));
   veskor::QtDialogs dialogs(app);
+  app.SetHelpSystem(std::make_unique<veskor::HelpSystem>(
+      veskor::DefaultHelpCollection(), std::make_unique<veskor::AssistantViewer>(), dialogs));
 
   std::unique_ptr<veskor::TMainForm> mainForm;
   if (!veskor::RunCommand(dialogs, [&] {
         mainForm = std::make_unique<veskor::TMainForm>(app, dialogs, std::move(openHistory));
+        mainForm->CreateOptionsDlg();
       })) {
     return 1;
   }

@@ -15,6 +15,7 @@
 
 #include "platform/application.h"
 #include "platform/filenames.h"
+#include "platform/helpcontext.h"
 
 namespace veskor {
 
@@ -69,6 +70,8 @@ MessageBox::MessageBox(const MessageRequest& request, std::function<void(int)> o
     : QDialog(parent) {
   setWindowTitle(MsgDlgCaption(request.Type));
   setModal(true);
+  // F1 in the box shows the same topic as its Help button.
+  SetHelpContext(*this, request.HelpContext);
 
   auto* icon = new QLabel(this);
   const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);

@@ -9,11 +9,12 @@ packages=(
   libbenchmark-dev                   # Google Benchmark for bench/
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev libgl-dev  # Qt 6 Widgets, Help, Multimedia
   libqt6sql6-sqlite                  # Qt Help reads its collections through SQLite
+  assistant-qt6                      # Qt Assistant, the viewer that shows the program's help
   libsimpleini-dev                   # the ini library under the settings file
   fonts-liberation                   # Liberation Mono, the fixed font of the text panes
   xvfb xauth                         # a display for the program on machines without one
-  openbox x11-utils xdotool          # a window manager for the real-window tests; xprop,
-                                     # xwininfo and xdotool to watch and drive their windows
+  openbox xdotool wmctrl x11-apps x11-utils  # the real-window tests: window manager, keys,
+                                     # window list, xwd, xprop and xwininfo
   poppler-utils                      # pdftotext, to read printed output back in tests
   cups printer-driver-cups-pdf       # a private print server with a PDF queue for one test
   time                               # /usr/bin/time -v for the peak-memory check

@@ -114,6 +114,9 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
 
 TMainForm::~TMainForm() {
   RunCommand(dialogs_, [this] { FormDestroy(); });
+  // The application outlives the window: its handlers must not reach a window that is gone.
+  app_.SetOnIdle(nullptr);
+  app_.SetOnHint(nullptr);
 }
 
 void TMainForm::CreateMenu() {
@@ -146,10 +149,9 @@ void TMainForm::CreateMenu() {
   addAction(ExitItem);
   addAction(Print1);
 
-  Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
-  Help1->setObjectName(QStringLiteral("Help1"));
-  About1 = Help1->addAction(QStringLiteral("&About..."));
-  About1->setObjectName(QStringLiteral("About1"));
+  CreateEditMenus();
+  CreateOptionsMenu();
+  CreateHelpMenu();
 }
 
 QToolButton* TMainForm::AddToolButton(const char* name, int left, int width, const QString& hint,
@@ -241,6 +243,7 @@ void TMainForm::CreatePanes() {
   InfoPanel = new QFrame(Panel7);
   InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
   InfoPanel->setFixedHeight(23);
+  CreateLights();
   auto* bottom = new QVBoxLayout(Panel7);
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(1);
@@ -280,6 +283,9 @@ void TMainForm::ConnectCommands() {
   bind(Print1, &QAction::triggered, &TMainForm::Print1Click);
   bind(PrintSetup1, &QAction::triggered, &TMainForm::PrintSetup1Click);
   bind(ExitItem, &QAction::triggered, &TMainForm::ExitItemClick);
+  bind(Contents1, &QAction::triggered, &TMainForm::Contents1Click);
+  bind(TopicSearch1, &QAction::triggered, &TMainForm::TopicSearch1Click);
+  bind(HowToUseHelp1, &QAction::triggered, &TMainForm::HowToUseHelp1Click);
   bind(About1, &QAction::triggered, &TMainForm::About1Click);
   bind(FileMenu, &QMenu::aboutToShow, &TMainForm::FileMenuClick);
   bind(ExitBtn, &QToolButton::clicked, &TMainForm::ExitItemClick);
@@ -288,6 +294,7 @@ void TMainForm::ConnectCommands() {
   bind(SaveBtn, &QToolButton::clicked, &TMainForm::SaveItemClick);
   bind(SaveAsBtn, &QToolButton::clicked, &TMainForm::SaveAs1Click);
   bind(CopyBtn, &QToolButton::clicked, &TMainForm::Copy1Click);
+  ConnectEditCommands();
 }
 
 void TMainForm::ApplyTrackLimits() {
@@ -323,6 +330,7 @@ void TMainForm::FormCreate() {
   }
   // Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
+  app_.SetOnIdle([this] { ApplicationIdle(); });
   // Wrap one column short of the editor's width; asking for the width lays the editor out.
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   OpenFileDialog.InitialDir = ProgramDirectory();
@@ -334,7 +342,7 @@ void TMainForm::FormCreate() {
   SaveAsBtn->setEnabled(false);
   CopyBtn->setEnabled(false);
   GoBtn->setEnabled(false);
-  // Word Wrap joins the Options menu with its own command.
+  WordWrap1->setChecked(ConvMemo->WordWrap());
   // Nothing may be typed into the editor until a conversion has loaded a result.
   ConvMemo->SetReadOnly(true);
   SetStatus(OutputDirStatus());
@@ -406,10 +414,6 @@ void TMainForm::FileMenuClick() {
   SaveItem->setEnabled(text);
   SaveAs1->setEnabled(text);
   Convert1->setEnabled(OrigMemo->IsOpen());
-}
-
-void TMainForm::Copy1Click() {
-  ConvMemo->CopyToClipboard();
 }
 
 void TMainForm::About1Click() {
