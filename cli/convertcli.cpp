@@ -328,7 +328,12 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
   std::atomic<std::size_t> done{0};
   {
     std::optional<ProgressLine> progress;
-    if (errIsTerminal && !options.quiet) {
+    // Text written to the terminal would be broken up by the progress line.
+    const bool textToTerminal =
+        ::isatty(stdoutFd) == 1 && std::any_of(jobs.begin(), jobs.end(), [](const ConvertJob& job) {
+          return job.destination == kStdStream;
+        });
+    if (errIsTerminal && !options.quiet && !textToTerminal) {
       progress.emplace(reporter, run, done, jobs.size());
     }
     RunJobs(jobs, WorkerCount(options.jobs, jobs.size()), settings, failed, run, done);

@@ -382,6 +382,7 @@ struct OnTerminal {
   std::string screen;
 };
 
+// With outPath empty, standard output is the terminal too.
 OnTerminal RunOnTerminal(const std::vector<std::string>& args, const std::string& outPath,
                          const std::function<void(int stdinFd)>& feed) {
   int in[2];
@@ -396,7 +397,8 @@ OnTerminal RunOnTerminal(const std::vector<std::string>& args, const std::string
   argp.push_back(nullptr);
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int out =
+        outPath.empty() ? 1 : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out < 0 || ::dup2(in[0], 0) < 0 || ::dup2(out, 1) < 0) {
       ::_exit(127);
     }
@@ -453,6 +455,12 @@ TEST_F(ProgramTest, ProgressLineOnATerminalOnly) {
       RunOnTerminal({"-q", "-o", dir.File("b.txt"), "-"}, io.File("o"), slowly);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.screen, "");
+
+  // Converted text shown on the terminal is not broken up by the progress line.
+  const OnTerminal text = RunOnTerminal({"-"}, {}, slowly);
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.screen.find(" files, "), std::string::npos) << text.screen;
+  EXPECT_NE(text.screen.find("slow"), std::string::npos);
 
   // A short run shows nothing, and neither does a run whose standard error is a file.
   const OnTerminal quick = RunOnTerminal({"-o", dir.File("c.txt"), "-"}, io.File("o"), [&](int fd) {
