@@ -89,6 +89,7 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
   CreateSpeedPanel();
   CreatePanes();
   ConnectCommands();
+  CreateSearchCommands();
   resize(kClientWidth, kClientHeight);
   ApplyTrackLimits();
 
@@ -286,6 +287,7 @@ void TMainForm::FormCreate() {
   }
   // Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
+  app_.SetOnIdle([this] { UpdateSearchButtons(); });
   // Wrap one column short of the editor's width; asking for the width lays the editor out.
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   OpenFileDialog.InitialDir = ProgramDirectory();
