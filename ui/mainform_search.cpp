@@ -14,7 +14,6 @@ namespace veskor {
 
 namespace {
 
-
 // The action that a new top-level menu after anchorTitle goes before; nullptr for the end.
 QAction* ActionAfter(QMenuBar& bar, const QString& anchorTitle) {
   const QList<QAction*> actions = bar.actions();
@@ -82,8 +81,7 @@ void TMainForm::CreateSearchCommands() {
 
   // A key goes first to the popup menu while the editor has the focus, as its items were last
   // refreshed; then to the main menu, whose opening runs before the item is looked at.
-  const auto offer = [this](QAction* popupItem, QAction* mainItem,
-                            void (TMainForm::*handler)()) {
+  const auto offer = [this](QAction* popupItem, QAction* mainItem, void (TMainForm::*handler)()) {
     return Guarded(dialogs_, [this, popupItem, mainItem, handler] {
       if (popupItem != nullptr && ConvMemo->hasFocus() && popupItem->isEnabled()) {
         (this->*handler)();
@@ -151,7 +149,8 @@ void TMainForm::SearchEditor(unsigned options) {
   }
   const QString message =
       QStringLiteral("Search string '") + BytesToUnicode(text) + QStringLiteral("' not found");
-  MessageDlg(dialogs_, message.left(static_cast<qsizetype>(kShortTextMax)), MsgDlgType::Information, mbOK);
+  MessageDlg(dialogs_, message.left(static_cast<qsizetype>(kShortTextMax)), MsgDlgType::Information,
+             mbOK);
 }
 
 void TMainForm::Search1Click() {
