@@ -20,9 +20,10 @@ inline constexpr int kFindHelpContext = 31;
 // The search text is a ShortText.
 inline constexpr int kSearchTextMax = static_cast<int>(kShortTextMax);
 
-// The search text's field: at most kSearchTextMax characters, each one Windows-1252 can hold.
-// A typed or pasted character that breaks either rule is refused with a beep, and a paste that
-// holds one is refused whole, so the field always shows exactly what will be searched for.
+// The search text's field: at most kSearchTextMax characters, each one Windows-1252 can hold,
+// so that it always shows exactly what will be searched for. A typed character that breaks
+// either rule is refused with a beep; so is a paste holding a character Windows-1252 lacks
+// (whole), and a paste that would overflow the field is cut at its end, with a beep.
 class TSearchEdit : public QLineEdit {
   Q_OBJECT
  public:
