@@ -37,7 +37,7 @@ class Cp1252Validator : public QValidator {
 }  // namespace
 
 TSearchEdit::TSearchEdit(QWidget* parent) : QLineEdit(parent) {
-  setMaxLength(kSearchTextMax);
+  // The length is the validator's: a maximum length would cut a long paste silently to a prefix.
   setValidator(new Cp1252Validator(this));
   connect(this, &QLineEdit::inputRejected, this, [this] {
     QApplication::beep();

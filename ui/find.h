@@ -22,8 +22,8 @@ inline constexpr int kSearchTextMax = static_cast<int>(kShortTextMax);
 
 // The search text's field: at most kSearchTextMax characters, each one Windows-1252 can hold,
 // so that it always shows exactly what will be searched for. A typed character that breaks
-// either rule is refused with a beep; so is a paste holding a character Windows-1252 lacks
-// (whole), and a paste that would overflow the field is cut at its end, with a beep.
+// either rule is refused with a beep, and so is a paste, whole, that the field cannot hold
+// entirely: searching for a cut prefix of it would report the wrong text as found.
 class TSearchEdit : public QLineEdit {
   Q_OBJECT
  public:

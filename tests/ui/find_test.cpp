@@ -72,7 +72,6 @@ TEST_F(FindDlgTest, ControlsStandWhereTheFormPutsThem) {
   EXPECT_FALSE(dlg.CheckBox2->isChecked());
   EXPECT_TRUE(dlg.BitBtn1->isDefault());
   EXPECT_TRUE(dlg.Edit1->text().isEmpty());
-  EXPECT_EQ(dlg.Edit1->maxLength(), 255);
 }
 
 TEST_F(FindDlgTest, ShowingPutsTheFocusIntoTheWholeSelectedText) {
@@ -163,10 +162,18 @@ TEST_F(FindDlgTest, SearchFieldRefusesWhatTheSearchCouldNotHold) {
       {"a pasted text without one", "a", paste(QStringLiteral("bc")), "abc", 0},
       {"a character typed into a full field", max, type("y"), max, 1},
       {"a paste into a full field", max, paste("yz"), max, 1},
-      {"a paste that would overflow is cut, with a beep", QString(250, QLatin1Char('x')),
-       paste("yyyyyyyyyy"), QString(250, QLatin1Char('x')) + "yyyyy", 1},
-      {"a pasted character beyond the basic plane", "", paste(QString::fromUtf8("\xF0\x9F\x98\x80")),
-       "", 1},
+      {"a paste that would overflow", QString(250, QLatin1Char('x')), paste("yyyyyyyyyy"),
+       QString(250, QLatin1Char('x')), 1},
+      {"a paste that just fits", QString(250, QLatin1Char('x')), paste("yyyyy"),
+       QString(250, QLatin1Char('x')) + "yyyyy", 0},
+      {"a paste replacing the selection", max,
+       [&](TSearchEdit& edit) {
+         edit.selectAll();
+         paste(QStringLiteral("new"))(edit);
+       },
+       "new", 0},
+      {"a pasted character beyond the basic plane", "",
+       paste(QString::fromUtf8("\xF0\x9F\x98\x80")), "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
