@@ -12,6 +12,8 @@ packages=(
   libsimpleini-dev                   # the ini library under the settings file
   fonts-liberation                   # Liberation Mono, the fixed font of the text panes
   xvfb xauth                         # a display for the program on machines without one
+  openbox xdotool xclip              # the real-window test of search: window manager, keys,
+                                     # the clipboard read back
   poppler-utils                      # pdftotext, to read printed output back in tests
   time                               # /usr/bin/time -v for the peak-memory check
   python3                            # scripts/check_includes.py, the include-graph check

@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Find, Find next and the bookmarks of the real program in a real window: a private Xvfb with
+# openbox, driven by xdotool, the selection read back from the clipboard with xclip.
+# Usage: search_window_test.sh PATH_OF_VESKOR. Exits 77 (skipped) when the tools are missing.
+set -euo pipefail
+program=$1
+
+for tool in Xvfb openbox xdotool xclip; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number no one uses.
+display=""
+for _ in $(seq 1 50); do
+  n=$((50 + RANDOM % 900))
+  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+    display=:$n
+    break
+  fi
+done
+if [[ -z $display ]]; then
+  echo "SKIP: no free display"
+  exit 77
+fi
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 1 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "SKIP: Xvfb did not start"
+  exit 77
+fi
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+fail() {
+  echo "FAIL: $*"
+  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "${TMPDIR:-/tmp}/search_window_failure.png" || true
+  exit 1
+}
+
+# The id of the window whose title is exactly $1, waiting for it a few seconds.
+window() {
+  local id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    [[ -n $id ]] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
+# Waits until the window titled $1 is gone.
+gone() {
+  for _ in $(seq 1 100); do
+    [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true) ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Copies the editor's selection and prints the clipboard.
+copied() {
+  # xclip stays behind as the clipboard's owner: it must not hold this function's output open.
+  printf 'none' | xclip -selection clipboard >/dev/null 2>&1
+  xdotool key ctrl+c
+  sleep 0.3
+  xclip -o -selection clipboard
+}
+
+expect_clip() {
+  local got
+  got=$(copied)
+  [[ $got == "$1" ]] || fail "$2: the clipboard holds '$got', not '$1'"
+}
+
+mkdir -p "$work/home/.config" "$work/run"
+chmod 700 "$work/run"
+printf '<html><body>\r\n<p>red fox one</p>\r\n<p>red fox two</p>\r\n</body></html>\r\n' \
+  >"$work/home/page.htm"
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run \
+  ASAN_OPTIONS=detect_leaks=0 "$program" >"$work/veskor.log" 2>&1 &
+pids+=($!)
+
+main=$(window "VESKOR 1.1")
+[[ -n $main ]] || fail "the main window did not show"
+xdotool windowactivate --sync "$main"
+
+# Open and convert the page.
+xdotool key alt+f
+sleep 0.5
+xdotool key o
+[[ -n $(window "Open File ...") ]] || fail "the open dialog did not show"
+xdotool type --delay 10 "$work/home/page.htm"
+xdotool key Return
+gone "Open File ..." || fail "the open dialog stayed"
+sleep 0.5
+xdotool windowactivate --sync "$main"
+xdotool key alt+f
+sleep 0.5
+xdotool key c
+for _ in $(seq 1 50); do
+  [[ -f $work/home/PAGE.TXT ]] && break
+  sleep 0.1
+done
+[[ -f $work/home/PAGE.TXT ]] || fail "the page was not converted"
+sleep 0.5
+
+# Ctrl+F: the Find dialog; the found word is the selection.
+xdotool key ctrl+f
+find=$(window "Find")
+[[ -n $find ]] || fail "Ctrl+F showed no Find dialog"
+xdotool type --delay 20 fox
+xdotool key Return
+gone "Find" || fail "the Find dialog stayed open"
+expect_clip "fox" "Find"
+# The caret stands behind it: one step right, then to the end of the line.
+xdotool key Right shift+End
+expect_clip "one" "the caret after Find"
+
+# F3: Find next from the caret.
+xdotool key F3
+sleep 0.3
+expect_clip "fox" "F3"
+xdotool key Right shift+End
+expect_clip "two" "the caret after F3"
+
+# A further F3: the not-found box, the selection kept.
+xdotool key F3
+info=$(window "Information")
+[[ -n $info ]] || fail "no not-found box"
+xdotool key Return
+gone "Information" || fail "the not-found box stayed"
+expect_clip "two" "the selection after the not-found box"
+
+# The Search menu's Find next, backward after a cancelled Find that changed the direction.
+xdotool key ctrl+f
+[[ -n $(window "Find") ]] || fail "the Find dialog did not show again"
+xdotool key alt+b
+sleep 0.5  # the button's click shows for a moment
+xdotool key Escape
+gone "Find" || fail "Esc did not close the Find dialog"
+xdotool key End
+xdotool key alt+s
+sleep 0.3
+xdotool key n
+sleep 0.3
+expect_clip "fox" "Search > Find next, backward"
+
+# Line 5 holds "red fox two", line 3 "red fox one".
+line() {
+  xdotool key ctrl+Home
+  for _ in $(seq 2 "$1"); do xdotool key Down; done
+  xdotool key Home
+}
+popup() {
+  xdotool key Menu
+  sleep 0.4
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.3
+  done
+}
+
+# Marker 5 set and gone to from the popup menu.
+line 5
+popup s 5
+xdotool key ctrl+End
+popup g 5
+xdotool key shift+End
+expect_clip "red fox two" "Go To Bookmark 5 after Set Bookmark 5"
+
+# Marker 3 set and gone to by the keys.
+line 3
+xdotool key ctrl+shift+3
+xdotool key ctrl+End
+xdotool key ctrl+3
+xdotool key shift+End
+expect_clip "red fox one" "Ctrl+3 after Ctrl+Shift+3"
+
+# F8 clears them all once the popup menu has seen a marker.
+popup Escape
+xdotool key F8
+line 1
+xdotool key ctrl+5 ctrl+3
+xdotool key shift+End
+expect_clip "none" "Ctrl+5 after F8 (the caret must stay on the empty first line)"
+
+echo "PASS"
