@@ -421,8 +421,7 @@ TEST_F(SearchTest, MenusButtonsAndKeysReachFindAndFindNext) {
   RunIdle();
   form->FindAgainBtn->click();
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 8}));
-  // F3 in the editor: the popup menu's item has not been refreshed yet, so the main menu's
-  // opening runs and its item acts.
+  // F3 in the editor: the popup menu's item, enabled from the start until its first refresh.
   form->ConvMemo->setFocus();
   QTest::keyClick(form->ConvMemo, Qt::Key_F3);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 12}));
