@@ -85,10 +85,16 @@ copied() {
   xclip -o -selection clipboard
 }
 
+# The program may still be working through the keys sent before: ask again for a while.
 expect_clip() {
   local got
   got=$(copied)
-  [[ $got == "$1" ]] || fail "$2: the clipboard holds '$got', not '$1'"
+  for _ in $(seq 1 20); do
+    [[ $got == "$1" ]] && return 0
+    sleep 0.2
+    got=$(xclip -o -selection clipboard)
+  done
+  fail "$2: the clipboard holds '$got', not '$1'"
 }
 
 mkdir -p "$work/home/.config" "$work/run"
@@ -97,25 +103,60 @@ printf '<html><body>\r\n<p>red fox one</p>\r\n<p>red fox two</p>\r\n</body></htm
   >"$work/home/page.htm"
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run \
   ASAN_OPTIONS=detect_leaks=0 "$program" >"$work/veskor.log" 2>&1 &
+program_pid=$!
 pids+=($!)
+
+# The number of the program's windows on the screen (menus open as windows of their own).
+shown() {
+  xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l
+}
+# Waits until the program shows $1 windows.
+shown_becomes() {
+  for _ in $(seq 1 50); do
+    [[ $(shown) -eq $1 ]] && return 0
+    sleep 0.1
+  done
+  fail "the program shows $(shown) windows, not $1"
+}
+# Opens the popup menu with the Menu key and presses keys in it; each key but the last opens a
+# submenu, and a key is sent only once its menu shows, so that none reaches the editor.
+popup() {
+  local base
+  base=$(shown)
+  xdotool key Menu
+  shown_becomes $((base + 1))
+  local open=1
+  for key in "$@"; do
+    xdotool key "$key"
+    if [[ $key != "${!#}" ]]; then
+      open=$((open + 1))
+      shown_becomes $((base + open))
+    fi
+  done
+  shown_becomes "$base"
+}
+# Opens a menu of the menu bar with Alt+$1 and chooses its item by the access key $2.
+menu() {
+  local base
+  base=$(shown)
+  xdotool key "alt+$1"
+  shown_becomes $((base + 1))
+  xdotool key "$2"
+}
 
 main=$(window "VESKOR 1.1")
 [[ -n $main ]] || fail "the main window did not show"
 xdotool windowactivate --sync "$main"
 
 # Open and convert the page.
-xdotool key alt+f
-sleep 0.5
-xdotool key o
+menu f o
 [[ -n $(window "Open File ...") ]] || fail "the open dialog did not show"
 xdotool type --delay 10 "$work/home/page.htm"
 xdotool key Return
 gone "Open File ..." || fail "the open dialog stayed"
 sleep 0.5
 xdotool windowactivate --sync "$main"
-xdotool key alt+f
-sleep 0.5
-xdotool key c
+menu f c
 for _ in $(seq 1 50); do
   [[ -f $work/home/PAGE.TXT ]] && break
   sleep 0.1
@@ -158,10 +199,7 @@ sleep 0.5  # the button's click shows for a moment
 xdotool key Escape
 gone "Find" || fail "Esc did not close the Find dialog"
 xdotool key End
-xdotool key alt+s
-sleep 0.3
-xdotool key n
-sleep 0.3
+menu s n
 expect_clip "fox" "Search > Find next, backward"
 
 # Line 5 holds "red fox two", line 3 "red fox one".
@@ -170,15 +208,6 @@ line() {
   for _ in $(seq 2 "$1"); do xdotool key Down; done
   xdotool key Home
 }
-popup() {
-  xdotool key Menu
-  sleep 0.4
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.3
-  done
-}
-
 # Marker 5 set and gone to from the popup menu.
 line 5
 popup s 5
