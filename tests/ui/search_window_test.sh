@@ -39,7 +39,7 @@ fi
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
   xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
 done
@@ -52,14 +52,18 @@ pids+=($!)
 
 fail() {
   echo "FAIL: $*"
-  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "${TMPDIR:-/tmp}/search_window_failure.png" || true
+  import -window root "$work/failure.png" 2>/dev/null &&
+    cp "$work/failure.png" "${TMPDIR:-/tmp}/search_window_failure.png" || true
+  echo "--- the program's output:"
+  cat "$work/veskor.log" || true
   exit 1
 }
 
-# The id of the window whose title is exactly $1, waiting for it a few seconds.
+# The waits are long: the suite runs many tests at once on a loaded machine.
+# The id of the window whose title is exactly $1, waiting for it up to half a minute.
 window() {
   local id=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
     [[ -n $id ]] && break
     sleep 0.1
@@ -69,11 +73,21 @@ window() {
 
 # Waits until the window titled $1 is gone.
 gone() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true) ]] && return 0
     sleep 0.1
   done
   return 1
+}
+
+# Waits until the window manager has given the main window the focus back (after a dialog),
+# so that the next keys reach it.
+back_to_main() {
+  for _ in $(seq 1 300); do
+    [[ $(xdotool getactivewindow 2>/dev/null || true) == "$main" ]] && return 0
+    sleep 0.1
+  done
+  fail "the main window did not get the focus back"
 }
 
 # Copies the editor's selection and prints the clipboard.
@@ -89,7 +103,7 @@ copied() {
 expect_clip() {
   local got
   got=$(copied)
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 50); do
     [[ $got == "$1" ]] && return 0
     sleep 0.2
     got=$(xclip -o -selection clipboard)
@@ -112,7 +126,7 @@ shown() {
 }
 # Waits until the program shows $1 windows.
 shown_becomes() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 200); do
     [[ $(shown) -eq $1 ]] && return 0
     sleep 0.1
   done
@@ -146,7 +160,8 @@ menu() {
 
 main=$(window "VESKOR 1.1")
 [[ -n $main ]] || fail "the main window did not show"
-xdotool windowactivate --sync "$main"
+xdotool windowactivate "$main" 2>/dev/null || true
+back_to_main
 
 # Open and convert the page.
 menu f o
@@ -155,9 +170,10 @@ xdotool type --delay 10 "$work/home/page.htm"
 xdotool key Return
 gone "Open File ..." || fail "the open dialog stayed"
 sleep 0.5
-xdotool windowactivate --sync "$main"
+xdotool windowactivate "$main" 2>/dev/null || true
+back_to_main
 menu f c
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
   [[ -f $work/home/PAGE.TXT ]] && break
   sleep 0.1
 done
@@ -171,6 +187,7 @@ find=$(window "Find")
 xdotool type --delay 20 fox
 xdotool key Return
 gone "Find" || fail "the Find dialog stayed open"
+back_to_main
 expect_clip "fox" "Find"
 # The caret stands behind it: one step right, then to the end of the line.
 xdotool key Right shift+End
@@ -189,6 +206,7 @@ info=$(window "Information")
 [[ -n $info ]] || fail "no not-found box"
 xdotool key Return
 gone "Information" || fail "the not-found box stayed"
+back_to_main
 expect_clip "two" "the selection after the not-found box"
 
 # The Search menu's Find next, backward after a cancelled Find that changed the direction.
@@ -198,6 +216,7 @@ xdotool key alt+b
 sleep 0.5  # the button's click shows for a moment
 xdotool key Escape
 gone "Find" || fail "Esc did not close the Find dialog"
+back_to_main
 xdotool key End
 menu s n
 expect_clip "fox" "Search > Find next, backward"
