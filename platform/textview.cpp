@@ -435,6 +435,17 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
   dragScroll_.stop();
 }
 
+bool TextView::event(QEvent* event) {
+  // A key of the table is the control's own: it reaches the control before any shortcut of the
+  // window, so that Ctrl+C in the viewer copies the viewer's text.
+  if (event->type() == QEvent::ShortcutOverride && controller_ != nullptr &&
+      controller_->Translate(static_cast<const QKeyEvent&>(*event)) != ccNone) {
+    event->accept();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
+}
+
 void TextView::contextMenuEvent(QContextMenuEvent* event) {
   if (popupMenu_ == nullptr) {
     event->ignore();

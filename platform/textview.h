@@ -136,6 +136,7 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:

@@ -3,15 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
-#include <QKeySequence>
 #include <QScreen>
-#include <QShortcut>
 #include <QStyle>
 #include <QValidator>
 #include <algorithm>
 
-#include "platform/application.h"
 #include "platform/cp1252.h"
+#include "platform/helpcontext.h"
 #include "platform/textview.h"
 
 namespace veskor {
@@ -122,9 +120,9 @@ TFindDlg::TFindDlg(Application& app, QWidget* parent) : QDialog(parent), app_(ap
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   // Esc and the close box give Cancel through QDialog's own reject.
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-  const auto help = [this] { app_.Help(HelpCommand::Context, kFindHelpContext); };
-  connect(BitBtn3, &QPushButton::clicked, this, help);
-  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, help);
+  // F1 anywhere in the dialog and its Help button show topic 31.
+  SetHelpContext(*this, kFindHelpContext);
+  ConnectHelpButton(*BitBtn3, app_);
 }
 
 void TFindDlg::FormActivate() {

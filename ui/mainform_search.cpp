@@ -44,16 +44,14 @@ void TMainForm::CreateSearchCommands() {
   MainMenu->insertMenu(before, Search1);
   Find1 = Search1->addAction(QStringLiteral("&Find..."));
   Find1->setObjectName(QStringLiteral("Find1"));
-  ShowShortcut(*Find1, QKeySequence(Qt::CTRL | Qt::Key_F));
   Findnext1 = Search1->addAction(QStringLiteral("Find &next"));
   Findnext1->setObjectName(QStringLiteral("Findnext1"));
   ShowShortcut(*Findnext1, QKeySequence(Qt::Key_F3));
   Find1->setEnabled(false);
   Findnext1->setEnabled(false);
 
-  PopupMenu1 = new QMenu(ConvMemo);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  ConvMemo->SetPopupMenu(PopupMenu1);
+  // Behind the popup menu's editing items.
+  PopupMenu1->addSeparator();
   Find2 = PopupMenu1->addAction(QStringLiteral("&Find..."));
   Find2->setObjectName(QStringLiteral("Find2"));
   Findnext2 = PopupMenu1->addAction(QStringLiteral("Find &next"));
@@ -74,29 +72,21 @@ void TMainForm::CreateSearchCommands() {
   connect(FindBtn, &QToolButton::clicked, this, guarded(&TMainForm::Find1Click));
   connect(FindAgainBtn, &QToolButton::clicked, this, guarded(&TMainForm::Findnext1Click));
   connect(Search1, &QMenu::aboutToShow, this, guarded(&TMainForm::Search1Click));
-  connect(PopupMenu1, &QMenu::aboutToShow, this, Guarded(dialogs_, [this] {
-            ConvMemo->setFocus(Qt::PopupFocusReason);
-            UpdatePopupSearchItems();
-          }));
 
-  // A key goes first to the popup menu while the editor has the focus, as its items were last
-  // refreshed; then to the main menu, whose opening runs before the item is looked at.
-  const auto offer = [this](QAction* popupItem, QAction* mainItem, void (TMainForm::*handler)()) {
-    return Guarded(dialogs_, [this, popupItem, mainItem, handler] {
-      if (popupItem != nullptr && ConvMemo->hasFocus() && popupItem->isEnabled()) {
-        (this->*handler)();
-        return;
-      }
-      Search1Click();
-      if (mainItem->isEnabled()) {
-        (this->*handler)();
-      }
-    });
-  };
+  AddMenuShortcut(Find1, QKeySequence(Qt::CTRL | Qt::Key_F), &TMainForm::Search1Click, false);
+  // F3 goes first to the popup menu while the editor has the focus, as its item was last
+  // refreshed; then to the main menu, whose opening runs before its item is looked at.
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
-          offer(Findnext2, Findnext1, &TMainForm::Findnext1Click));
-  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
-          offer(nullptr, Find1, &TMainForm::Find1Click));
+          Guarded(dialogs_, [this] {
+            if (ConvMemo->hasFocus() && Findnext2->isEnabled()) {
+              Findnext1Click();
+              return;
+            }
+            Search1Click();
+            if (Findnext1->isEnabled()) {
+              Findnext1Click();
+            }
+          }));
 }
 
 void TMainForm::CreateFindDlg() {
