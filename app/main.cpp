@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<veskor::TMainForm> mainForm;
   if (!veskor::RunCommand(dialogs, [&] {
         mainForm = std::make_unique<veskor::TMainForm>(app, dialogs, std::move(openHistory));
+        mainForm->CreateOptionsDlg();
       })) {
     return 1;
   }

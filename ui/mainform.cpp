@@ -109,6 +109,9 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
 
 TMainForm::~TMainForm() {
   RunCommand(dialogs_, [this] { FormDestroy(); });
+  // The application outlives the window: its handlers must not reach a window that is gone.
+  app_.SetOnIdle(nullptr);
+  app_.SetOnHint(nullptr);
 }
 
 void TMainForm::CreateMenu() {
@@ -133,6 +136,8 @@ void TMainForm::CreateMenu() {
   // The shortcut must work while the menu is closed, so the window holds the action too.
   addAction(ExitItem);
 
+  CreateEditMenus();
+  CreateOptionsMenu();
   CreateHelpMenu();
 }
 
@@ -224,6 +229,7 @@ void TMainForm::CreatePanes() {
   InfoPanel = new QFrame(Panel7);
   InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
   InfoPanel->setFixedHeight(23);
+  CreateLights();
   auto* bottom = new QVBoxLayout(Panel7);
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(1);
@@ -263,6 +269,7 @@ void TMainForm::ConnectCommands() {
   bind(SaveBtn, &QToolButton::clicked, &TMainForm::SaveItemClick);
   bind(SaveAsBtn, &QToolButton::clicked, &TMainForm::SaveAs1Click);
   bind(CopyBtn, &QToolButton::clicked, &TMainForm::Copy1Click);
+  ConnectEditCommands();
 }
 
 void TMainForm::ApplyTrackLimits() {
@@ -286,6 +293,7 @@ void TMainForm::FormCreate() {
   }
   // Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
+  app_.SetOnIdle([this] { ApplicationIdle(); });
   // Wrap one column short of the editor's width; asking for the width lays the editor out.
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   OpenFileDialog.InitialDir = ProgramDirectory();
@@ -297,7 +305,7 @@ void TMainForm::FormCreate() {
   SaveAsBtn->setEnabled(false);
   CopyBtn->setEnabled(false);
   GoBtn->setEnabled(false);
-  // Word Wrap joins the Options menu with its own command.
+  WordWrap1->setChecked(ConvMemo->WordWrap());
   // Nothing may be typed into the editor until a conversion has loaded a result.
   ConvMemo->SetReadOnly(true);
   SetStatus(OutputDirStatus());
@@ -352,10 +360,6 @@ void TMainForm::FileMenuClick() {
   SaveItem->setEnabled(text);
   SaveAs1->setEnabled(text);
   Convert1->setEnabled(OrigMemo->IsOpen());
-}
-
-void TMainForm::Copy1Click() {
-  ConvMemo->CopyToClipboard();
 }
 
 void TMainForm::About1Click() {
