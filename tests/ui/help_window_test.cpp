@@ -1,7 +1,7 @@
 // Help in real windows: the program and Qt Assistant on their own Xvfb display with openbox,
-// driven by keys as a user would. Each help command opens the viewer at its topic, and the viewer
-// can be scrolled and closed while one of the program's modal dialogs stays open. The topic shown
-// is read from the page the viewer remembers when its window is closed.
+// driven by keys as a user would. Each help command and Help button opens the viewer at its topic,
+// and the viewer can be scrolled and closed while one of the program's modal dialogs stays open.
+// The topic shown is read from the page the viewer remembers when its window is closed.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -125,6 +125,43 @@ TEST_F(HelpWindowTest, ContentsCanBeReadScrolledAndClosedWhileTheAboutBoxIsOpen)
       << "closing the viewer closed the About box";
   desktop.Keys(about, {QStringLiteral("Return")});
   EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("About")));
+}
+
+TEST_F(HelpWindowTest, TheOptionsDialogAndTheBrowserShowTheirTopicsAndStayOpen) {
+  const QString options = Choose("o", "m", QStringLiteral("Options"));
+  ASSERT_FALSE(options.isEmpty()) << "Options > More... opened no dialog";
+
+  // The Help button; the viewer is scrolled and closed while the dialog waits.
+  desktop.Keys(options, {QStringLiteral("alt+h")});
+  QString viewer = desktop.WaitForWindow(kViewer);
+  ASSERT_FALSE(viewer.isEmpty()) << "the Options dialog's Help opened no viewer";
+  desktop.Run(QStringLiteral("xdotool"),
+              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), viewer});
+  QThread::msleep(500);
+  const QByteArray before = desktop.Grab(viewer);
+  desktop.Run(
+      QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), viewer, QStringLiteral("420"),
+       QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("--repeat"),
+       QStringLiteral("6"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("5")});
+  QThread::msleep(500);
+  EXPECT_NE(before, desktop.Grab(viewer)) << "the viewer did not scroll";
+  EXPECT_EQ(CloseViewer(viewer), Page("options.html"));
+  ASSERT_FALSE(desktop.WaitForWindow(QStringLiteral("Options"), 1000).isEmpty())
+      << "the Options dialog closed with the viewer";
+
+  // Browse... follows the output directory field in the tab order; F1 in the browser.
+  desktop.Keys(options, {QStringLiteral("Tab"), QStringLiteral("space")});
+  const QString browser = desktop.WaitForWindow(QStringLiteral("Select Directory"));
+  ASSERT_FALSE(browser.isEmpty()) << "Browse... opened no directory browser";
+  desktop.Keys(browser, {QStringLiteral("F1")});
+  viewer = desktop.WaitForWindow(kViewer);
+  ASSERT_FALSE(viewer.isEmpty()) << "F1 in the browser opened no viewer";
+  EXPECT_EQ(CloseViewer(viewer), Page("dirbrowser.html"));
+  desktop.Keys(browser, {QStringLiteral("Escape")});
+  EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("Select Directory")));
+  desktop.Keys(options, {QStringLiteral("Escape")});
+  EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("Options")));
 }
 
 TEST_F(HelpWindowTest, TheUnknownFiletypeBoxsHelpButtonShowsItsTopicAndTheBoxStays) {
