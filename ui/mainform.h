@@ -2,7 +2,9 @@
 // take one document from its source to a saved text.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QToolButton;
 
 namespace veskor {
@@ -71,6 +74,9 @@ class TMainForm : public QWidget {
 
   // Open and Convert (mainform_open.cpp).
   void FileOpenClick();
+  // Opens chosen (an absolute path) as Open does with the file its dialog returned; the
+  // program's command line names a file so. The caller asks about modified text if need be.
+  void OpenSource(const std::string& chosen);
   void GoBtnClick();
 
   // Save, Save As and the prompts (mainform_save.cpp).
@@ -119,6 +125,17 @@ class TMainForm : public QWidget {
   void Edit1Click();
   // The idle pass: SameDir, the lights, the editing tool buttons, the tooltip switch.
   void ApplicationIdle();
+  // Print and Print Setup (mainform_print.cpp).
+  void Print1Click();
+  void PrintSetup1Click();
+  // The printer that Print Setup sets up and Print prints on, made at its first use.
+  QPrinter& Printer();
+
+  // The split bar, positions in the bar's own coordinates, and resizing (mainform_split.cpp).
+  void SplitPanelMouseDown(QPoint pos);
+  void SplitPanelMouseMove(QPoint pos);
+  void SplitPanelMouseUp(QPoint pos);
+  void FormResize();
 
   // The status line's text for the current output directory.
   QString OutputDirStatus() const;
@@ -128,6 +145,15 @@ class TMainForm : public QWidget {
   veskor::AppOptions AppOptions;
   OpenFileRequest OpenFileDialog;
   SaveFileRequest SaveDialog;
+  // Keeps the range chosen last for the whole run.
+  PrintRequest PrintDialog1;
+
+  // The split-bar drag, in the window's coordinates: a drag runs, the line shows, the mouse's y
+  // at the press, the line's place.
+  bool Dragging = false;
+  bool LineDrawn = false;
+  std::int16_t StartY = 0;
+  QPoint LastPos;
 
   // Owned beyond the controls; freed by FormDestroy.
   std::unique_ptr<veskor::IniFile> IniFile;
@@ -140,6 +166,8 @@ class TMainForm : public QWidget {
   QAction* Convert1;
   QAction* SaveItem;
   QAction* SaveAs1;
+  QAction* Print1;
+  QAction* PrintSetup1;
   QAction* ExitItem;
   QMenu* Edit1;
   QAction* Undo1;
@@ -183,6 +211,8 @@ class TMainForm : public QWidget {
   QLabel* OrigFilelbl;
   TOvcTextFileViewer* OrigMemo;
   QFrame* SplitPanel;
+  // The line that follows a drag of the split bar, over the panes.
+  QWidget* SplitLine;
   QFrame* Panel2;
   QLabel* ConvFilelbl;
   TOvcTextFileEditor* ConvMemo;
@@ -202,8 +232,9 @@ class TMainForm : public QWidget {
   TGraphicLight* SameDirLight;
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateMenu();
@@ -251,6 +282,9 @@ class TMainForm : public QWidget {
   // Whether the clipboard holds text, kept by the clipboard's change signal: asking the clipboard
   // on every idle pass would talk to its owner each time.
   bool clipboardHasText_ = false;
+  // The settings file refused the options at close, and the user has been told.
+  bool settingsWriteRefused_ = false;
+  std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace veskor
