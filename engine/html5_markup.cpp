@@ -195,8 +195,9 @@ class MarkupStripper {
   void StartTag() {
     Tag tag;
     ReadName(tag);
-    ReadAttributes(tag, showHref_ && tag.name == "a");
-    Act(tag);
+    if (ReadAttributes(tag, showHref_ && tag.name == "a")) {
+      Act(tag);
+    }
     if (IsSkipped(tag.name)) {
       SkipContent(tag.name);
     }
@@ -206,13 +207,15 @@ class MarkupStripper {
     Tag tag;
     tag.end = true;
     ReadName(tag);
-    ReadAttributes(tag, false);
-    Act(tag);
+    if (ReadAttributes(tag, false)) {
+      Act(tag);
+    }
   }
 
   // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it.
-  // With wantHref the first href attribute's value is kept.
-  void ReadAttributes(Tag& tag, bool wantHref) {
+  // With wantHref the first href attribute's value is kept. False when the source ends first:
+  // such a tag is dropped.
+  bool ReadAttributes(Tag& tag, bool wantHref) {
     enum class State { BeforeName, Name, AfterName, BeforeValue, Quoted, Unquoted };
     State state = State::BeforeName;
     std::string attribute;
@@ -223,7 +226,7 @@ class MarkupStripper {
         // Values are read in bulk: they are the long part of most tags.
         const std::span<const std::uint8_t> ahead = in_.Peek();
         if (ahead.empty()) {
-          return;
+          return false;
         }
         const std::size_t end = IndexOf(ahead, static_cast<std::uint8_t>(quote));
         if (keep) {
@@ -240,10 +243,10 @@ class MarkupStripper {
       }
       const int b = ReadByte();
       if (b < 0) {
-        return;
+        return false;
       }
       if (b == '>') {
-        return;
+        return true;
       }
       switch (state) {
         case State::BeforeName:
