@@ -1,8 +1,9 @@
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "engine/html5_ahead.h"
 #include "engine/html5_passes.h"
 #include "engine/passes.h"
 
@@ -27,29 +28,82 @@ char Lower(int b) {
   return static_cast<char>((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b);
 }
 
-// Elements that stand on lines of their own.
-bool IsBlock(std::string_view name) {
-  static constexpr std::array<std::string_view, 36> kBlocks = {
-      "address", "article", "aside", "blockquote", "caption",  "center",     "dd",     "details",
-      "dialog",  "div",     "dl",    "dt",         "fieldset", "figcaption", "figure", "footer",
-      "form",    "h1",      "h2",    "h3",         "h4",       "h5",         "h6",     "header",
-      "hgroup",  "legend",  "main",  "menu",       "nav",      "ol",         "p",      "pre",
-      "section", "summary", "table", "ul"};
-  return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end();
+// What a tag stands for in the text.
+enum class Kind { Other, Block, Table, Br, Hr, Li, Row, Cell, Link, Skipped };
+
+// A name of up to 8 bytes as one number, so that a tag's kind is one switch.
+constexpr std::uint64_t Pack(std::string_view name) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < name.size() && i < 8; ++i) {
+    packed |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(name[i])) << (8 * i);
+  }
+  return name.size() <= 8 ? packed : 0;
 }
 
-// Elements whose content is no text of the page.
-bool IsSkipped(std::string_view name) {
-  return name == "script" || name == "style" || name == "template" || name == "title";
+Kind KindOf(std::string_view name) {
+  if (name.size() > 8) {
+    // Elements that stand on lines of their own.
+    return name == "blockquote" || name == "figcaption" ? Kind::Block : Kind::Other;
+  }
+  switch (Pack(name)) {
+    case Pack("a"):
+      return Kind::Link;
+    case Pack("br"):
+      return Kind::Br;
+    case Pack("hr"):
+      return Kind::Hr;
+    case Pack("li"):
+      return Kind::Li;
+    case Pack("tr"):
+      return Kind::Row;
+    case Pack("td"):
+    case Pack("th"):
+      return Kind::Cell;
+    case Pack("table"):
+      return Kind::Table;
+    case Pack("script"):
+    case Pack("style"):
+    case Pack("template"):
+    case Pack("title"):
+      return Kind::Skipped;
+    case Pack("address"):
+    case Pack("article"):
+    case Pack("aside"):
+    case Pack("caption"):
+    case Pack("center"):
+    case Pack("dd"):
+    case Pack("details"):
+    case Pack("dialog"):
+    case Pack("div"):
+    case Pack("dl"):
+    case Pack("dt"):
+    case Pack("fieldset"):
+    case Pack("figure"):
+    case Pack("footer"):
+    case Pack("form"):
+    case Pack("h1"):
+    case Pack("h2"):
+    case Pack("h3"):
+    case Pack("h4"):
+    case Pack("h5"):
+    case Pack("h6"):
+    case Pack("header"):
+    case Pack("hgroup"):
+    case Pack("legend"):
+    case Pack("main"):
+    case Pack("menu"):
+    case Pack("nav"):
+    case Pack("ol"):
+    case Pack("p"):
+    case Pack("pre"):
+    case Pack("section"):
+    case Pack("summary"):
+    case Pack("ul"):
+      return Kind::Block;
+    default:
+      return Kind::Other;
+  }
 }
-
-struct Tag {
-  std::string name;  // lower case, at most kNameMax bytes
-  bool end = false;
-  bool hasHref = false;
-  char hrefQuote = 0;  // '"', '\'' or 0 for an unquoted value
-  std::string href;
-};
 
 class MarkupStripper {
  public:
@@ -58,47 +112,48 @@ class MarkupStripper {
 
   void Run() {
     for (;;) {
-      const std::span<const std::uint8_t> ahead = in_.Peek();
-      if (ahead.empty()) {
+      const std::span<const std::uint8_t> rest = in_.Rest();
+      if (rest.empty()) {
         return;
       }
-      const std::size_t lt = IndexOf(ahead, '<');
-      out_.Write(ahead.first(lt));
-      in_.Skip(lt);
-      if (lt < ahead.size()) {
-        in_.Skip(1);
+      const std::size_t lt = IndexOf(rest, '<');
+      out_.Write(rest.first(lt));
+      in_.Take(lt);
+      if (lt < rest.size()) {
+        in_.Take();
         Markup();
       }
     }
   }
 
  private:
-  int PeekByte() {
-    const std::span<const std::uint8_t> ahead = in_.Peek();
-    return ahead.empty() ? -1 : ahead[0];
+  int ReadByte() {
+    const int b = in_.Peek();
+    if (b >= 0) {
+      in_.Take();
+    }
+    return b;
   }
-
-  int ReadByte() { return in_.AtEnd() ? -1 : in_.ReadChar(); }
 
   // After a '<': a tag, a comment, a declaration, or a '<' that is text.
   void Markup() {
-    const int b = PeekByte();
+    const int b = in_.Peek();
     if (IsAlpha(b)) {
-      StartTag();
+      Tag(false);
     } else if (b == '/') {
-      in_.Skip(1);
-      const int next = PeekByte();
+      in_.Take();
+      const int next = in_.Peek();
       if (IsAlpha(next)) {
-        EndTag();
+        Tag(true);
       } else if (next == '>') {
-        in_.Skip(1);
+        in_.Take();
       } else if (next < 0) {
         out_.WriteText("</");
       } else {
         SkipPast('>');
       }
     } else if (b == '!') {
-      in_.Skip(1);
+      in_.Take();
       Declaration();
     } else if (b == '?') {
       SkipPast('>');
@@ -109,16 +164,16 @@ class MarkupStripper {
 
   void SkipPast(std::uint8_t end) {
     for (;;) {
-      const std::span<const std::uint8_t> ahead = in_.Peek();
-      if (ahead.empty()) {
+      const std::span<const std::uint8_t> rest = in_.Rest();
+      if (rest.empty()) {
         return;
       }
-      const std::size_t at = IndexOf(ahead, end);
-      if (at < ahead.size()) {
-        in_.Skip(at + 1);
+      const std::size_t at = IndexOf(rest, end);
+      if (at < rest.size()) {
+        in_.Take(at + 1);
         return;
       }
-      in_.Skip(ahead.size());
+      in_.Take(rest.size());
     }
   }
 
@@ -139,29 +194,29 @@ class MarkupStripper {
 
   // "<!--" read: up to "-->" or "--!>"; "<!-->" and "<!--->" end at once.
   void Comment() {
-    int b = PeekByte();
+    int b = in_.Peek();
     if (b == '>') {
-      in_.Skip(1);
+      in_.Take();
       return;
     }
     std::size_t dashes = 0;
     if (b == '-') {
-      in_.Skip(1);
-      if (PeekByte() == '>') {
-        in_.Skip(1);
+      in_.Take();
+      if (in_.Peek() == '>') {
+        in_.Take();
         return;
       }
       dashes = 1;
     }
     for (;;) {
       if (dashes == 0) {
-        const std::span<const std::uint8_t> ahead = in_.Peek();
-        if (ahead.empty()) {
+        const std::span<const std::uint8_t> rest = in_.Rest();
+        if (rest.empty()) {
           return;
         }
-        const std::size_t dash = IndexOf(ahead, '-');
-        in_.Skip(dash);
-        if (dash == ahead.size()) {
+        const std::size_t dash = IndexOf(rest, '-');
+        in_.Take(dash);
+        if (dash == rest.size()) {
           continue;
         }
       }
@@ -173,8 +228,8 @@ class MarkupStripper {
         ++dashes;
       } else if (b == '>' && dashes >= 2) {
         return;
-      } else if (b == '!' && dashes >= 2 && PeekByte() == '>') {
-        in_.Skip(1);
+      } else if (b == '!' && dashes >= 2 && in_.Peek() == '>') {
+        in_.Take();
         return;
       } else {
         dashes = 0;
@@ -182,211 +237,218 @@ class MarkupStripper {
     }
   }
 
-  // The name of a tag, lower-cased, up to a blank, '/' or '>'.
-  void ReadName(Tag& tag) {
-    for (int b = PeekByte(); b >= 0 && !IsSpace(b) && b != '/' && b != '>'; b = PeekByte()) {
-      if (tag.name.size() < kNameMax) {
-        tag.name += Lower(b);
+  // A start or end tag from its name's first letter.
+  void Tag(bool end) {
+    char name[kNameMax];
+    std::size_t n = 0;
+    for (int b = in_.Peek(); b >= 0 && !IsSpace(b) && b != '/' && b != '>'; b = in_.Peek()) {
+      if (n < kNameMax) {
+        name[n] = Lower(b);
       }
-      in_.Skip(1);
+      ++n;
+      in_.Take();
     }
-  }
-
-  void StartTag() {
-    Tag tag;
-    ReadName(tag);
-    if (ReadAttributes(tag, showHref_ && tag.name == "a")) {
-      Act(tag);
+    const Kind kind = n <= kNameMax ? KindOf({name, n}) : Kind::Other;
+    const bool wantHref = showHref_ && !end && kind == Kind::Link;
+    if (ReadAttributes(wantHref)) {
+      Act(kind, end);
     }
-    if (IsSkipped(tag.name)) {
-      SkipContent(tag.name);
-    }
-  }
-
-  void EndTag() {
-    Tag tag;
-    tag.end = true;
-    ReadName(tag);
-    if (ReadAttributes(tag, false)) {
-      Act(tag);
+    if (kind == Kind::Skipped && !end) {
+      SkipContent({name, n});
     }
   }
 
   // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it.
-  // With wantHref the first href attribute's value is kept. False when the source ends first:
-  // such a tag is dropped.
-  bool ReadAttributes(Tag& tag, bool wantHref) {
+  // With wantHref the first href attribute's value is kept in href_. False when the source
+  // ends first: such a tag is dropped.
+  bool ReadAttributes(bool wantHref) {
     enum class State { BeforeName, Name, AfterName, BeforeValue, Quoted, Unquoted };
     State state = State::BeforeName;
-    std::string attribute;
-    char quote = 0;
+    // The attribute's name while it can still be "href".
+    char attribute[4];
+    std::size_t attributeLength = 0;
+    std::uint8_t quote = 0;
     bool keep = false;
+    hasHref_ = false;
+    href_.clear();
+    hrefQuote_ = 0;
     for (;;) {
+      const std::span<const std::uint8_t> rest = in_.Rest();
+      if (rest.empty()) {
+        return false;
+      }
       if (state == State::Quoted) {
         // Values are read in bulk: they are the long part of most tags.
-        const std::span<const std::uint8_t> ahead = in_.Peek();
-        if (ahead.empty()) {
-          return false;
-        }
-        const std::size_t end = IndexOf(ahead, static_cast<std::uint8_t>(quote));
+        const std::size_t end = IndexOf(rest, quote);
         if (keep) {
-          const std::size_t take = std::min(end, kHrefMax - tag.href.size());
-          tag.href.append(reinterpret_cast<const char*>(ahead.data()), take);
+          href_.append(reinterpret_cast<const char*>(rest.data()),
+                       std::min(end, kHrefMax - href_.size()));
         }
-        in_.Skip(end);
-        if (end < ahead.size()) {
-          in_.Skip(1);
+        in_.Take(end);
+        if (end < rest.size()) {
+          in_.Take();
           state = State::BeforeName;
           keep = false;
         }
         continue;
       }
-      const int b = ReadByte();
-      if (b < 0) {
-        return false;
-      }
-      if (b == '>') {
-        return true;
-      }
-      switch (state) {
-        case State::BeforeName:
-          if (!IsSpace(b) && b != '/') {
-            attribute.assign(1, Lower(b));
-            state = State::Name;
-          }
-          break;
-        case State::Name:
-          if (b == '=') {
-            state = State::BeforeValue;
-          } else if (IsSpace(b)) {
-            state = State::AfterName;
-          } else if (b == '/') {
-            state = State::BeforeName;
-          } else if (attribute.size() < kNameMax) {
-            attribute += Lower(b);
-          }
-          break;
-        case State::AfterName:
-          if (b == '=') {
-            state = State::BeforeValue;
-          } else if (!IsSpace(b) && b != '/') {
-            attribute.assign(1, Lower(b));
-            state = State::Name;
-          } else if (b == '/') {
-            state = State::BeforeName;
-          }
-          break;
-        case State::BeforeValue:
-          if (IsSpace(b)) {
+      std::size_t i = 0;
+      for (; i < rest.size() && state != State::Quoted; ++i) {
+        const std::uint8_t b = rest[i];
+        if (b == '>') {
+          in_.Take(i + 1);
+          return true;
+        }
+        switch (state) {
+          case State::BeforeName:
+          case State::AfterName:
+            if (b == '=' && state == State::AfterName) {
+              state = State::BeforeValue;
+            } else if (b == '/') {
+              state = State::BeforeName;
+            } else if (!IsSpace(b)) {
+              attribute[0] = Lower(b);
+              attributeLength = 1;
+              state = State::Name;
+            }
             break;
-          }
-          keep = wantHref && !tag.hasHref && attribute == "href";
-          if (keep) {
-            tag.hasHref = true;
-          }
-          if (b == '"' || b == '\'') {
-            quote = static_cast<char>(b);
-            if (keep) {
-              tag.hrefQuote = quote;
+          case State::Name:
+            if (b == '=') {
+              state = State::BeforeValue;
+            } else if (IsSpace(b)) {
+              state = State::AfterName;
+            } else if (b == '/') {
+              state = State::BeforeName;
+            } else {
+              if (attributeLength < sizeof attribute) {
+                attribute[attributeLength] = Lower(b);
+              }
+              ++attributeLength;
             }
-            state = State::Quoted;
-          } else {
-            state = State::Unquoted;
-            if (keep) {
-              tag.href += static_cast<char>(b);
+            break;
+          case State::BeforeValue:
+            if (IsSpace(b)) {
+              break;
             }
-          }
-          break;
-        case State::Unquoted:
-          if (IsSpace(b)) {
-            state = State::BeforeName;
-            keep = false;
-          } else if (keep && tag.href.size() < kHrefMax) {
-            tag.href += static_cast<char>(b);
-          }
-          break;
-        case State::Quoted:
-          break;
+            keep = wantHref && !hasHref_ && attributeLength == 4 &&
+                   std::memcmp(attribute, "href", 4) == 0;
+            hasHref_ = hasHref_ || keep;
+            if (b == '"' || b == '\'') {
+              quote = b;
+              if (keep) {
+                hrefQuote_ = static_cast<char>(b);
+              }
+              state = State::Quoted;
+            } else {
+              state = State::Unquoted;
+              if (keep) {
+                href_ += static_cast<char>(b);
+              }
+            }
+            break;
+          case State::Unquoted:
+            if (IsSpace(b)) {
+              state = State::BeforeName;
+              keep = false;
+            } else if (keep && href_.size() < kHrefMax) {
+              href_ += static_cast<char>(b);
+            }
+            break;
+          case State::Quoted:
+            break;
+        }
       }
+      in_.Take(i);
     }
   }
 
-  void Act(const Tag& tag) {
-    const std::string_view name = tag.name;
-    if (name == "hr" && !tag.end) {
-      static const std::string kRule = "\r\n" + std::string(kRuleDashes, '-') + "\r\n";
-      out_.WriteText(kRule);
-    } else if (name == "br") {
-      out_.WriteLineBreak();
-    } else if (name == "li") {
-      if (!tag.end) {
-        out_.WriteText("\r\n * ");
-      }
-    } else if (name == "tr") {
-      // A row is a line.
-      if (!tag.end) {
+  void Act(Kind kind, bool end) {
+    switch (kind) {
+      case Kind::Hr:
+        if (!end) {
+          static const std::string kRule = "\r\n" + std::string(kRuleDashes, '-') + "\r\n";
+          out_.WriteText(kRule);
+        }
+        break;
+      case Kind::Br:
         out_.WriteLineBreak();
-      }
-      cellInRow_ = false;
-    } else if (name == "td" || name == "th") {
-      // Cells of a row stay apart.
-      if (!tag.end && cellInRow_) {
-        out_.WriteChar('\t');
-      }
-      cellInRow_ = true;
-    } else if (IsBlock(name)) {
-      out_.WriteLineBreak();
-      if (name == "table") {
+        break;
+      case Kind::Li:
+        if (!end) {
+          out_.WriteText("\r\n * ");
+        }
+        break;
+      case Kind::Row:
+        // A row is a line.
+        if (!end) {
+          out_.WriteLineBreak();
+        }
         cellInRow_ = false;
-      }
-    } else if (name == "a" && tag.hasHref && !tag.href.empty() &&
-               tag.href.find('#') == std::string::npos) {
-      out_.WriteText("A HREF=");
-      if (tag.hrefQuote != 0) {
-        out_.WriteChar(static_cast<std::uint8_t>(tag.hrefQuote));
-      }
-      out_.WriteText(tag.href);
-      if (tag.hrefQuote != 0) {
-        out_.WriteChar(static_cast<std::uint8_t>(tag.hrefQuote));
-      }
-      out_.WriteLineBreak();
+        break;
+      case Kind::Cell:
+        // Cells of a row stay apart.
+        if (!end && cellInRow_) {
+          out_.WriteChar('\t');
+        }
+        cellInRow_ = true;
+        break;
+      case Kind::Table:
+        cellInRow_ = false;
+        out_.WriteLineBreak();
+        break;
+      case Kind::Block:
+        out_.WriteLineBreak();
+        break;
+      case Kind::Link:
+        if (hasHref_ && !href_.empty() && href_.find('#') == std::string::npos) {
+          out_.WriteText("A HREF=");
+          if (hrefQuote_ != 0) {
+            out_.WriteChar(static_cast<std::uint8_t>(hrefQuote_));
+          }
+          out_.WriteText(href_);
+          if (hrefQuote_ != 0) {
+            out_.WriteChar(static_cast<std::uint8_t>(hrefQuote_));
+          }
+          out_.WriteLineBreak();
+        }
+        break;
+      case Kind::Other:
+      case Kind::Skipped:
+        break;
     }
   }
 
   // Drops everything up to the end tag of name ("</script" and a blank, '/' or '>', in any
   // case), which is then read as a tag; an element never closed runs to the end.
-  void SkipContent(const std::string& name) {
+  void SkipContent(std::string_view name) {
     std::size_t matched = 0;  // bytes of "</" + name matched so far
     for (;;) {
       if (matched == 0) {
-        const std::span<const std::uint8_t> ahead = in_.Peek();
-        if (ahead.empty()) {
+        const std::span<const std::uint8_t> rest = in_.Rest();
+        if (rest.empty()) {
           return;
         }
-        const std::size_t lt = IndexOf(ahead, '<');
-        in_.Skip(lt);
-        if (lt == ahead.size()) {
+        const std::size_t lt = IndexOf(rest, '<');
+        in_.Take(lt);
+        if (lt == rest.size()) {
           continue;
         }
-        in_.Skip(1);
+        in_.Take();
         matched = 1;
         continue;
       }
-      const int b = PeekByte();
+      const int b = in_.Peek();
       if (b < 0) {
         return;
       }
       if (matched == name.size() + 2) {
         if (IsSpace(b) || b == '/' || b == '>') {
-          Tag tag;
-          tag.end = true;
-          tag.name = name;
-          ReadAttributes(tag, false);
+          ReadAttributes(false);
           return;
         }
         matched = 0;
       } else if ((matched == 1 && b == '/') || (matched > 1 && Lower(b) == name[matched - 2])) {
-        in_.Skip(1);
+        in_.Take();
         ++matched;
       } else {
         matched = 0;
@@ -394,10 +456,14 @@ class MarkupStripper {
     }
   }
 
-  PassInput& in_;
+  Ahead in_;
   PassOutput& out_;
   const bool showHref_;
   bool cellInRow_ = false;
+  // The link target of the last tag read, when links are shown.
+  bool hasHref_ = false;
+  char hrefQuote_ = 0;
+  std::string href_;
 };
 
 }  // namespace

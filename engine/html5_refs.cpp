@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/html5_ahead.h"
 #include "engine/html5_entities.h"
 #include "engine/html5_passes.h"
 #include "engine/oem.h"
@@ -71,6 +72,23 @@ std::size_t IndexOfSpecialOrHigh(std::span<const std::uint8_t> bytes) {
   return n;
 }
 
+// Length of the start of bytes that a UTF-8 output copies as it stands: bytes below 0x80 other
+// than '&' and CR, and whole UTF-8 characters.
+std::size_t PlainUtf8Run(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+  for (;;) {
+    i += IndexOfSpecialOrHigh(bytes.subspan(i));
+    if (i == bytes.size() || bytes[i] < 0x80) {
+      return i;
+    }
+    const Utf8Char u = DecodeUtf8(bytes.data() + i, bytes.size() - i);
+    if (u.length == 0 || u.length == kUtf8Incomplete) {
+      return i;
+    }
+    i += u.length;
+  }
+}
+
 class RefDecoder {
  public:
   RefDecoder(PassInput& in, PassOutput& out, TextEncoding source, OutputEncoding output)
@@ -82,23 +100,24 @@ class RefDecoder {
 
   void Run() {
     for (;;) {
-      const std::span<const std::uint8_t> ahead = in_.Peek();
+      const std::span<const std::uint8_t> ahead = in_.Rest();
       if (ahead.empty()) {
         return;
       }
-      const std::size_t run =
-          decodeUtf8_ ? IndexOfSpecialOrHigh(ahead) : IndexOfEither(ahead, '&', kCR);
+      const std::size_t run = !decodeUtf8_                      ? IndexOfEither(ahead, '&', kCR)
+                              : output_ == OutputEncoding::Utf8 ? PlainUtf8Run(ahead)
+                                                                : IndexOfSpecialOrHigh(ahead);
       WriteRun(ahead.first(run));
-      in_.Skip(run);
+      in_.Take(run);
       if (run == ahead.size()) {
         continue;
       }
       const std::uint8_t b = ahead[run];
       if (b == '&') {
-        in_.Skip(1);
+        in_.Take(1);
         Reference();
       } else if (b == kCR) {
-        in_.Skip(1);
+        in_.Take(1);
         LineBreak();
       } else {
         Utf8Text();
@@ -107,12 +126,6 @@ class RefDecoder {
   }
 
  private:
-  // The next byte without reading it, or -1 at the end.
-  int PeekByte() {
-    const std::span<const std::uint8_t> ahead = in_.Peek();
-    return ahead.empty() ? -1 : ahead[0];
-  }
-
   void WriteRun(std::span<const std::uint8_t> run) {
     if (!mapToOem_) {
       out_.Write(run);
@@ -166,7 +179,7 @@ class RefDecoder {
   // UTF-8 text from a byte of 0x80 or more: whole characters in bulk, a character cut by the
   // end of the buffer byte by byte, stray bytes one at a time.
   void Utf8Text() {
-    const std::span<const std::uint8_t> ahead = in_.Peek();
+    const std::span<const std::uint8_t> ahead = in_.Rest();
     std::size_t i = 0;
     Utf8Char u{0, 0};
     while (i < ahead.size() && ahead[i] >= 0x80) {
@@ -182,20 +195,21 @@ class RefDecoder {
     if (output_ == OutputEncoding::Utf8) {
       out_.Write(ahead.first(i));
     }
-    in_.Skip(i);
+    in_.Take(i);
     if (i > 0) {
       return;
     }
     if (u.length == 0) {
-      in_.Skip(1);
+      in_.Take(1);
       PutStray(ahead[0]);
       return;
     }
     std::uint8_t bytes[4];
     std::size_t n = 0;
     for (;;) {
-      bytes[n++] = in_.ReadChar();
-      const int next = PeekByte();
+      bytes[n++] = static_cast<std::uint8_t>(in_.Peek());
+      in_.Take();
+      const int next = in_.Peek();
       if (next < 0) {
         break;
       }
@@ -205,7 +219,7 @@ class RefDecoder {
         break;
       }
       if (more.length != kUtf8Incomplete) {
-        in_.Skip(1);
+        in_.Take(1);
         PutLiteral(more.c);
         return;
       }
@@ -219,27 +233,27 @@ class RefDecoder {
   // empty line stands for the whole run of breaks, blanks and line feeds after it.
   void LineBreak() {
     out_.WriteChar(kCR);
-    const int after = PeekByte();
+    const int after = in_.Peek();
     if (after != kLF && after != kCR) {
       return;
     }
-    in_.Skip(1);
+    in_.Take(1);
     if (after == kLF) {
       out_.WriteChar(kLF);
     }
-    if (PeekByte() != kCR) {
+    if (in_.Peek() != kCR) {
       return;
     }
     out_.WriteLineBreak();
-    for (int b = PeekByte(); b == kLF || b == kCR || b == ' '; b = PeekByte()) {
-      in_.Skip(1);
+    for (int b = in_.Peek(); b == kLF || b == kCR || b == ' '; b = in_.Peek()) {
+      in_.Take(1);
     }
   }
 
   void Reference() {
-    const int b = PeekByte();
+    const int b = in_.Peek();
     if (b == '#') {
-      in_.Skip(1);
+      in_.Take(1);
       Numeric();
     } else if (b >= 0 && IsAlnum(static_cast<std::uint8_t>(b))) {
       Named();
@@ -253,20 +267,20 @@ class RefDecoder {
   void Named() {
     char name[kLongestEntityName + 1];
     std::size_t n = 0;
-    for (int b = PeekByte();
+    for (int b = in_.Peek();
          n < kLongestEntityName && b >= 0 && IsAlnum(static_cast<std::uint8_t>(b));
-         b = PeekByte()) {
+         b = in_.Peek()) {
       name[n++] = static_cast<char>(b);
-      in_.Skip(1);
+      in_.Take(1);
     }
     const Html5Entity* entity = nullptr;
     std::size_t used = 0;
     bool semicolon = false;
-    if (n < kLongestEntityName && PeekByte() == ';') {
+    if (n < kLongestEntityName && in_.Peek() == ';') {
       name[n] = ';';
       entity = FindHtml5Entity({name, n + 1});
       if (entity) {
-        in_.Skip(1);
+        in_.Take(1);
         used = n + 1;
         semicolon = true;
       }
@@ -296,16 +310,16 @@ class RefDecoder {
   // "&#" read: decimal or, after an 'x', hexadecimal digits, and an optional ';'.
   void Numeric() {
     char x = 0;
-    if (const int b = PeekByte(); b == 'x' || b == 'X') {
+    if (const int b = in_.Peek(); b == 'x' || b == 'X') {
       x = static_cast<char>(b);
-      in_.Skip(1);
+      in_.Take(1);
     }
     const bool hex = x != 0;
     std::size_t zeros = 0;
     char digits[kMaxDigits];
     std::size_t n = 0;
     char32_t value = 0;
-    for (int b = PeekByte(); b >= 0; b = PeekByte()) {
+    for (int b = in_.Peek(); b >= 0; b = in_.Peek()) {
       const int d = DigitValue(static_cast<std::uint8_t>(b), hex);
       if (d < 0) {
         break;
@@ -322,7 +336,7 @@ class RefDecoder {
         WriteBack(x, zeros, digits, n, false);
         return;
       }
-      in_.Skip(1);
+      in_.Take(1);
     }
     if (zeros == 0 && n == 0) {
       out_.WriteText("&#");
@@ -331,9 +345,9 @@ class RefDecoder {
       }
       return;
     }
-    const bool semicolon = PeekByte() == ';';
+    const bool semicolon = in_.Peek() == ';';
     if (semicolon) {
-      in_.Skip(1);
+      in_.Take(1);
     }
     char32_t c = value;
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
@@ -362,7 +376,7 @@ class RefDecoder {
     }
   }
 
-  PassInput& in_;
+  Ahead in_;
   PassOutput& out_;
   const OutputEncoding output_;
   const bool decodeUtf8_;
