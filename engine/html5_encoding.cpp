@@ -358,37 +358,51 @@ char32_t Windows1252Char(std::uint8_t byte) {
 
 namespace {
 
-// The byte of each character of a code page, for characters from U+0080 on, sorted.
-struct ByteOf {
-  char32_t c;
-  std::uint8_t byte;
-  bool operator<(const ByteOf& other) const { return c < other.c; }
-};
-
-std::vector<ByteOf> Reverse(const std::array<char32_t, 256>& chars) {
-  std::vector<ByteOf> index;
-  for (int b = 0x80; b < 256; ++b) {
-    index.push_back({chars[b], static_cast<std::uint8_t>(b)});
+// The byte of each character of a code page: a table for the characters below U+0100, where
+// most text is, and a sorted list for the others.
+class ByteIndex {
+ public:
+  explicit ByteIndex(const std::array<char32_t, 256>& chars) {
+    low_.fill(-1);
+    for (int b = 255; b >= 0; --b) {
+      const char32_t c = chars[static_cast<std::size_t>(b)];
+      if (c < 0x100) {
+        low_[c] = static_cast<std::int16_t>(b);
+      } else {
+        high_.push_back({c, static_cast<std::uint8_t>(b)});
+      }
+    }
+    std::sort(high_.begin(), high_.end());
   }
-  std::sort(index.begin(), index.end());
-  return index;
-}
 
-int Find(const std::vector<ByteOf>& index, char32_t c) {
-  const auto hit = std::lower_bound(index.begin(), index.end(), ByteOf{c, 0});
-  return hit != index.end() && hit->c == c ? hit->byte : -1;
-}
+  int Find(char32_t c) const {
+    if (c < 0x100) {
+      return low_[c];
+    }
+    const auto hit = std::lower_bound(high_.begin(), high_.end(), ByteOf{c, 0});
+    return hit != high_.end() && hit->c == c ? hit->byte : -1;
+  }
+
+ private:
+  struct ByteOf {
+    char32_t c;
+    std::uint8_t byte;
+    bool operator<(const ByteOf& other) const { return c < other.c; }
+  };
+  std::array<std::int16_t, 256> low_;
+  std::vector<ByteOf> high_;
+};
 
 }  // namespace
 
 int Windows1252Byte(char32_t c) {
-  static const std::vector<ByteOf> index = Reverse(kWindows1252Chars);
-  return c < 0x80 ? static_cast<int>(c) : Find(index, c);
+  static const ByteIndex index(kWindows1252Chars);
+  return index.Find(c);
 }
 
 int Cp850Byte(char32_t c) {
-  static const std::vector<ByteOf> index = Reverse(kCp850Chars);
-  return c < 0x80 ? static_cast<int>(c) : Find(index, c);
+  static const ByteIndex index(kCp850Chars);
+  return index.Find(c);
 }
 
 void AppendUtf8(std::string& out, char32_t c) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -22,6 +23,18 @@ bool IsSpace(int b) {
 
 bool IsAlpha(int b) {
   return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+// A blank, '/' or '>'.
+bool EndsName(std::uint8_t b) {
+  static constexpr auto kEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {' ', '\t', '\n', '\f', '\r', '/', '>'}) {
+      ends[static_cast<std::uint8_t>(c)] = true;
+    }
+    return ends;
+  }();
+  return kEnds[b];
 }
 
 char Lower(int b) {
@@ -241,12 +254,17 @@ class MarkupStripper {
   void Tag(bool end) {
     char name[kNameMax];
     std::size_t n = 0;
-    for (int b = in_.Peek(); b >= 0 && !IsSpace(b) && b != '/' && b != '>'; b = in_.Peek()) {
-      if (n < kNameMax) {
-        name[n] = Lower(b);
+    for (std::span<const std::uint8_t> rest = in_.Rest(); !rest.empty(); rest = in_.Rest()) {
+      std::size_t i = 0;
+      for (; i < rest.size() && !EndsName(rest[i]); ++i, ++n) {
+        if (n < kNameMax) {
+          name[n] = Lower(rest[i]);
+        }
       }
-      ++n;
-      in_.Take();
+      in_.Take(i);
+      if (i < rest.size()) {
+        break;
+      }
     }
     const Kind kind = n <= kNameMax ? KindOf({name, n}) : Kind::Other;
     const bool wantHref = showHref_ && !end && kind == Kind::Link;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/html5_ahead.h"
 #include "engine/html5_entities.h"
@@ -16,11 +17,44 @@
 
 namespace veskor {
 
+namespace {
+
+// The first 8 bytes of a name as one number: most names differ there, so a search compares
+// numbers and then the one or few names that share them.
+std::uint64_t Prefix(std::string_view name) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, name.data(), std::min<std::size_t>(name.size(), 8));
+  return key;
+}
+
+struct PrefixEntry {
+  std::uint64_t key;
+  const Html5Entity* entity;
+};
+
+std::vector<PrefixEntry> BuildPrefixIndex() {
+  std::vector<PrefixEntry> index;
+  for (const Html5Entity& e : kHtml5Entities) {
+    index.push_back({Prefix(e.name), &e});
+  }
+  std::stable_sort(index.begin(), index.end(),
+                   [](const PrefixEntry& a, const PrefixEntry& b) { return a.key < b.key; });
+  return index;
+}
+
+}  // namespace
+
 const Html5Entity* FindHtml5Entity(std::string_view name) {
-  const auto hit =
-      std::lower_bound(std::begin(kHtml5Entities), std::end(kHtml5Entities), name,
-                       [](const Html5Entity& e, std::string_view n) { return e.name < n; });
-  return hit != std::end(kHtml5Entities) && hit->name == name ? hit : nullptr;
+  static const std::vector<PrefixEntry> index = BuildPrefixIndex();
+  const std::uint64_t key = Prefix(name);
+  auto it = std::lower_bound(index.begin(), index.end(), key,
+                             [](const PrefixEntry& e, std::uint64_t k) { return e.key < k; });
+  for (; it != index.end() && it->key == key; ++it) {
+    if (it->entity->name == name) {
+      return it->entity;
+    }
+  }
+  return nullptr;
 }
 
 namespace {
