@@ -23,7 +23,9 @@ std::optional<Html5Settings> PlanHtml5(const std::string& source, std::optional<
 void WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,
                       Reporter& reporter) {
   const EncodingChoice choice = ChooseEncoding(source);
-  if (choice.encoding != TextEncoding::Utf8 || IsValidUtf8File(result) ||
+  // A page of ASCII alone is as much Windows-1252 as UTF-8: the pages the default rules were
+  // made for, which need no warning.
+  if (choice.encoding != TextEncoding::Utf8 || choice.asciiOnly || IsValidUtf8File(result) ||
       !HoldsNonAsciiCharRefs(source)) {
     return;
   }

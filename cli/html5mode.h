@@ -17,8 +17,9 @@ std::optional<Html5Settings> PlanHtml5(const std::string& source, std::optional<
                                        bool oem, bool showHref, const std::string& name,
                                        Reporter& reporter);
 
-// After a default conversion: one warning when the source declares or looks like UTF-8, the
-// result is no longer valid UTF-8, and references decoded to single non-ASCII bytes are why.
+// After a default conversion: one warning when the source declares UTF-8 or holds UTF-8
+// characters, the result is no longer valid UTF-8, and references decoded to single non-ASCII
+// bytes are why.
 void WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,
                       Reporter& reporter);
 

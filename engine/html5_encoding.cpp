@@ -296,6 +296,8 @@ EncodingChoice ChooseEncoding(std::string_view head, bool wholeFile) {
   if (IsValidUtf8(head, !wholeFile)) {
     choice.encoding = TextEncoding::Utf8;
     choice.how = "looks like UTF-8";
+    choice.asciiOnly = std::all_of(head.begin(), head.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   } else {
     choice.encoding = TextEncoding::Windows1252;
     choice.how = "default";

@@ -29,6 +29,9 @@ struct EncodingChoice {
   // "default", "--encoding".
   std::string how;
   std::string refusedName;
+  // Found "looks like UTF-8" from bytes that are all below 0x80, which any of the encodings
+  // reads alike.
+  bool asciiOnly = false;
 };
 
 // The encoding an HTML label names ("utf-8", "latin1", "ISO-8859-1", ...), by the labels HTML

@@ -185,7 +185,8 @@ TEST_F(Html5Test, WarningWithoutHtml5) {
   Convert("<p>caf\xC3\xA9 K&ouml;ln &nbsp;\n", {}, &err);
   EXPECT_NE(err.find(warning), std::string::npos) << err;
   for (const char* quiet : {"<p>caf\xE9 K&ouml;ln\n", "<p>caf\xC3\xA9 &amp; &lt;\n",
-                            "<meta charset=windows-1252><p>K&ouml;ln\n", "<p>plain\n"}) {
+                            "<meta charset=windows-1252><p>K&ouml;ln\n", "<p>plain\n",
+                            "<TITLE>t</TITLE>K&ouml;ln<P>\r\n"}) {
     Convert(quiet, {}, &err);
     EXPECT_EQ(err, "") << quiet;
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/bytes.h"
@@ -66,6 +67,9 @@ TEST(Html5Encoding, Choice) {
     EXPECT_EQ(got.bomLength, c.bom) << shown;
     EXPECT_EQ(got.how, c.how) << shown;
     EXPECT_EQ(got.refusedName, c.refused) << shown;
+    const bool ascii = std::all_of(c.head.begin(), c.head.end(),
+                                   [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    EXPECT_EQ(got.asciiOnly, ascii && got.how == std::string("looks like UTF-8")) << shown;
   }
 }
 
