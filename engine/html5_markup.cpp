@@ -37,6 +37,11 @@ bool EndsName(std::uint8_t b) {
   return kEnds[b];
 }
 
+// A blank, '/', '>' or '='.
+bool EndsAttributeName(std::uint8_t b) {
+  return EndsName(b) || b == '=';
+}
+
 char Lower(int b) {
   return static_cast<char>((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b);
 }
@@ -338,10 +343,14 @@ class MarkupStripper {
             } else if (b == '/') {
               state = State::BeforeName;
             } else {
-              if (attributeLength < sizeof attribute) {
-                attribute[attributeLength] = Lower(b);
+              // The rest of the name at once.
+              std::size_t j = i;
+              for (; j < rest.size() && !EndsAttributeName(rest[j]); ++j, ++attributeLength) {
+                if (attributeLength < sizeof attribute) {
+                  attribute[attributeLength] = Lower(rest[j]);
+                }
               }
-              ++attributeLength;
+              i = j - 1;
             }
             break;
           case State::BeforeValue:
@@ -368,8 +377,17 @@ class MarkupStripper {
             if (IsSpace(b)) {
               state = State::BeforeName;
               keep = false;
-            } else if (keep && href_.size() < kHrefMax) {
-              href_ += static_cast<char>(b);
+            } else if (keep) {
+              if (href_.size() < kHrefMax) {
+                href_ += static_cast<char>(b);
+              }
+            } else {
+              // The rest of the value at once, up to a blank or '>'.
+              std::size_t j = i;
+              while (j < rest.size() && !IsSpace(rest[j]) && rest[j] != '>') {
+                ++j;
+              }
+              i = j - 1;
             }
             break;
           case State::Quoted:

@@ -106,21 +106,64 @@ std::size_t IndexOfSpecialOrHigh(std::span<const std::uint8_t> bytes) {
   return n;
 }
 
+// The length of the whole UTF-8 character at the start of bytes (which starts with a byte of
+// 0x80 or more), or 0 when it is none or goes on past their end.
+inline std::size_t WholeUtf8Length(const std::uint8_t* b, std::size_t size) {
+  const std::uint8_t lead = b[0];
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return size >= 2 && (b[1] & 0xC0) == 0x80 ? 2 : 0;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;
+    const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;
+    return size >= 3 && b[1] >= low && b[1] <= high && (b[2] & 0xC0) == 0x80 ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
+    const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
+    return size >= 4 && b[1] >= low && b[1] <= high && (b[2] & 0xC0) == 0x80 &&
+                   (b[3] & 0xC0) == 0x80
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
 // Length of the start of bytes that a UTF-8 output copies as it stands: bytes below 0x80 other
 // than '&' and CR, and whole UTF-8 characters.
 std::size_t PlainUtf8Run(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* const data = bytes.data();
+  const std::size_t n = bytes.size();
   std::size_t i = 0;
-  for (;;) {
-    i += IndexOfSpecialOrHigh(bytes.subspan(i));
-    if (i == bytes.size() || bytes[i] < 0x80) {
+  while (i < n) {
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const int mask = _mm_movemask_epi8(chunk) |
+                       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')),
+                                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kCR))));
+      if (mask == 0) {
+        i += 16;
+        continue;
+      }
+      i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    const std::uint8_t b = data[i];
+    if (b < 0x80) {
+      if (b == '&' || b == kCR) {
+        return i;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = WholeUtf8Length(data + i, n - i);
+    if (length == 0) {
       return i;
     }
-    const Utf8Char u = DecodeUtf8(bytes.data() + i, bytes.size() - i);
-    if (u.length == 0 || u.length == kUtf8Incomplete) {
-      return i;
-    }
-    i += u.length;
+    i += length;
   }
+  return n;
 }
 
 class RefDecoder {
