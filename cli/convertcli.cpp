@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "engine/fileerror.h"
 #include "engine/html5_encoding.h"
 #include "engine/paths.h"
+#include "engine/version.h"
 
 namespace veskor::cli {
 namespace {
@@ -158,7 +160,7 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
     return WriteStdout(kHelp, stdoutFd, reporter);
   }
   if (options.version) {
-    return WriteStdout("veskor-convert " VESKOR_VERSION "\n", stdoutFd, reporter);
+    return WriteStdout(std::string("veskor-convert ") + kVersion + "\n", stdoutFd, reporter);
   }
   if (options.outputDir && !MakeOutputDirectory(*options.outputDir, reporter)) {
     return kExitFailed;

@@ -5,14 +5,15 @@
 #include <memory>
 
 #include "controls/pictures.h"
+#include "engine/version.h"
 
 namespace veskor {
 
 namespace {
 
 // The "System" face was a bold sans-serif one. Liberation Sans stands in for it: DejaVu Sans is
-// so wide that "VESKOR" would run into "Version 1.1" at their places. A negative font height
-// there is the character height in pixels.
+// so wide that the product name would run into the version line at their places. A negative font
+// height there is the character height in pixels.
 QFont SystemFont(int pixelHeight, bool bold) {
   QFont font("Liberation Sans");
   font.setStyleHint(QFont::SansSerif);
@@ -52,8 +53,8 @@ TAboutBox::TAboutBox(QWidget* parent) : TDialogForm(parent) {
   Panel1->setPalette(black);
   Panel1->setAutoFillBackground(true);
 
-  ProductName = MakeCaption("VESKOR", Panel1, 15, 105);
-  Version = MakeCaption("Version 1.1", Panel1, 86, 105);
+  ProductName = MakeCaption(kProductName, Panel1, 15, 105);
+  Version = MakeCaption(kVersionLine, Panel1, 86, 105);
 
   Image1 = new QLabel(Panel1);
   Image1->setPixmap(QPixmap(":/bitmaps/ABOUT_LOGO"));

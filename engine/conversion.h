@@ -5,9 +5,12 @@
 
 namespace veskor {
 
+// The names of the work files inside a work directory (engine/workdir.h).
 inline constexpr const char* kTempFile1Name = "TEMP01.@@@";
 inline constexpr const char* kTempFile2Name = "TEMP02.@@@";
 inline constexpr const char* kTempFile3Name = "TEMP03.@@@";
+// The main window's conversion result before the editor saves it under the output name.
+inline constexpr const char* kResultFileName = "TEMP04.@@@";
 
 struct ConversionFiles {
   std::string InputFile;

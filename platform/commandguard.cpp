@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 
 namespace veskor {
 
@@ -21,7 +22,8 @@ bool RunCommand(Dialogs& dialogs, const std::function<void()>& command) {
     command();
     return true;
   } catch (const std::exception& error) {
-    MessageDlg(dialogs, QString::fromLocal8Bit(error.what()), MsgDlgType::Error, mbOK);
+    // A file error's text holds the file's name in the platform's bytes.
+    MessageDlg(dialogs, DecodeFileName(error.what()), MsgDlgType::Error, mbOK);
     return false;
   }
 }

@@ -1,7 +1,6 @@
 #include "platform/qtdialogs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/application.h"
+#include "platform/filenames.h"
 
 namespace veskor {
 
@@ -56,7 +56,7 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }
-  return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+  return EncodeFileName(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace
@@ -150,11 +150,11 @@ std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
   dialog.setFileMode(request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setNameFilters(NameFilters(request.Filters));
   dialog.setDefaultSuffix(request.DefaultExt);
-  dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.InitialDir)));
+  dialog.setDirectory(DecodeFileName(request.InitialDir));
   // Qt's dialog keeps its history as folders: offer those of the files opened before.
   QStringList history;
   for (const std::string& file : request.History) {
-    const QString dir = QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).path();
+    const QString dir = QFileInfo(DecodeFileName(file)).path();
     if (!history.contains(dir)) {
       history << dir;
     }
@@ -171,9 +171,9 @@ std::optional<std::string> QtDialogs::SaveFile(const SaveFileRequest& request) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
   dialog.setNameFilters(NameFilters(request.Filters));
   dialog.setDefaultSuffix(request.DefaultExt);
-  dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.InitialDir)));
+  dialog.setDirectory(DecodeFileName(request.InitialDir));
   if (!request.FileName.empty()) {
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.FileName)));
+    dialog.selectFile(DecodeFileName(request.FileName));
   }
   return RunFileDialog(dialog);
 }

@@ -4,13 +4,15 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include "platform/filenames.h"
+
 namespace veskor {
 
 WavePlayer::WavePlayer() = default;
 WavePlayer::~WavePlayer() = default;
 
 bool LooksLikeWaveFile(const std::string& path) {
-  QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+  QFile file(DecodeFileName(path));
   if (!file.open(QIODevice::ReadOnly)) {
     return false;
   }
@@ -29,7 +31,7 @@ void WavePlayer::Play(const std::string& path, bool loop) {
   if (!effect_) {
     effect_ = std::make_unique<QSoundEffect>();
   }
-  effect_->setSource(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+  effect_->setSource(QUrl::fromLocalFile(DecodeFileName(path)));
   effect_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
   effect_->play();
   playing_ = path;

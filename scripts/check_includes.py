@@ -7,7 +7,9 @@ A file may include headers of its own library and of the libraries below it, nev
 engine, the text model (platform's textmodel target), cli and the fuzz targets include no Qt;
 the byte helpers that the fuzz targets share with the tests include neither Qt nor GoogleTest.
 Tests in tests/<library>/ may include what <library> may, the test headers of the libraries
-below it, and tests/support; those of controls and above, the picture generator. Prints each offending file:line and exits 1 when there is one.
+below it, and tests/support; those of controls and above, the picture generator. The picture
+generator may include engine (the version header). Prints each offending file:line and exits 1
+when there is one.
 
 Usage: scripts/check_includes.py [ROOT]      check the tree at ROOT (default: this repository)
        scripts/check_includes.py --self-test  plant bad includes in a scratch tree and check them
@@ -99,6 +101,8 @@ class Checker:
             return inc_comp in ("engine", "textmodel", "platform")
         if comp == "fuzz":
             return inc_comp in ("engine", "tests/bytes")
+        if comp == "resources/generator":  # the version the About box's band shows
+            return inc_comp == "engine"
         return False
 
     def include_component(self, name):

@@ -1,22 +1,39 @@
 #include "settings/appoptions.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "engine/paths.h"
+#include "engine/version.h"
 
 namespace veskor {
 
 namespace {
-
-constexpr const char* kProgram = "Program";
-constexpr const char* kOptions = "Options";
 
 std::string ProgramFileName() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string("veskor") : FileNamePart(exe.string());
 }
+
+constexpr std::size_t kOptionCount = std::size(kOptionKeys);
+
+// Each place of the store order is taken by exactly one key.
+constexpr bool StorePlacesArePermutation() {
+  for (std::size_t place = 0; place < kOptionCount; ++place) {
+    std::size_t holders = 0;
+    for (const OptionKey& option : kOptionKeys) {
+      holders += option.StorePlace == static_cast<int>(place) ? 1 : 0;
+    }
+    if (holders != 1) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(StorePlacesArePermutation());
 
 }  // namespace
 
@@ -26,27 +43,34 @@ std::string IniFileName() {
 }
 
 void LoadOptions(const IniFile& ini, AppOptions& options, WordWrapAccess& editor) {
-  editor.SetWordWrap(ini.ReadBool(kOptions, "WordWrap", true));
-  options.ShowHints = ini.ReadBool(kOptions, "ShowHints", true);
-  options.SavePos = ini.ReadBool(kOptions, "SavePos", true);
-  options.Oem = ini.ReadBool(kOptions, "OEM", false);
-  options.ShowHref = ini.ReadBool(kOptions, "ShowHref", false);
-  options.SameDir = ini.ReadBool(kOptions, "SameDir", false);
-  // The program's own directory is not the user's to write in: both default to home.
-  options.WorkDir = ini.ReadString(kOptions, "WorkDir", HomeDirectory());
-  options.OutputDir = ini.ReadString(kOptions, "OutputDir", HomeDirectory());
+  for (const OptionKey& option : kOptionKeys) {
+    if (option.Type == OptionType::Text) {
+      // The program's own directory is not the user's to write in: the texts default to home.
+      options.*option.Text = ini.ReadString(kOptionsSection, option.Key, HomeDirectory());
+    } else if (option.Flag != nullptr) {
+      options.*option.Flag = ini.ReadBool(kOptionsSection, option.Key, option.Default);
+    } else {
+      editor.SetWordWrap(ini.ReadBool(kOptionsSection, option.Key, option.Default));
+    }
+  }
 }
 
 void StoreOptions(IniFile& ini, const AppOptions& options, const WordWrapAccess& editor) {
-  ini.WriteString(kProgram, "Version", "VESKOR 1.1");
-  ini.WriteBool(kOptions, "WordWrap", editor.WordWrap());
-  ini.WriteString(kOptions, "OutputDir", options.OutputDir);
-  ini.WriteBool(kOptions, "ShowHints", options.ShowHints);
-  ini.WriteBool(kOptions, "SavePos", options.SavePos);
-  ini.WriteBool(kOptions, "OEM", options.Oem);
-  ini.WriteBool(kOptions, "ShowHref", options.ShowHref);
-  ini.WriteBool(kOptions, "SameDir", options.SameDir);
-  ini.WriteString(kOptions, "WorkDir", options.WorkDir);
+  ini.WriteString(kProgramSection, kVersionKey, kProductVersion);
+  for (int place = 0; place < static_cast<int>(kOptionCount); ++place) {
+    for (const OptionKey& option : kOptionKeys) {
+      if (option.StorePlace != place) {
+        continue;
+      }
+      if (option.Type == OptionType::Text) {
+        ini.WriteString(kOptionsSection, option.Key, options.*option.Text);
+      } else if (option.Flag != nullptr) {
+        ini.WriteBool(kOptionsSection, option.Key, options.*option.Flag);
+      } else {
+        ini.WriteBool(kOptionsSection, option.Key, editor.WordWrap());
+      }
+    }
+  }
 }
 
 }  // namespace veskor

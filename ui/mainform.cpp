@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
+#include "platform/filenames.h"
 
 namespace veskor {
 
@@ -40,10 +40,6 @@ class EditorWordWrap : public WordWrapAccess {
  private:
   TOvcTextFileEditor& editor_;
 };
-
-QString Decoded(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // A panel of the given height with a lowered inner bevel.
 QFrame* LoweredPanel(QWidget* parent, const char* name, int height) {
@@ -282,32 +278,28 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormCreate() {
-  // 1. The settings file and the options (word wrap included).
+  // The settings file and the options (word wrap included).
   IniFile = std::make_unique<veskor::IniFile>(IniFileName());
   {
     EditorWordWrap wrap(*ConvMemo);
     LoadOptions(*IniFile, AppOptions, wrap);
   }
-  // 2. Hint and idle handlers.
+  // Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
-  // 3. Wrap one column short of the editor's width; asking for the width lays the editor out.
+  // Wrap one column short of the editor's width; asking for the width lays the editor out.
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
-  // 4.
   OpenFileDialog.InitialDir = ProgramDirectory();
-  // 5. The placement from the settings file.
+  // The placement from the settings file.
   WinRestorer = std::make_unique<TWinRestorer>(
-      QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(), false,
-      kPlacementItems);
+      EncodeFileName(QCoreApplication::applicationFilePath()), false, kPlacementItems);
   WinRestorer->Restore(kPlacementItems, *this);
-  // 6.
   SaveBtn->setEnabled(false);
   SaveAsBtn->setEnabled(false);
   CopyBtn->setEnabled(false);
   GoBtn->setEnabled(false);
-  // 7. Word Wrap joins the Options menu with its own command.
-  // 8. Nothing may be typed into the editor until a conversion has loaded a result.
+  // Word Wrap joins the Options menu with its own command.
+  // Nothing may be typed into the editor until a conversion has loaded a result.
   ConvMemo->SetReadOnly(true);
-  // 9.
   SetStatus(OutputDirStatus());
 }
 
@@ -371,7 +363,7 @@ void TMainForm::About1Click() {
 }
 
 QString TMainForm::OutputDirStatus() const {
-  return QString::fromLatin1(kOutputDirPrefix) + Decoded(AppOptions.OutputDir);
+  return QString::fromLatin1(kOutputDirPrefix) + DecodeFileName(AppOptions.OutputDir);
 }
 
 void TMainForm::SetStatus(const QString& text) {
@@ -384,7 +376,7 @@ void TMainForm::ShowBusyStatus(const QString& text) {
 }
 
 void TMainForm::SetConvLabel(const std::string& path) {
-  ConvFilelbl->setText(Decoded(path));
+  ConvFilelbl->setText(DecodeFileName(path));
 }
 
 bool TMainForm::EditorHoldsText() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/version.h"
 #include "engine/workdir.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
@@ -30,7 +31,7 @@ namespace veskor {
 
 class Application;
 
-inline constexpr const char* kMainCaption = "VESKOR 1.1";
+inline constexpr const char* kMainCaption = kProductVersion;
 inline constexpr const char* kOutputDirPrefix = "Output Directory: ";
 
 class TMainForm : public QWidget {
@@ -44,7 +45,7 @@ class TMainForm : public QWidget {
 
   // Creation: options, handlers, placement, start states (mainform.cpp).
   void FormCreate();
-  // Sets canClose to whether the window may close, asking about unsaved text (mainform_save.cpp).
+  // Sets canClose to whether the window may close: ModifiedPrompt's answer (mainform_save.cpp).
   void FormCloseQuery(bool& canClose);
   // Deletes the work files, stores the options, closes help.
   void FormClose();
@@ -68,7 +69,9 @@ class TMainForm : public QWidget {
   // Save, Save As and the prompts (mainform_save.cpp).
   void SaveItemClick();
   void SaveAs1Click();
-  // Before Open and Convert: asks whether to save the modified text; true means go on.
+  // The one check before anything that drops the editor's text (Open, Convert, closing, and every
+  // later command that replaces it): true at once when the text is unmodified; else asks whether
+  // to save it, saves on Yes, and is true for Yes and No, false for Cancel. A failed save raises.
   bool ModifiedPrompt();
   // Before Convert replaces OutputFile: true means go on; may change OutputFile.
   bool OverwritePrompt();

@@ -1,31 +1,26 @@
 // Open and Convert: from a chosen source file to the result in the editor.
-#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 #include <filesystem>
 #include <system_error>
 
+#include "engine/conversion.h"
 #include "engine/fileerror.h"
 #include "engine/passes.h"
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
+#include "platform/filenames.h"
 #include "ui/mainform.h"
 
 namespace veskor {
 
 namespace {
 
-QString Decoded(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 const QString kUnknownFileType = QStringLiteral(
     "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
     "WARNING! The file may not display/convert correctly!");
 constexpr int kUnknownFileTypeHelp = 47;
-// The conversion's result before the editor saves it under the output name.
-constexpr const char* kResultWorkFile = "TEMP04.@@@";
 
 void CreateDirectories(const std::string& dir) {
   std::error_code ec;
@@ -61,43 +56,36 @@ void TMainForm::DropResult() {
 }
 
 void TMainForm::FileOpenClick() {
-  // 1.
-  if (ConvMemo->Modified() && !ModifiedPrompt()) {
+  if (!ModifiedPrompt()) {
     return;
   }
-  // 2.
   OpenFileDialog.InitialDir = AppOptions.WorkDir;
   OpenFileDialog.History = *OpenHistory;
   const std::optional<std::string> chosen = dialogs_.OpenFile(OpenFileDialog);
   if (!chosen) {
     return;
   }
-  // 3.
   AppOptions.WorkDir = DirectoryPart(*chosen);
   if (AppOptions.SameDir) {
     AppOptions.OutputDir = AppOptions.WorkDir;
   }
-  // 4. The work files live in a private directory of this run.
+  // The work files live in a private directory of this run.
   if (!workDir_) {
     workDir_ = std::make_unique<WorkDirectory>();
   }
   ConversionFiles.InputFile = *chosen;
   ConversionFiles.SetWorkFiles(workDir_->Path());
-  // 5.
   ConversionFiles.OutputFile =
       AppOptions.OutputDir.empty()
           ? ReplaceExtension(ConversionFiles.InputFile, ".TXT")
           : BuildOutputName(AppOptions.OutputDir, ConversionFiles.InputFile);
-  // 6.
   DropResult();
-  // 7. Kept as chosen: lower-casing would name another file on a case-sensitive system.
+  // Kept as chosen: lower-casing would name another file on a case-sensitive system.
   OpenHistory->push_back(ConversionFiles.InputFile);
   OpenFileDialog.History = *OpenHistory;
 
   try {
-    // 8.
     ConversionFiles.FileKind = ClassifyLineEnds(ConversionFiles.InputFile);
-    // 9.
     if (ConversionFiles.FileKind == "unix") {
       {
         BusyCursor busy;
@@ -123,16 +111,14 @@ void TMainForm::FileOpenClick() {
     DropSource();
     throw;
   }
-  // 10.
   SetStatus(OutputDirStatus());
-  OrigFilelbl->setText(Decoded(ConversionFiles.InputFile));
+  OrigFilelbl->setText(DecodeFileName(ConversionFiles.InputFile));
   GoBtn->setEnabled(OrigMemo->IsOpen());
   ConvMemo->SetReadOnly(true);
 }
 
 void TMainForm::GoBtnClick() {
-  // 1.
-  if (ConvMemo->Modified() && !ModifiedPrompt()) {
+  if (!ModifiedPrompt()) {
     return;
   }
   // A refused or failed conversion puts back the names of the text the editor still shows, so that
@@ -143,13 +129,12 @@ void TMainForm::GoBtnClick() {
       SetConvLabel(editorFile_);
     }
   };
-  // 2.
   if (!AppOptions.OutputDir.empty()) {
     const std::string dir = AddTrailingBackslash(AppOptions.OutputDir);
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
       const QString question =
-          QStringLiteral("Path ") + Decoded(dir) + QStringLiteral(" doesn't exist, create?");
+          QStringLiteral("Path ") + DecodeFileName(dir) + QStringLiteral(" doesn't exist, create?");
       if (MessageDlg(dialogs_, question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) {
         return;
       }
@@ -157,29 +142,26 @@ void TMainForm::GoBtnClick() {
     }
     ConversionFiles.OutputFile = BuildOutputName(AppOptions.OutputDir, ConversionFiles.InputFile);
   }
-  // 3.
   if (AppOptions.Oem) {
     ConversionFiles.OutputFile = ReplaceExtension(ConversionFiles.OutputFile, ".ASC");
   }
-  // 4.
   if (SameTextIgnoringCase(ConversionFiles.OutputFile, ConversionFiles.InputFile)) {
     MessageDlg(dialogs_, QStringLiteral("Can't convert to file with same name!"),
                MsgDlgType::Warning, mbOK);
     restoreShownNames();
     return;
   }
-  // 5.
   std::error_code ec;
   if (std::filesystem::exists(ConversionFiles.OutputFile, ec) && !OverwritePrompt()) {
     restoreShownNames();
     return;
   }
-  // 6. The chain writes into a work file, and the editor's save then puts the result in place
+  // The chain writes into a work file, and the editor's save then puts the result in place
   // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
   // instance, leaves the existing output file whole.
   if (!ConversionFiles.FileKind.empty()) {
     veskor::ConversionFiles intoWorkFile = ConversionFiles;
-    intoWorkFile.OutputFile = DirectoryPart(ConversionFiles.TempFile1) + kResultWorkFile;
+    intoWorkFile.OutputFile = DirectoryPart(ConversionFiles.TempFile1) + kResultFileName;
     try {
       BusyCursor busy;
       ShowBusyStatus(QStringLiteral(" Converting ..."));
@@ -198,7 +180,6 @@ void TMainForm::GoBtnClick() {
     ConvMemo->SaveToFile(ConversionFiles.OutputFile);
     editorFile_ = ConversionFiles.OutputFile;
   }
-  // 7.
   SaveBtn->setEnabled(true);
   SaveAsBtn->setEnabled(true);
   CopyBtn->setEnabled(true);

@@ -1,10 +1,10 @@
 // Save, Save As and the questions that guard unsaved or existing files.
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 
 #include "engine/paths.h"
 #include "platform/commandguard.h"
+#include "platform/filenames.h"
 #include "ui/mainform.h"
 
 namespace veskor {
@@ -26,16 +26,14 @@ void TMainForm::SaveItemClick() {
 
 std::optional<std::string> TMainForm::RunSaveDialog() {
   const QString shown = ConvFilelbl->text();
-  const std::string path = QFile::encodeName(shown).toStdString();
-  // 1. The directory without its separator, unless it is the root.
+  const std::string path = EncodeFileName(shown);
+  // The directory without its separator, unless it is the root.
   std::string dir = DirectoryPart(path);
   if (dir.size() > 1) {
     dir = RemoveTrailingBackslash(dir);
   }
   SaveDialog.InitialDir = dir;
-  // 2.
-  SaveDialog.FileName = QFile::encodeName(shown.left(kSaveNameMax)).toStdString();
-  // 3.
+  SaveDialog.FileName = EncodeFileName(shown.left(kSaveNameMax));
   return dialogs_.SaveFile(SaveDialog);
 }
 
@@ -51,27 +49,15 @@ void TMainForm::SaveAs1Click() {
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
-  canClose = true;
-  if (!ConvMemo->Modified()) {
-    return;
-  }
-  switch (MessageDlg(dialogs_, ConvFilelbl->text() + QStringLiteral("\r\n") + kModified,
-                     MsgDlgType::Confirmation, mbYesNoCancel)) {
-    case mrYes:
-      // A failed save raises, and the window stays open.
-      canClose = false;
-      SaveItemClick();
-      canClose = true;
-      break;
-    case mrNo:
-      break;
-    default:
-      canClose = false;
-      break;
-  }
+  // A failed save raises, and the window stays open.
+  canClose = false;
+  canClose = ModifiedPrompt();
 }
 
 bool TMainForm::ModifiedPrompt() {
+  if (!ConvMemo->Modified()) {
+    return true;
+  }
   switch (MessageDlg(dialogs_, ConvFilelbl->text() + QStringLiteral("\r\n") + kModified,
                      MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
@@ -85,8 +71,8 @@ bool TMainForm::ModifiedPrompt() {
 }
 
 bool TMainForm::OverwritePrompt() {
-  const QString text = QFile::decodeName(QByteArray::fromStdString(ConversionFiles.OutputFile)) +
-                       QStringLiteral("\r\n") + kExists;
+  const QString text =
+      DecodeFileName(ConversionFiles.OutputFile) + QStringLiteral("\r\n") + kExists;
   switch (MessageDlg(dialogs_, text, MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
       return true;

@@ -1,7 +1,9 @@
-// The pictures of the main window's tool buttons, drawn at run time.
+// The pictures of the main window's tool buttons, made by the picture generator and kept in
+// resources/tools/ (resource prefix ":/tools/").
 #pragma once
 
 #include <QIcon>
+#include <QString>
 
 namespace veskor {
 
@@ -18,7 +20,10 @@ enum class ToolPicture {
   FindAgain  // a torch with three dots
 };
 
-// The picture in its normal colours and, for the disabled state, greyed.
+// The picture's resource name, such as "SAVE_AS"; its disabled look is the name with "_GREY".
+QString ToolPictureName(ToolPicture picture);
+
+// The picture in its normal colours and, for the disabled state, greyed (Go: Qt's own greying).
 QIcon ToolIcon(ToolPicture picture);
 
 }  // namespace veskor

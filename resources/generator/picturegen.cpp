@@ -1,5 +1,6 @@
-// picturegen DIR: writes the lamp, logo and band pictures as PNG files under DIR (the
-// repository's resources/ folder; the build's remake_pictures target runs it so).
+// picturegen DIR: writes the lamp, logo, band and tool-button pictures as PNG files under DIR
+// (the repository's resources/ folder; the build's remake_pictures target runs it so).
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: picturegen DIR\n");
     return 2;
   }
-  const QString dir = QString::fromLocal8Bit(argv[1]);
+  const QString dir = QFile::decodeName(argv[1]);
   if (!veskor::pictures::WriteAll(dir)) {
     std::fprintf(stderr, "picturegen: cannot write the pictures under %s\n", argv[1]);
     return 1;

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPolygon>
 #include <cmath>
+#include <string>
+
+#include "engine/version.h"
 
 namespace veskor::pictures {
 
@@ -178,8 +181,9 @@ QImage DrawBand() {
   };
   // Each entry is one line; the gaps keep the groups apart and the band's end apart from its
   // start, since the band runs round without a seam.
-  static constexpr Line kLines[] = {
-      {"V 1.1", 16},
+  static const std::string versionLine = std::string("V ") + kVersion;
+  const Line kLines[] = {
+      {versionLine.c_str(), 16},
       {"", 0},
       {"VESKOR", 16},
       {"HTML to plain text", 12},
@@ -235,11 +239,16 @@ QImage DrawBand() {
 
 bool WriteAll(const QString& dir) {
   const QDir root(dir);
-  if (!root.mkpath("lights") || !root.mkpath("about")) {
+  if (!root.mkpath("lights") || !root.mkpath("about") || !root.mkpath("tools")) {
     return false;
   }
   for (const NamedPicture& lamp : DrawLamps()) {
     if (!lamp.Image.save(root.filePath("lights/" + lamp.Name + ".png"), "PNG")) {
+      return false;
+    }
+  }
+  for (const NamedPicture& tool : DrawToolPictures()) {
+    if (!tool.Image.save(root.filePath("tools/" + tool.Name + ".png"), "PNG")) {
       return false;
     }
   }

@@ -1,5 +1,6 @@
-// Draws the program's own pictures: the 32 lamps of the light control and the About box's logo
-// and text band. The PNG files under resources/ are made by this code (see picturegen.cpp).
+// Draws the program's own pictures: the 32 lamps of the light control, the About box's logo
+// and text band, and the main window's tool-button pictures. The PNG files under resources/ are
+// made by this code (see picturegen.cpp).
 #pragma once
 
 #include <QImage>
@@ -25,10 +26,16 @@ std::vector<NamedPicture> DrawLamps();
 QImage DrawLogo();
 
 // The About box's text band: 169 by 644, white text centred on black, two colours, starting
-// with the version line "V 1.1" and followed by the acknowledgements.
+// with the version line ("V " and the version) and followed by the acknowledgements.
 QImage DrawBand();
 
-// Writes every picture as a PNG into dir: lights/<name>.png, about/LOGO.png, about/BAND.png.
+// The ten tool-button pictures, 20 by 20 on a transparent ground: EXIT, OPEN, GO, SAVE, SAVE_AS,
+// CUT, COPY, PASTE, FIND, FIND_AGAIN, each but GO followed by its disabled look, <name>_GREY
+// (every visible pixel a light grey of its own brightness).
+std::vector<NamedPicture> DrawToolPictures();
+
+// Writes every picture as a PNG into dir: lights/<name>.png, about/LOGO.png, about/BAND.png,
+// tools/<name>.png.
 // False when a directory or a file cannot be written.
 bool WriteAll(const QString& dir);
 

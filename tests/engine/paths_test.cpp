@@ -2,16 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace veskor {
 namespace {
+
+const char* StyleName(PathStyle style) {
+  return style == PathStyle::Dos ? "Dos" : "Posix";
+}
+
+// Readable, stable case names in ctest instead of the raw bytes of the case.
+template <typename Case>
+void PrintCase(const Case& c, const char* first, std::ostream* os) {
+  *os << StyleName(c.style) << ' ' << testing::PrintToString(first);
+}
 
 struct PathCase {
   PathStyle style;
   const char* input;
   const char* expected;
 };
+void PrintTo(const PathCase& c, std::ostream* os) {
+  PrintCase(c, c.input, os);
+}
 
 class AddTrailing : public testing::TestWithParam<PathCase> {};
 TEST_P(AddTrailing, AddsOneSeparator) {
@@ -46,6 +60,9 @@ struct SplitCase {
   const char* directory;
   const char* name;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  PrintCase(c, c.path, os);
+}
 
 class Split : public testing::TestWithParam<SplitCase> {};
 TEST_P(Split, DirectoryAndFileName) {
@@ -71,6 +88,9 @@ struct ExtCase {
   const char* ext;
   const char* expected;
 };
+void PrintTo(const ExtCase& c, std::ostream* os) {
+  PrintCase(c, c.path, os);
+}
 
 class Extension : public testing::TestWithParam<ExtCase> {};
 TEST_P(Extension, ReplacesOrAppends) {
@@ -95,6 +115,9 @@ struct OutputCase {
   const char* source;
   const char* expected;
 };
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  PrintCase(c, c.source, os);
+}
 
 class OutputName : public testing::TestWithParam<OutputCase> {};
 TEST_P(OutputName, IsBuiltFromDirectoryAndSourceName) {

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QString>
 #include <QToolButton>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/filenames.h"
 #include "platform/scripteddialogs.h"
 #include "tests/support/tempdir.h"
 #include "ui/mainform.h"
@@ -29,7 +29,7 @@ inline QApplication& App() {
 }
 
 inline std::string Encoded(const QString& text) {
-  return QFile::encodeName(text).toStdString();
+  return EncodeFileName(text);
 }
 
 inline const std::string kDosSource =

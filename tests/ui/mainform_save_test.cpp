@@ -82,6 +82,38 @@ TEST_F(MainFormTest, CloseQueryAnswers) {
   EXPECT_EQ(dialogs.Messages().size(), 3u);
 }
 
+// The one check every command that drops the editor's text goes through.
+TEST_F(MainFormTest, ModifiedPromptAsksOnlyAboutModifiedText) {
+  const std::string source = tmp.Write("page.htm", kDosSource);
+  const std::string output = tmp.File("page.TXT");
+  form->AppOptions.OutputDir = "";
+  EXPECT_TRUE(form->ModifiedPrompt());
+  Open(source);
+  Convert();
+  const std::string converted = ReadFileBytes(output);
+  EXPECT_TRUE(form->ModifiedPrompt());
+  EXPECT_TRUE(dialogs.Messages().empty());
+
+  Edit();
+  const struct {
+    int answer;
+    bool goOn;
+    bool saved;
+  } cases[] = {{mrCancel, false, false}, {mrNo, true, false}, {mrYes, true, true}};
+  for (const auto& c : cases) {
+    dialogs.AnswerMessage(c.answer);
+    EXPECT_EQ(form->ModifiedPrompt(), c.goOn) << c.answer;
+    EXPECT_EQ(LastMessage().Text,
+              QString::fromStdString(output) + QStringLiteral("\r\n has been modified, Save?"));
+    EXPECT_EQ(ReadFileBytes(output), c.saved ? "X" + converted : converted) << c.answer;
+    EXPECT_EQ(Editor().Modified(), !c.saved) << c.answer;
+  }
+  EXPECT_EQ(dialogs.Messages().size(), 3u);
+  // Saved: no question any more.
+  EXPECT_TRUE(form->ModifiedPrompt());
+  EXPECT_EQ(dialogs.Messages().size(), 3u);
+}
+
 TEST_F(MainFormTest, SaveAndSaveAs) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string output = tmp.File("page.TXT");
