@@ -49,7 +49,7 @@ char Lower(int b) {
 // What a tag stands for in the text.
 enum class Kind { Other, Block, Table, Br, Hr, Li, Row, Cell, Link, Skipped };
 
-// A name of up to 8 bytes as one number, so that a tag's kind is one switch.
+// A name of up to 8 bytes and no NUL as one number, so that a tag's kind is one switch.
 constexpr std::uint64_t Pack(std::string_view name) {
   std::uint64_t packed = 0;
   for (std::size_t i = 0; i < name.size() && i < 8; ++i) {
@@ -59,6 +59,10 @@ constexpr std::uint64_t Pack(std::string_view name) {
 }
 
 Kind KindOf(std::string_view name) {
+  // A NUL byte would pack like the end of a shorter name; no name the pass acts on holds one.
+  if (name.find('\0') != std::string_view::npos) {
+    return Kind::Other;
+  }
   if (name.size() > 8) {
     // Elements that stand on lines of their own.
     return name == "blockquote" || name == "figcaption" ? Kind::Block : Kind::Other;

@@ -81,7 +81,11 @@ const std::vector<std::string> kMarkupPieces = {"<",
                                                 "&amp;",
                                                 "<3",
                                                 "</",
-                                                "</ x>"};
+                                                "</ x>",
+                                                std::string(1, '\0'),
+                                                "<P",
+                                                "<br",
+                                                "<td"};
 
 const std::vector<std::string> kRefPieces = {"&",
                                              ";",

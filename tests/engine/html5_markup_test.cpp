@@ -56,6 +56,8 @@ TEST(Html5Markup, TagsByTheirNames) {
       {"<p title=\"a'b>\">x", "\r\nx"},
       {"<a href=x=\"y>z\">w", "z\">w"},
       {"<em>e</em> <b>b</b> <i>i</i>", "e b i"},
+      // A NUL makes another name.
+      {std::string("<p\0>x<br\0>y<hr\0\0\0\0\0\0>", 21), "xy"},
       {"a < b and c <= d", "a < b and c <= d"},
       {"a <3 b", "a <3 b"},
       {"x<", "x<"},
