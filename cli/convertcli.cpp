@@ -173,9 +173,12 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
   std::vector<char> failed(jobs.size(), 0);
   RefuseSharedOutputs(jobs, failed, reporter);
   const ConvertSettings settings{
-      options.oem,   options.links,
-      stdinFd,       stdoutFd,
-      options.html5, options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt};
+      .oem = options.oem,
+      .showHref = options.links,
+      .stdinFd = stdinFd,
+      .stdoutFd = stdoutFd,
+      .html5 = options.html5,
+      .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt};
   RunJobs(jobs, WorkerCount(options.jobs, jobs.size()), settings, failed, reporter);
   const bool anyFailed = std::find(failed.begin(), failed.end(), 1) != failed.end();
   return anyFailed ? kExitFailed : kExitConverted;
