@@ -1,7 +1,16 @@
-// Speed and memory of the text control on a large converted text with word wrap on, against
-// QPlainTextEdit and std::search over the same bytes in the same run. Baselines run first; the
-// later cases report "ratio" (baseline time over the case's time; above 1 means faster), and
-// the 20 MB edit reports "vs_20KB" (its time over the 20 KB edit's time).
+// Speed and memory of the text control against QPlainTextEdit, std::search and
+// std::boyer_moore_horspool_searcher over the same bytes in the same run. Baselines run first;
+// the later cases report "ratio" (baseline time over the case's time; above 1 means faster),
+// and edits report "vs_20KB" (their time over the 20 KB edit's time).
+//
+// Texts: "generated" (20 MB of word paragraphs of 20 to 600 bytes, no tabs), "tabs" (20 MB of
+// tab-separated table rows), "long" (20 MB in paragraphs of 1 MB), and "real": the file named
+// by VESKOR_BENCH_TEXT, converted HTML (bench/textcontrol_bench.sh converts Debian's Python
+// documentation with veskor-convert). Without VESKOR_BENCH_TEXT the real cases are skipped.
+//
+// Heap bytes are counted by the operator new and delete of this program (each block's usable
+// size and its 8-byte header), which is what the model allocates through; QPlainTextEdit keeps
+// its text in Qt's own malloc'ed arrays, so its figure comes from mallinfo2.
 // Usage: textcontrol_bench [benchmark flags]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -9,27 +18,110 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/cp1252.h"
 #include "platform/textmodel.h"
 #include "platform/textview.h"
+
+// --- the counting allocator ---
+
+namespace {
+
+std::atomic<long long> gHeapBytes{0};
+constexpr long long kChunkHeader = 8;
+
+void* CountedAlloc(std::size_t size, std::size_t align) {
+  void* p = align > alignof(std::max_align_t)
+                ? std::aligned_alloc(align, (size + align - 1) / align * align)
+                : std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) {
+    throw std::bad_alloc();
+  }
+  gHeapBytes += static_cast<long long>(malloc_usable_size(p)) + kChunkHeader;
+  return p;
+}
+
+void CountedFree(void* p) noexcept {
+  if (p != nullptr) {
+    gHeapBytes -= static_cast<long long>(malloc_usable_size(p)) + kChunkHeader;
+    std::free(p);
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  return CountedAlloc(n, 0);
+}
+void* operator new[](std::size_t n) {
+  return CountedAlloc(n, 0);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return CountedAlloc(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return CountedAlloc(n, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAlloc(n, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAlloc(n, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept {
+  CountedFree(p);
+}
+void operator delete[](void* p) noexcept {
+  CountedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  CountedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  CountedFree(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  CountedFree(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  CountedFree(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  CountedFree(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  CountedFree(p);
+}
 
 namespace veskor::bench {
 namespace {
 
 constexpr std::size_t kLarge = 20u << 20;
 constexpr std::size_t kSmall = 20u << 10;
-constexpr char kMissing[] = "quixotic zebra";  // the generator never writes a 'z'
+constexpr char kMissing[] = "quixotic zebra";  // the generators never write a 'z'
 
 using Clock = std::chrono::steady_clock;
 
@@ -84,15 +176,123 @@ std::string MakeText(std::size_t size) {
   return text;
 }
 
-// The 20 MB text as a file, written once.
-const std::string& LargeFile() {
-  static const std::string path = [] {
-    const std::string p =
-        (std::filesystem::temp_directory_path() / "veskor-textcontrol-bench.txt").string();
-    std::ofstream(p, std::ios::binary) << MakeText(kLarge);
-    return p;
-  }();
-  return path;
+// Table rows as a conversion leaves them: cells separated by one to three tabs.
+std::string MakeTabText(std::size_t size) {
+  static const char* const kCells[] = {
+      "name", "value", "12", "3.5", "caf\xE9", "default", "-", "true", "a longer cell of words"};
+  std::mt19937 gen(777);
+  std::string text;
+  text.reserve(size + 200);
+  while (text.size() < size) {
+    const int cells = 2 + static_cast<int>(gen() % 6);
+    for (int c = 0; c < cells; ++c) {
+      text.append(1 + gen() % 3, '\t');
+      text += kCells[gen() % std::size(kCells)];
+    }
+    text += "\r\n";
+  }
+  text.resize(size - 2);
+  text += "\r\n";
+  return text;
+}
+
+// Paragraphs of 1 MB of words each.
+std::string MakeLongLines(std::size_t size) {
+  std::string text = MakeText(size);
+  std::string out;
+  out.reserve(size);
+  std::size_t since = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      if (since < (1u << 20) && i + 2 < text.size()) {
+        out += ' ';
+        ++since;
+        ++i;
+        continue;
+      }
+      out += "\r\n";
+      ++i;
+      since = 0;
+      continue;
+    }
+    out += text[i];
+    ++since;
+  }
+  return out;
+}
+
+enum class Kind { Generated, Tabs, Long, Real };
+
+const char* RealPath() {
+  return std::getenv("VESKOR_BENCH_TEXT");
+}
+
+// The bytes of a text, made or read once.
+const std::string& Bytes(Kind kind) {
+  static std::map<Kind, std::string> texts;
+  auto it = texts.find(kind);
+  if (it != texts.end()) {
+    return it->second;
+  }
+  std::string bytes;
+  switch (kind) {
+    case Kind::Generated:
+      bytes = MakeText(kLarge);
+      break;
+    case Kind::Tabs:
+      bytes = MakeTabText(kLarge);
+      break;
+    case Kind::Long:
+      bytes = MakeLongLines(kLarge);
+      break;
+    case Kind::Real: {
+      std::ifstream in(RealPath(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      break;
+    }
+  }
+  return texts.emplace(kind, std::move(bytes)).first->second;
+}
+
+// The text as a file, written once (the real text is its own file).
+const std::string& FileOf(Kind kind) {
+  static std::map<Kind, std::string> paths;
+  auto it = paths.find(kind);
+  if (it != paths.end()) {
+    return it->second;
+  }
+  std::string path;
+  if (kind == Kind::Real) {
+    path = RealPath();
+  } else {
+    path = (std::filesystem::temp_directory_path() /
+            ("veskor-textcontrol-bench-" + std::to_string(static_cast<int>(kind)) + ".txt"))
+               .string();
+    std::ofstream(path, std::ios::binary) << Bytes(kind);
+  }
+  return paths.emplace(kind, path).first->second;
+}
+
+void RemoveFiles() {
+  for (Kind kind : {Kind::Generated, Kind::Tabs, Kind::Long}) {
+    std::filesystem::remove(
+        std::filesystem::temp_directory_path() /
+        ("veskor-textcontrol-bench-" + std::to_string(static_cast<int>(kind)) + ".txt"));
+  }
+}
+
+// False, with the case skipped, when kind is the real text and none was given.
+bool Available(benchmark::State& state, Kind kind) {
+  if (kind == Kind::Real && RealPath() == nullptr) {
+    state.SkipWithError("VESKOR_BENCH_TEXT names no converted text (see textcontrol_bench.sh)");
+    return false;
+  }
+  return true;
+}
+
+QString Decode(const std::string& bytes) {
+  QStringDecoder decode("windows-1252");
+  return decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 void ShowFirstPage(QWidget& w) {
@@ -102,56 +302,165 @@ void ShowFirstPage(QWidget& w) {
   QApplication::processEvents();
 }
 
-// --- loading a 20 MB file and showing its first page ---
+void SetUpEditor(TOvcTextFileEditor& editor, bool wrap) {
+  editor.resize(800, 600);
+  editor.SetUndoBufferSize(64000);
+  editor.SetWordWrap(wrap);
+  if (wrap) {
+    editor.SetWrapColumn(editor.VisibleColumns() - 1);
+  }
+}
 
-void BM_LoadShow_QPlainTextEdit(benchmark::State& state) {
-  const std::string& path = LargeFile();
+// --- loading a file and showing its first page ---
+
+void LoadPlain(benchmark::State& state, Kind kind, bool wrap, const std::string& name) {
+  if (!Available(state, kind)) {
+    return;
+  }
+  const std::string& path = FileOf(kind);
   Clock::duration total{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    QStringDecoder decode("windows-1252");
-    const QString text = decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     QPlainTextEdit edit;
-    edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    edit.setPlainText(text);
+    edit.setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    edit.setPlainText(Decode(bytes));
     ShowFirstPage(edit);
     total += Clock::now() - t0;
   }
-  Remember(state, "load", total);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+  Remember(state, name, total);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Bytes(kind).size()));
 }
 
-void BM_LoadShow_TextControl(benchmark::State& state) {
-  const std::string& path = LargeFile();
+void LoadControl(benchmark::State& state, Kind kind, bool wrap, const std::string& base,
+                 const std::string& name) {
+  if (!Available(state, kind)) {
+    return;
+  }
+  const std::string& path = FileOf(kind);
   Clock::duration total{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
     TOvcTextFileEditor editor;
-    editor.resize(800, 600);
-    editor.SetWordWrap(true);
-    editor.SetWrapColumn(editor.VisibleColumns() - 1);
+    SetUpEditor(editor, wrap);
     editor.SetFileName(path);
     editor.SetIsOpen(true);
     ShowFirstPage(editor);
     total += Clock::now() - t0;
     benchmark::DoNotOptimize(editor.LineCount());
   }
-  Remember(state, "load_control", total);
-  ReportRatio(state, "ratio", "load", "load_control", true);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+  Remember(state, name, total);
+  ReportRatio(state, "ratio", base, name, true);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Bytes(kind).size()));
+}
+
+void BM_LoadShow_QPlainTextEdit(benchmark::State& state) {
+  LoadPlain(state, Kind::Generated, true, "load");
+}
+void BM_LoadShow_TextControl(benchmark::State& state) {
+  LoadControl(state, Kind::Generated, true, "load", "load_control");
+}
+void BM_LoadShow_QPlainTextEdit_NoWrap(benchmark::State& state) {
+  LoadPlain(state, Kind::Generated, false, "load_nowrap");
+}
+void BM_LoadShow_TextControl_NoWrap(benchmark::State& state) {
+  LoadControl(state, Kind::Generated, false, "load_nowrap", "load_control_nowrap");
+}
+void BM_LoadShow_QPlainTextEdit_Tabs(benchmark::State& state) {
+  LoadPlain(state, Kind::Tabs, true, "load_tabs");
+}
+void BM_LoadShow_TextControl_Tabs(benchmark::State& state) {
+  LoadControl(state, Kind::Tabs, true, "load_tabs", "load_control_tabs");
+}
+void BM_LoadShow_QPlainTextEdit_LongLines(benchmark::State& state) {
+  LoadPlain(state, Kind::Long, true, "load_long");
+}
+void BM_LoadShow_TextControl_LongLines(benchmark::State& state) {
+  LoadControl(state, Kind::Long, true, "load_long", "load_control_long");
+}
+void BM_LoadShow_QPlainTextEdit_Real(benchmark::State& state) {
+  LoadPlain(state, Kind::Real, true, "load_real");
+}
+void BM_LoadShow_TextControl_Real(benchmark::State& state) {
+  LoadControl(state, Kind::Real, true, "load_real", "load_control_real");
+}
+
+// --- painting one page of an open text, from the middle ---
+
+void PaintPlain(benchmark::State& state, Kind kind, bool wrap, const std::string& name) {
+  if (!Available(state, kind)) {
+    return;
+  }
+  QPlainTextEdit edit;
+  edit.setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  edit.setPlainText(Decode(Bytes(kind)));
+  ShowFirstPage(edit);
+  edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  Clock::duration total{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    edit.viewport()->repaint();
+    total += Clock::now() - t0;
+  }
+  Remember(state, name, total);
+}
+
+void PaintControl(benchmark::State& state, Kind kind, bool wrap, const std::string& base,
+                  const std::string& name) {
+  if (!Available(state, kind)) {
+    return;
+  }
+  TOvcTextFileEditor editor;
+  SetUpEditor(editor, wrap);
+  editor.Model().SetText(Bytes(kind));
+  ShowFirstPage(editor);
+  editor.Model().SetTopLine(editor.LineCount() / 2);
+  QApplication::processEvents();
+  Clock::duration total{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    editor.viewport()->repaint();
+    total += Clock::now() - t0;
+  }
+  Remember(state, name, total);
+  ReportRatio(state, "ratio", base, name, true);
+}
+
+void BM_PaintPage_QPlainTextEdit(benchmark::State& state) {
+  PaintPlain(state, Kind::Generated, true, "paint");
+}
+void BM_PaintPage_TextControl(benchmark::State& state) {
+  PaintControl(state, Kind::Generated, true, "paint", "paint_control");
+}
+void BM_PaintPage_QPlainTextEdit_NoWrap(benchmark::State& state) {
+  PaintPlain(state, Kind::Generated, false, "paint_nowrap");
+}
+void BM_PaintPage_TextControl_NoWrap(benchmark::State& state) {
+  PaintControl(state, Kind::Generated, false, "paint_nowrap", "paint_control_nowrap");
+}
+void BM_PaintPage_QPlainTextEdit_Tabs(benchmark::State& state) {
+  PaintPlain(state, Kind::Tabs, true, "paint_tabs");
+}
+void BM_PaintPage_TextControl_Tabs(benchmark::State& state) {
+  PaintControl(state, Kind::Tabs, true, "paint_tabs", "paint_control_tabs");
+}
+void BM_PaintPage_QPlainTextEdit_Real(benchmark::State& state) {
+  PaintPlain(state, Kind::Real, true, "paint_real");
+}
+void BM_PaintPage_TextControl_Real(benchmark::State& state) {
+  PaintControl(state, Kind::Real, true, "paint_real", "paint_control_real");
 }
 
 // --- one typed character in the middle of the text and its undo ---
 
-void InsertUndo(benchmark::State& state, std::size_t size, const std::string& name) {
+void InsertUndo(benchmark::State& state, const std::string& text, const std::string& name) {
   TOvcTextFileEditor editor;
-  editor.resize(800, 600);
-  editor.SetUndoBufferSize(64000);
-  editor.SetWordWrap(true);
-  editor.SetWrapColumn(editor.VisibleColumns() - 1);
-  editor.Model().SetText(MakeText(size));
+  SetUpEditor(editor, true);
+  editor.Model().SetText(text);
   editor.show();
   TextModel& model = editor.Model();
   const std::size_t middle = model.Buffer().ParagraphCount() / 2;
@@ -164,48 +473,115 @@ void InsertUndo(benchmark::State& state, std::size_t size, const std::string& na
     total += Clock::now() - t0;
   }
   Remember(state, name, total);
+  ReportRatio(state, "vs_20KB", "edit_small", name, false);
 }
 
 void BM_InsertUndo_20KB(benchmark::State& state) {
-  InsertUndo(state, kSmall, "edit_small");
+  InsertUndo(state, MakeText(kSmall), "edit_small");
 }
-
 void BM_InsertUndo_20MB(benchmark::State& state) {
-  InsertUndo(state, kLarge, "edit_large");
-  ReportRatio(state, "vs_20KB", "edit_small", "edit_large", false);
+  InsertUndo(state, Bytes(Kind::Generated), "edit_large");
+}
+void BM_InsertUndo_20MB_Tabs(benchmark::State& state) {
+  InsertUndo(state, Bytes(Kind::Tabs), "edit_tabs");
+}
+void BM_InsertUndo_20MB_LongLines(benchmark::State& state) {
+  InsertUndo(state, Bytes(Kind::Long), "edit_long");
+}
+void BM_InsertUndo_Real(benchmark::State& state) {
+  if (Available(state, Kind::Real)) {
+    InsertUndo(state, Bytes(Kind::Real), "edit_real");
+  }
 }
 
-// --- a search that finds nothing, over the whole 20 MB ---
+// --- a search that finds nothing, over the whole text ---
 
 bool UpperEqual(char a, char b) {
   return Cp1252Upper(static_cast<std::uint8_t>(a)) == Cp1252Upper(static_cast<std::uint8_t>(b));
 }
 
-void StdSearch(benchmark::State& state, bool matchCase, const std::string& name) {
-  const std::string text = MakeText(kLarge);
-  const std::string pattern = kMissing;
+// Patterns the text does not hold: the 14-byte one; two bytes whose first is rare in text
+// ('z', 'q', 'j', ...); two bytes whose first is the commonest letter, 'e'.
+enum class Pattern { Long, RareTwo, CommonTwo };
+
+std::string MissingPattern(Kind kind, Pattern which) {
+  if (which == Pattern::Long) {
+    return kMissing;
+  }
+  const std::string& text = Bytes(kind);
+  const std::vector<std::string> tries =
+      which == Pattern::RareTwo
+          ? std::vector<std::string>{"zq", "qz", "jq", "qj", "xj", "jx", "vq", "qv", "zx"}
+          : std::vector<std::string>{"eQ", "eJ", "eZ", "eX", "eK", "eV", "eW", "eY", "e~"};
+  // The common-letter patterns are searched with match case only, so they may occur in
+  // another case.
+  for (const std::string& pattern : tries) {
+    const bool absent =
+        which == Pattern::CommonTwo
+            ? std::search(text.begin(), text.end(), pattern.begin(), pattern.end()) == text.end()
+            : std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), UpperEqual) ==
+                  text.end();
+    if (absent) {
+      return pattern;
+    }
+  }
+  return {};
+}
+
+enum class Baseline { Search, SearchUpper, Horspool };
+
+void StdSearch(benchmark::State& state, Kind kind, Pattern which, Baseline how,
+               const std::string& name) {
+  if (!Available(state, kind)) {
+    return;
+  }
+  const std::string& text = Bytes(kind);
+  const std::string pattern = MissingPattern(kind, which);
+  if (pattern.empty()) {
+    state.SkipWithError("every two-byte pattern tried occurs in the text");
+    return;
+  }
+  const std::boyer_moore_horspool_searcher horspool(pattern.begin(), pattern.end());
   Clock::duration total{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    const auto it =
-        matchCase
-            ? std::search(text.begin(), text.end(), pattern.begin(), pattern.end())
-            : std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), UpperEqual);
+    std::string::const_iterator it;
+    switch (how) {
+      case Baseline::Search:
+        it = std::search(text.begin(), text.end(), pattern.begin(), pattern.end());
+        break;
+      case Baseline::SearchUpper:
+        it = std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), UpperEqual);
+        break;
+      case Baseline::Horspool:
+        it = std::search(text.begin(), text.end(), horspool);
+        break;
+    }
     total += Clock::now() - t0;
     benchmark::DoNotOptimize(it);
   }
   Remember(state, name, total);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
 }
 
-void ModelSearch(benchmark::State& state, unsigned options, const std::string& base,
-                 const std::string& name) {
+void ModelSearch(benchmark::State& state, Kind kind, Pattern which, unsigned options,
+                 const std::string& base, const std::string& name,
+                 const std::string& secondBase = {}) {
+  if (!Available(state, kind)) {
+    return;
+  }
+  const std::string pattern = MissingPattern(kind, which);
+  if (pattern.empty()) {
+    state.SkipWithError("every two-byte pattern tried occurs in the text");
+    return;
+  }
   TextModel model;
-  model.SetText(MakeText(kLarge));
+  model.SetText(Bytes(kind));
   Clock::duration total{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    const bool found = model.Search(kMissing, options | kSearchGlobal);
+    const bool found = model.Search(pattern, options | kSearchGlobal);
     total += Clock::now() - t0;
     if (found) {
       state.SkipWithError("the pattern was found");
@@ -214,68 +590,210 @@ void ModelSearch(benchmark::State& state, unsigned options, const std::string& b
   }
   Remember(state, name, total);
   ReportRatio(state, "ratio", base, name, true);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+  if (!secondBase.empty()) {
+    ReportRatio(state, "ratio_horspool", secondBase, name, true);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Bytes(kind).size()));
 }
 
 void BM_SearchNone_StdSearch_MatchCase(benchmark::State& state) {
-  StdSearch(state, true, "std_case");
+  StdSearch(state, Kind::Generated, Pattern::Long, Baseline::Search, "std_case");
+}
+void BM_SearchNone_Horspool_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Generated, Pattern::Long, Baseline::Horspool, "bmh_case");
 }
 void BM_SearchNone_StdSearch_AnyCase(benchmark::State& state) {
-  StdSearch(state, false, "std_nocase");
+  StdSearch(state, Kind::Generated, Pattern::Long, Baseline::SearchUpper, "std_nocase");
 }
 void BM_SearchNone_TextModel_MatchCase(benchmark::State& state) {
-  ModelSearch(state, kSearchMatchCase, "std_case", "model_case");
+  ModelSearch(state, Kind::Generated, Pattern::Long, kSearchMatchCase, "std_case", "model_case",
+              "bmh_case");
 }
 void BM_SearchNone_TextModel_AnyCase(benchmark::State& state) {
-  ModelSearch(state, 0, "std_nocase", "model_nocase");
+  ModelSearch(state, Kind::Generated, Pattern::Long, 0, "std_nocase", "model_nocase");
 }
 void BM_SearchNone_TextModel_Backward(benchmark::State& state) {
-  ModelSearch(state, kSearchBackward, "std_nocase", "model_backward");
+  ModelSearch(state, Kind::Generated, Pattern::Long, kSearchBackward, "std_nocase",
+              "model_backward");
+}
+
+void BM_SearchNone2_StdSearch_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Generated, Pattern::RareTwo, Baseline::Search, "std_case2");
+}
+void BM_SearchNone2_Horspool_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Generated, Pattern::RareTwo, Baseline::Horspool, "bmh_case2");
+}
+void BM_SearchNone2_StdSearch_AnyCase(benchmark::State& state) {
+  StdSearch(state, Kind::Generated, Pattern::RareTwo, Baseline::SearchUpper, "std_nocase2");
+}
+void BM_SearchNone2_TextModel_MatchCase(benchmark::State& state) {
+  ModelSearch(state, Kind::Generated, Pattern::RareTwo, kSearchMatchCase, "std_case2",
+              "model_case2", "bmh_case2");
+}
+void BM_SearchNone2_TextModel_AnyCase(benchmark::State& state) {
+  ModelSearch(state, Kind::Generated, Pattern::RareTwo, 0, "std_nocase2", "model_nocase2");
+}
+
+void BM_SearchNone2e_StdSearch_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Generated, Pattern::CommonTwo, Baseline::Search, "std_case2e");
+}
+void BM_SearchNone2e_Horspool_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Generated, Pattern::CommonTwo, Baseline::Horspool, "bmh_case2e");
+}
+void BM_SearchNone2e_TextModel_MatchCase(benchmark::State& state) {
+  ModelSearch(state, Kind::Generated, Pattern::CommonTwo, kSearchMatchCase, "std_case2e",
+              "model_case2e", "bmh_case2e");
+}
+
+void BM_SearchNoneReal_StdSearch_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Real, Pattern::Long, Baseline::Search, "std_case_real");
+}
+void BM_SearchNoneReal_Horspool_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Real, Pattern::Long, Baseline::Horspool, "bmh_case_real");
+}
+void BM_SearchNoneReal_StdSearch_AnyCase(benchmark::State& state) {
+  StdSearch(state, Kind::Real, Pattern::Long, Baseline::SearchUpper, "std_nocase_real");
+}
+void BM_SearchNoneReal_TextModel_MatchCase(benchmark::State& state) {
+  ModelSearch(state, Kind::Real, Pattern::Long, kSearchMatchCase, "std_case_real",
+              "model_case_real", "bmh_case_real");
+}
+void BM_SearchNoneReal_TextModel_AnyCase(benchmark::State& state) {
+  ModelSearch(state, Kind::Real, Pattern::Long, 0, "std_nocase_real", "model_nocase_real");
+}
+void BM_SearchNoneReal2_Horspool_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Real, Pattern::RareTwo, Baseline::Horspool, "bmh_case_real2");
+}
+void BM_SearchNoneReal2_StdSearch_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Real, Pattern::RareTwo, Baseline::Search, "std_case_real2");
+}
+void BM_SearchNoneReal2_TextModel_MatchCase(benchmark::State& state) {
+  ModelSearch(state, Kind::Real, Pattern::RareTwo, kSearchMatchCase, "std_case_real2",
+              "model_case_real2", "bmh_case_real2");
+}
+
+void BM_SearchNoneReal2e_StdSearch_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Real, Pattern::CommonTwo, Baseline::Search, "std_case_real2e");
+}
+void BM_SearchNoneReal2e_Horspool_MatchCase(benchmark::State& state) {
+  StdSearch(state, Kind::Real, Pattern::CommonTwo, Baseline::Horspool, "bmh_case_real2e");
+}
+void BM_SearchNoneReal2e_TextModel_MatchCase(benchmark::State& state) {
+  ModelSearch(state, Kind::Real, Pattern::CommonTwo, kSearchMatchCase, "std_case_real2e",
+              "model_case_real2e", "bmh_case_real2e");
 }
 
 // --- memory: heap bytes per byte of text ---
 
-std::size_t HeapInUse() {
+std::size_t MallocInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;  // small blocks and blocks mapped on their own
 }
 
-void BM_Memory_QPlainTextEdit(benchmark::State& state) {
-  const std::string text = MakeText(kLarge);
+void MemoryPlain(benchmark::State& state, Kind kind) {
+  if (!Available(state, kind)) {
+    return;
+  }
+  const std::string& text = Bytes(kind);
   for (auto _ : state) {
-    const std::size_t before = HeapInUse();
+    const std::size_t before = MallocInUse();
     QPlainTextEdit edit;
-    QStringDecoder decode("windows-1252");
-    edit.setPlainText(decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
+    edit.setPlainText(Decode(text));
     state.counters["heap_per_byte"] =
-        static_cast<double>(HeapInUse() - before) / static_cast<double>(text.size());
+        static_cast<double>(MallocInUse() - before) / static_cast<double>(text.size());
   }
 }
 
-void BM_Memory_TextModel(benchmark::State& state) {
+void MemoryModel(benchmark::State& state, Kind kind) {
+  if (!Available(state, kind)) {
+    return;
+  }
+  const std::string& path = FileOf(kind);
   for (auto _ : state) {
-    const std::size_t before = HeapInUse();
+    const long long counted = gHeapBytes;
+    const std::size_t before = MallocInUse();
     auto model = std::make_unique<TextModel>();
     model->SetWordWrap(true);
     model->SetWrapColumn(100);
-    model->LoadFromFile(LargeFile());
+    model->LoadFromFile(path);
     const double bytes = static_cast<double>(model->TextSize());
-    state.counters["heap_per_byte"] = static_cast<double>(HeapInUse() - before) / bytes;
+    state.counters["heap_per_byte"] = static_cast<double>(gHeapBytes - counted) / bytes;
+    state.counters["mallinfo_per_byte"] = static_cast<double>(MallocInUse() - before) / bytes;
     state.counters["model_per_byte"] = static_cast<double>(model->Buffer().MemoryUse()) / bytes;
+    state.counters["paragraphs"] = static_cast<double>(model->Buffer().ParagraphCount());
   }
+}
+
+void BM_Memory_QPlainTextEdit(benchmark::State& state) {
+  MemoryPlain(state, Kind::Generated);
+}
+void BM_Memory_TextModel(benchmark::State& state) {
+  MemoryModel(state, Kind::Generated);
+}
+void BM_Memory_TextModel_Tabs(benchmark::State& state) {
+  MemoryModel(state, Kind::Tabs);
+}
+void BM_Memory_QPlainTextEdit_Real(benchmark::State& state) {
+  MemoryPlain(state, Kind::Real);
+}
+void BM_Memory_TextModel_Real(benchmark::State& state) {
+  MemoryModel(state, Kind::Real);
 }
 
 BENCHMARK(BM_LoadShow_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadShow_TextControl)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadShow_QPlainTextEdit_NoWrap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadShow_TextControl_NoWrap)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadShow_QPlainTextEdit_Tabs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadShow_TextControl_Tabs)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadShow_QPlainTextEdit_LongLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadShow_TextControl_LongLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadShow_QPlainTextEdit_Real)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadShow_TextControl_Real)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintPage_QPlainTextEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage_TextControl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage_QPlainTextEdit_NoWrap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage_TextControl_NoWrap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage_QPlainTextEdit_Tabs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage_TextControl_Tabs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage_QPlainTextEdit_Real)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage_TextControl_Real)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertUndo_20KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertUndo_20MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertUndo_20MB_Tabs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertUndo_20MB_LongLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertUndo_Real)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchNone_StdSearch_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone_Horspool_MatchCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNone_StdSearch_AnyCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNone_TextModel_MatchCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNone_TextModel_AnyCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNone_TextModel_Backward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone2_StdSearch_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone2_Horspool_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone2_StdSearch_AnyCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone2_TextModel_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone2_TextModel_AnyCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone2e_StdSearch_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone2e_Horspool_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone2e_TextModel_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal_StdSearch_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal_Horspool_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal_StdSearch_AnyCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal_TextModel_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal_TextModel_AnyCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal2_StdSearch_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal2_Horspool_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal2_TextModel_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal2e_StdSearch_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal2e_Horspool_MatchCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoneReal2e_TextModel_MatchCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Memory_TextModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Memory_TextModel_Tabs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Memory_QPlainTextEdit_Real)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Memory_TextModel_Real)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace veskor::bench
@@ -288,6 +806,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove(veskor::bench::LargeFile());
+  veskor::bench::RemoveFiles();
   return 0;
 }

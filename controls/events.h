@@ -16,4 +16,7 @@ enum class TCloseAction { caNone, caHide };
 // A form's close handler; it may change action.
 using TCloseEvent = std::function<void(QObject* sender, TCloseAction& action)>;
 
+// A form's close-query handler: canClose arrives true; setting it false keeps the form open.
+using TCloseQueryEvent = std::function<void(QObject* sender, bool& canClose)>;
+
 }  // namespace veskor

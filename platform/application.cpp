@@ -4,9 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QStatusTipEvent>
 #include <QWidget>
 #include <utility>
+
+#include "platform/helpcontext.h"
 
 namespace veskor {
 
@@ -46,12 +49,42 @@ void Application::ProcessMessages() {
 
 void Application::Help(HelpCommand command, int data) {
   helpRequests_.push_back({helpFile_, command, data});
+  if (helpSystem_) {
+    helpSystem_->Serve(helpRequests_.back());
+  }
+}
+
+void Application::SetHelpSystem(std::unique_ptr<HelpSystem> helpSystem) {
+  helpSystem_ = std::move(helpSystem);
+}
+
+bool Application::ContextHelp(const QWidget* widget) {
+  const int context = HelpContextFrom(widget);
+  if (context == 0) {
+    return false;
+  }
+  Help(HelpCommand::Context, context);
+  return true;
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ToolTip:
       return !showHints_;
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      constexpr Qt::KeyboardModifiers kChords =
+          Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+      // An open menu takes F1 as its own: no menu item has a help context.
+      if (key->key() == Qt::Key_F1 && (key->modifiers() & kChords) == 0 &&
+          QApplication::activePopupWidget() == nullptr && watched->isWidgetType()) {
+        // The event would climb to the parents and pass here again: answer it once.
+        if (ContextHelp(static_cast<QWidget*>(watched))) {
+          return true;
+        }
+      }
+      break;
+    }
     case QEvent::StatusTip: {
       // The event climbs the parent chain and passes here once per step: report a change once.
       const QString tip = static_cast<QStatusTipEvent*>(event)->tip();

@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "platform/helpsystem.h"
 
 class QAction;
 class QApplication;
@@ -13,15 +16,6 @@ class QEvent;
 class QWidget;
 
 namespace veskor {
-
-// What a help request asks the help system to do.
-enum class HelpCommand { Context, Contents, PartialKey, HelpOnHelp, Quit };
-
-struct HelpRequest {
-  QString HelpFile;
-  HelpCommand Command;
-  int Data;  // the context number for Context, else 0
-};
 
 class Application : public QObject {
   Q_OBJECT
@@ -52,11 +46,16 @@ class Application : public QObject {
   // Handles the events already queued, then returns.
   void ProcessMessages();
 
-  // Every help request goes through here. There is no help viewer yet: the request is recorded
-  // and nothing is shown.
+  // Every help request goes through here: it is recorded, then served by the help system.
+  // Without one (tests that look only at the requests) nothing is shown.
   void Help(HelpCommand command, int data = 0);
   // The help requests made so far, oldest first.
   const std::vector<HelpRequest>& HelpRequests() const { return helpRequests_; }
+  // The help system that serves every later request; nullptr for none.
+  void SetHelpSystem(std::unique_ptr<HelpSystem> helpSystem);
+  // Context help from widget: the first non-zero help context from it outwards to its window is
+  // shown; false when there is none.
+  bool ContextHelp(const QWidget* widget);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +72,7 @@ class Application : public QObject {
   std::function<void()> onHint_;
   std::function<void()> onIdle_;
   std::vector<HelpRequest> helpRequests_;
+  std::unique_ptr<HelpSystem> helpSystem_;
 };
 
 // Gives widget the hint "tooltip|status text": the text before the bar becomes its tooltip, the

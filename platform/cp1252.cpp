@@ -58,17 +58,15 @@ std::optional<std::uint8_t> UnicodeToCp1252(char16_t ch) {
   return std::nullopt;
 }
 
-char16_t Cp1252Glyph(std::uint8_t byte) {
-  if (byte < 0x20) {
-    return static_cast<char16_t>(0x2400 + byte);  // the Control Pictures block
+ByteLook Cp1252Look(std::uint8_t byte) {
+  if (byte < 0x20 || byte == 0x7F) {
+    return ByteLook::Control;
   }
-  if (byte == 0x7F) {
-    return 0x2421;
-  }
-  if (IsUndefined(byte)) {
-    return 0x25AF;  // an empty box: the byte has no character of its own
-  }
-  return Cp1252ToUnicode(byte);
+  return IsUndefined(byte) ? ByteLook::Undefined : ByteLook::Character;
+}
+
+char Cp1252CaretLetter(std::uint8_t byte) {
+  return static_cast<char>(byte ^ 0x40);
 }
 
 std::uint8_t Cp1252Upper(std::uint8_t byte) {

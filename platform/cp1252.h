@@ -13,9 +13,14 @@ char16_t Cp1252ToUnicode(std::uint8_t byte);
 // The byte for a character, or nothing when Windows-1252 cannot hold it.
 std::optional<std::uint8_t> UnicodeToCp1252(char16_t ch);
 
-// The character painted for a byte: control bytes and undefined bytes as visible symbols,
-// every other byte as Cp1252ToUnicode gives it. A tab is expanded by the painter, not here.
-char16_t Cp1252Glyph(std::uint8_t byte);
+// How the control paints a byte: as its character, as a control byte (0x00 to 0x1F and DEL;
+// a tab is expanded by the painter instead), or as one of the five undefined bytes.
+enum class ByteLook { Character, Control, Undefined };
+ByteLook Cp1252Look(std::uint8_t byte);
+
+// The letter of a control byte in caret notation: '@' for 0x00, 'A' for 0x01, 'J' for LF,
+// '_' for 0x1F, '?' for DEL.
+char Cp1252CaretLetter(std::uint8_t byte);
 
 // The upper-case byte, as Windows upper-cases ANSI text: a to z, the accented small letters
 // 0xE0 to 0xFE (not the division sign), and the small letters of 0x9A, 0x9C, 0x9E, 0xFF.

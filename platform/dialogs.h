@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QPrinter;
+
 namespace veskor {
 
 enum class MsgDlgType { Warning, Error, Information, Confirmation };
@@ -71,6 +73,16 @@ struct SaveFileRequest {
   bool HideReadOnly = true;
 };
 
+// What the print dialog prints: everything, or the selected lines.
+enum TPrintRange { prAllPages, prSelection };
+
+struct PrintRequest {
+  // poSelection: the dialog offers Selection besides All.
+  bool SelectionEnabled = false;
+  // The range the dialog starts with; the one the user chose when it returns.
+  TPrintRange PrintRange = prAllPages;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -80,6 +92,11 @@ class Dialogs {
   virtual std::optional<std::string> OpenFile(const OpenFileRequest& request) = 0;
   // Shows a modal save dialog; the chosen path, or nothing when the user cancels.
   virtual std::optional<std::string> SaveFile(const SaveFileRequest& request) = 0;
+  // Shows the modal print dialog on printer, whose choice of printer and settings the user may
+  // change; true when the user chose to print, with request.PrintRange set.
+  virtual bool PrintDialog(QPrinter& printer, PrintRequest& request) = 0;
+  // Shows the modal printer setup dialog on printer; what the user sets stays in printer.
+  virtual void PrinterSetupDialog(QPrinter& printer) = 0;
 };
 
 // The caption of a box of the given type: "Warning", "Error", "Information" or "Confirm".

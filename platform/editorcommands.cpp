@@ -2,6 +2,35 @@
 
 namespace veskor {
 
+std::string ClipboardFromText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string TextFromClipboard(std::string_view clipboard) {
+  std::string out;
+  out.reserve(clipboard.size() + clipboard.size() / 16);
+  for (std::size_t i = 0; i < clipboard.size(); ++i) {
+    const char c = clipboard[i];
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      if (c == '\r' && i + 1 < clipboard.size() && clipboard[i + 1] == '\n') {
+        ++i;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void UndoOrBeep(TextModel& model, EditorServices& services) {
   if (!model.Undo()) {
     services.Beep();
@@ -16,13 +45,13 @@ void RedoOrBeep(TextModel& model, EditorServices& services) {
 
 void CopySelection(TextModel& model, EditorServices& services) {
   if (model.HasSelection()) {
-    services.SetClipboardText(model.SelectedText());
+    services.SetClipboardText(ClipboardFromText(model.SelectedText()));
   }
 }
 
 void CutSelection(TextModel& model, EditorServices& services) {
   if (model.HasSelection() && !model.ReadOnly()) {
-    services.SetClipboardText(model.SelectedText());
+    services.SetClipboardText(ClipboardFromText(model.SelectedText()));
     model.DeleteSelection();
   }
 }
@@ -32,7 +61,7 @@ void PasteClipboard(TextModel& model, EditorServices& services) {
     return;
   }
   if (const auto text = services.ClipboardText()) {
-    model.Paste(*text);
+    model.Paste(TextFromClipboard(*text));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/keytable.h"
 #include "platform/textmodel.h"
@@ -15,11 +16,17 @@ class EditorServices {
   virtual ~EditorServices() = default;
   // The system's default beep.
   virtual void Beep() = 0;
-  // Puts bytes (CR LF at line breaks) on the clipboard as plain text, replacing what it held.
+  // Puts bytes (LF at line breaks) on the clipboard as plain text, replacing what it held.
   virtual void SetClipboardText(const std::string& bytes) = 0;
   // The clipboard's plain text as bytes; nothing when it holds no text.
   virtual std::optional<std::string> ClipboardText() = 0;
 };
+
+// The editor's text as other programs on this system take it: each CR LF as LF.
+std::string ClipboardFromText(std::string_view text);
+// Clipboard text as the editor takes it: CR LF, a lone CR and a lone LF each a line break
+// (CR LF), since programs here separate lines with LF.
+std::string TextFromClipboard(std::string_view clipboard);
 
 // Undo; beeps when there is nothing to undo or the text is read-only.
 void UndoOrBeep(TextModel& model, EditorServices& services);

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
@@ -12,6 +15,7 @@
 
 #include "platform/application.h"
 #include "platform/filenames.h"
+#include "platform/helpcontext.h"
 
 namespace veskor {
 
@@ -66,6 +70,8 @@ MessageBox::MessageBox(const MessageRequest& request, std::function<void(int)> o
     : QDialog(parent) {
   setWindowTitle(MsgDlgCaption(request.Type));
   setModal(true);
+  // F1 in the box shows the same topic as its Help button.
+  SetHelpContext(*this, request.HelpContext);
 
   auto* icon = new QLabel(this);
   const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -176,6 +182,30 @@ std::optional<std::string> QtDialogs::SaveFile(const SaveFileRequest& request) {
     dialog.selectFile(DecodeFileName(request.FileName));
   }
   return RunFileDialog(dialog);
+}
+
+bool QtDialogs::PrintDialog(QPrinter& printer, PrintRequest& request) {
+  QPrintDialog dialog(&printer, Parent());
+  // No page range and no copies of our own. PrintToFile keeps the platform's PDF printer in the
+  // list: with no printer installed it is the only way to print at all.
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, request.SelectionEnabled);
+  dialog.setPrintRange(request.SelectionEnabled && request.PrintRange == prSelection
+                           ? QAbstractPrintDialog::Selection
+                           : QAbstractPrintDialog::AllPages);
+  if (dialog.exec() != QDialog::Accepted) {
+    return false;
+  }
+  request.PrintRange =
+      dialog.printRange() == QAbstractPrintDialog::Selection ? prSelection : prAllPages;
+  return true;
+}
+
+void QtDialogs::PrinterSetupDialog(QPrinter& printer) {
+  QPageSetupDialog dialog(&printer, Parent());
+  dialog.exec();
 }
 
 }  // namespace veskor

@@ -1,4 +1,5 @@
-// The dialog seam over Qt: our own message box, QFileDialog for opening and saving.
+// The dialog seam over Qt: our own message box, QFileDialog for opening and saving,
+// QPrintDialog and QPageSetupDialog for printing.
 #pragma once
 
 #include <QDialog>
@@ -38,6 +39,8 @@ class QtDialogs : public Dialogs {
   int MessageDlg(const MessageRequest& request) override;
   std::optional<std::string> OpenFile(const OpenFileRequest& request) override;
   std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
+  bool PrintDialog(QPrinter& printer, PrintRequest& request) override;
+  void PrinterSetupDialog(QPrinter& printer) override;
 
  private:
   QWidget* Parent() const;

@@ -1,9 +1,12 @@
 // The paragraphs of a text and their display lines under word wrap, kept in blocks so that an
-// edit costs the same in a small text and in a large one.
+// edit costs the same in a small text and in a large one. A block holds its paragraphs' bytes
+// one after another in one string, so a short paragraph costs its bytes and eight more.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +45,8 @@ class TextBuffer {
   static constexpr char kBreak = '\r';
 
   std::size_t ParagraphCount() const { return paraCount_; }
-  // The bytes of paragraph i (0 <= i < ParagraphCount()).
-  const std::string& Paragraph(std::size_t i) const;
+  // The bytes of paragraph i (0 <= i < ParagraphCount()), valid until the next change.
+  std::string_view Paragraph(std::size_t i) const;
   // Bytes of all paragraphs, line breaks not counted.
   std::size_t ByteCount() const { return byteCount_; }
   // Display lines of the whole text, at least 1.
@@ -55,8 +58,11 @@ class TextBuffer {
 
   // Drops all paragraphs; AppendParagraph must follow at least once.
   void Reset();
-  // Adds a paragraph at the end (used while loading).
-  void AppendParagraph(std::string text);
+  // Adds a paragraph at the end (used while loading). A block cannot hold 4 GiB: a longer
+  // paragraph throws std::length_error.
+  void AppendParagraph(std::string_view text);
+  // Gives back the room kept for more paragraphs; loading calls it at the end.
+  void ShrinkToFit();
 
   // Inserts text at pos, kBreak bytes starting new paragraphs; returns the position behind it.
   TextPos Insert(TextPos pos, std::string_view text);
@@ -84,31 +90,65 @@ class TextBuffer {
   template <class F>
   bool Scan(std::size_t first, bool backward, F f) const;
 
+  // The first occurrence at or after start, or backward the last one that ends at or before
+  // it, that lies inside one paragraph. finder has Size(), First(bytes, from) and
+  // Last(bytes, limit) over a string_view, as PatternFinder; it searches a whole block at a
+  // time, and an occurrence across two paragraphs' bytes is passed over.
+  template <class Finder>
+  std::optional<TextPos> Find(const Finder& finder, TextPos start, bool backward) const;
+
   // Bytes the buffer holds on the heap and in itself, for the memory benchmark.
   std::size_t MemoryUse() const;
 
  private:
-  // Texts and their line counts side by side: summing a block's counts then runs over one
-  // small contiguous array, which keeps locating a display line cheap in a large text.
+  // The texts of a block's paragraphs one after another, where each ends, and their line
+  // counts: summing a block's counts runs over one small contiguous array, which keeps
+  // locating a display line cheap in a large text.
   struct Block {
-    std::vector<std::string> texts;
+    std::string bytes;
+    std::vector<std::uint32_t> ends;
     std::vector<std::uint32_t> counts;
     std::size_t lines = 0;
-    std::size_t bytes = 0;
+    std::size_t Size() const { return ends.size(); }
+    std::size_t Begin(std::size_t k) const { return k == 0 ? 0 : ends[k - 1]; }
+    std::string_view Text(std::size_t k) const {
+      return std::string_view(bytes).substr(Begin(k), ends[k] - Begin(k));
+    }
   };
+  // A block is filled to this many paragraphs or bytes while loading, and split when an edit
+  // makes it twice as large, so that an edit moves at most a few tens of kilobytes.
   static constexpr std::size_t kBlockParas = 1024;
+  static constexpr std::size_t kBlockBytes = 32 * 1024;
 
   std::uint32_t LinesOf(std::string_view text) const;
+  // Replaces count bytes at offset of paragraph para, k in block b, by text; relayouts it.
+  void Splice(std::size_t para, std::size_t b, std::size_t k, std::size_t offset, std::size_t count,
+              std::string_view text);
+  // Brings the cached wrap starts up to date after such a replacement; text is the new one.
+  void Rewrap(std::string_view text, std::size_t offset, std::size_t removed, std::size_t inserted);
+  void SetLines(std::size_t b, std::size_t k, std::uint32_t lines);
   // Block index and index in that block of paragraph i.
   std::pair<std::size_t, std::size_t> Locate(std::size_t i) const;
   // Recounts the lines of paragraph i after its text changed.
   void Relayout(std::size_t block, std::size_t index);
-  void InsertParagraphs(std::size_t at, std::vector<std::string> texts);
+  void InsertParagraphs(std::size_t at, const std::vector<std::string>& texts);
   void EraseParagraphs(std::size_t first, std::size_t count);
   void SplitBlock(std::size_t block);
   const std::vector<std::size_t>& StartsOf(std::size_t para) const;
 
+  // A block and the indexes of its first paragraph and display line. Edits, painting and
+  // search look near where they looked last, so seeking a block starts from the last one found.
+  struct Place {
+    std::size_t block = SIZE_MAX;
+    std::size_t firstPara = 0;
+    std::size_t firstLine = 0;
+  };
+  // The block holding display line target (byLine) or paragraph target; target must exist.
+  Place Seek(bool byLine, std::size_t target) const;
+  void ForgetPlace() const { place_.block = SIZE_MAX; }
+
   std::vector<Block> blocks_;
+  mutable Place place_;
   std::size_t paraCount_ = 0;
   std::size_t byteCount_ = 0;
   std::size_t lineCount_ = 0;
@@ -129,8 +169,8 @@ bool TextBuffer::Scan(std::size_t first, bool backward, F f) const {
   std::size_t index = first;
   if (!backward) {
     for (; b < blocks_.size(); ++b, i = 0) {
-      for (; i < blocks_[b].texts.size(); ++i, ++index) {
-        if (f(index, std::string_view(blocks_[b].texts[i]))) {
+      for (; i < blocks_[b].Size(); ++i, ++index) {
+        if (f(index, blocks_[b].Text(i))) {
           return true;
         }
       }
@@ -139,7 +179,7 @@ bool TextBuffer::Scan(std::size_t first, bool backward, F f) const {
   }
   for (;;) {
     for (;;) {
-      if (f(index, std::string_view(blocks_[b].texts[i]))) {
+      if (f(index, blocks_[b].Text(i))) {
         return true;
       }
       if (i == 0) {
@@ -153,7 +193,55 @@ bool TextBuffer::Scan(std::size_t first, bool backward, F f) const {
     }
     --b;
     --index;
-    i = blocks_[b].texts.size() - 1;
+    i = blocks_[b].Size() - 1;
+  }
+}
+
+template <class Finder>
+std::optional<TextPos> TextBuffer::Find(const Finder& finder, TextPos start, bool backward) const {
+  if (start.para >= paraCount_) {
+    return std::nullopt;
+  }
+  auto [b, k] = Locate(start.para);
+  std::size_t base = start.para - k;  // the index of block b's first paragraph
+  const std::size_t m = finder.Size();
+  auto paraOf = [](const Block& block, std::size_t at) {
+    return static_cast<std::size_t>(std::upper_bound(block.ends.begin(), block.ends.end(), at) -
+                                    block.ends.begin());
+  };
+  std::size_t at = blocks_[b].Begin(k) + std::min(start.offset, blocks_[b].Text(k).size());
+  if (!backward) {
+    for (;;) {
+      const Block& block = blocks_[b];
+      while (const std::optional<std::size_t> hit = finder.First(block.bytes, at)) {
+        const std::size_t p = paraOf(block, *hit);
+        if (*hit + m <= block.ends[p]) {
+          return TextPos{base + p, *hit - block.Begin(p)};
+        }
+        at = block.ends[p];  // every later start in that paragraph runs across its end too
+      }
+      base += block.Size();
+      if (++b == blocks_.size()) {
+        return std::nullopt;
+      }
+      at = 0;
+    }
+  }
+  for (;;) {
+    const Block& block = blocks_[b];
+    while (const std::optional<std::size_t> hit = finder.Last(block.bytes, at)) {
+      const std::size_t p = paraOf(block, *hit);
+      if (*hit + m <= block.ends[p]) {
+        return TextPos{base + p, *hit - block.Begin(p)};
+      }
+      at = block.ends[p];  // an earlier start in that paragraph may still end inside it
+    }
+    if (b == 0) {
+      return std::nullopt;
+    }
+    --b;
+    base -= blocks_[b].Size();
+    at = blocks_[b].bytes.size();
   }
 }
 

@@ -38,9 +38,13 @@ class Splitter {
         break;
       }
       const char* c = static_cast<const char*>(cr);
-      pending_.append(p, c);
-      into_.AppendParagraph(std::move(pending_));
-      pending_.clear();
+      if (pending_.empty()) {
+        into_.AppendParagraph(std::string_view(p, static_cast<std::size_t>(c - p)));
+      } else {
+        pending_.append(p, c);
+        into_.AppendParagraph(pending_);
+        pending_.clear();
+      }
       p = c + 1;
       if (p == end) {
         afterCR_ = true;
@@ -51,7 +55,10 @@ class Splitter {
     return end == data + n;
   }
 
-  void Finish() { into_.AppendParagraph(std::move(pending_)); }
+  void Finish() {
+    into_.AppendParagraph(pending_);
+    into_.ShrinkToFit();
+  }
 
  private:
   TextBuffer& into_;

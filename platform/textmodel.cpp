@@ -47,6 +47,7 @@ void TextModel::Reload(TextBuffer&& fresh) {
   buffer_ = std::move(fresh);
   buffer_.SetWrap(wordWrap_, wrapColumn_);
   caret_ = anchor_ = TextPos{};
+  caretAtLineEnd_ = false;
   goalColumn_.reset();
   topLine_ = 0;
   undo_.clear();
@@ -121,6 +122,7 @@ void TextModel::SetInsertMode(bool on) {
 
 void TextModel::SetWordWrap(bool on) {
   wordWrap_ = on;
+  caretAtLineEnd_ = false;
   buffer_.SetWrap(wordWrap_, wrapColumn_);
   SetTopLine(topLine_);
   Changed();
@@ -131,6 +133,7 @@ void TextModel::SetWrapColumn(int column) {
     return;
   }
   wrapColumn_ = column;
+  caretAtLineEnd_ = false;
   buffer_.SetWrap(wordWrap_, wrapColumn_);
   SetTopLine(topLine_);
   Changed();
@@ -145,7 +148,7 @@ std::string TextModel::LineText(long line, std::size_t capacity) const {
     throw std::out_of_range("line number out of range");
   }
   const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line - 1));
-  const std::string& text = buffer_.Paragraph(l.para);
+  const std::string_view text = buffer_.Paragraph(l.para);
   std::string out;
   std::size_t col = 0;
   for (std::size_t i = l.begin; i < l.end && out.size() < capacity; ++i) {
@@ -224,7 +227,7 @@ TextPos TextModel::Prev(TextPos pos) const {
 }
 
 TextPos TextModel::WordRightOf(TextPos pos) const {
-  const std::string& text = buffer_.Paragraph(pos.para);
+  const std::string_view text = buffer_.Paragraph(pos.para);
   if (pos.offset >= text.size()) {
     return Next(pos);
   }
@@ -245,7 +248,7 @@ TextPos TextModel::WordLeftOf(TextPos pos) const {
   if (pos.offset == 0) {
     return Prev(pos);
   }
-  const std::string& text = buffer_.Paragraph(pos.para);
+  const std::string_view text = buffer_.Paragraph(pos.para);
   std::size_t o = pos.offset;
   while (o > 0 && ClassOf(text[o - 1]) == ByteClass::Blank) {
     --o;
@@ -270,9 +273,26 @@ TextPos TextModel::LineEnd(long line) const {
   return {l.para, l.last || l.end == l.begin ? l.end : l.end - 1};
 }
 
-std::size_t TextModel::ColumnOf(TextPos pos) const {
-  const TextBuffer::Line l = buffer_.LineAt(buffer_.LineOf(pos));
-  const std::string& text = buffer_.Paragraph(l.para);
+bool TextModel::EndsAtWrapPoint(const TextBuffer::Line& l) const {
+  return !l.last && l.end > l.begin &&
+         ClassOf(buffer_.Paragraph(l.para)[l.end - 1]) != ByteClass::Blank;
+}
+
+bool TextModel::IsWrapPoint(TextPos pos) const {
+  if (pos.offset == 0) {
+    return false;
+  }
+  return buffer_.LineAt(buffer_.LineOf(pos)).begin == pos.offset;
+}
+
+std::size_t TextModel::DisplayLineOf(TextPos pos, bool atLineEnd) const {
+  const std::size_t line = buffer_.LineOf(pos);
+  return atLineEnd && IsWrapPoint(pos) ? line - 1 : line;
+}
+
+std::size_t TextModel::ColumnIn(std::size_t line, TextPos pos) const {
+  const TextBuffer::Line l = buffer_.LineAt(line);
+  const std::string_view text = buffer_.Paragraph(l.para);
   std::size_t col = 0;
   for (std::size_t i = l.begin; i < pos.offset && i < text.size(); ++i) {
     col = AdvanceColumn(col, text[i]);
@@ -280,10 +300,33 @@ std::size_t TextModel::ColumnOf(TextPos pos) const {
   return col;
 }
 
+std::size_t TextModel::ColumnOf(TextPos pos) const {
+  return ColumnIn(buffer_.LineOf(pos), pos);
+}
+
+std::size_t TextModel::LineColumns(long line) const {
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+  return ColumnIn(static_cast<std::size_t>(line), {l.para, l.end});
+}
+
+long TextModel::CaretLine() const {
+  return static_cast<long>(DisplayLineOf(caret_, caretAtLineEnd_));
+}
+
+std::size_t TextModel::CaretColumn() const {
+  return ColumnIn(static_cast<std::size_t>(CaretLine()), caret_);
+}
+
+LineColumn TextModel::CaretPosition() const {
+  const std::size_t line = static_cast<std::size_t>(CaretLine());
+  const TextBuffer::Line l = buffer_.LineAt(line);
+  return {static_cast<long>(line) + 1, static_cast<long>(caret_.offset - l.begin) + 1};
+}
+
 TextPos TextModel::PosAtColumn(long line, std::size_t x) const {
   line = std::clamp(line, 0L, LineCount() - 1);
   const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
-  const std::string& text = buffer_.Paragraph(l.para);
+  const std::string_view text = buffer_.Paragraph(l.para);
   const std::size_t limit = LineEnd(line).offset;
   std::size_t col = 0;
   std::size_t o = l.begin;
@@ -301,11 +344,25 @@ TextPos TextModel::PosAtColumn(long line, std::size_t x) const {
   return {l.para, o};
 }
 
-TextPos TextModel::VerticalTarget(long line) {
-  const std::size_t goal = goalColumn_.value_or(ColumnOf(caret_));
-  const TextPos target = PosAtColumn(line, goal);
+TextModel::Target TextModel::TargetAt(long line, std::size_t x) const {
+  line = std::clamp(line, 0L, LineCount() - 1);
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+  if (EndsAtWrapPoint(l) && x >= ColumnIn(static_cast<std::size_t>(line), {l.para, l.end})) {
+    return {{l.para, l.end}, true};  // behind the last character of a word broken here
+  }
+  return {PosAtColumn(line, x), false};
+}
+
+TextModel::Target TextModel::VerticalTarget(long line) {
+  const std::size_t goal = goalColumn_.value_or(CaretColumn());
+  const Target target = TargetAt(line, goal);
   goalColumn_ = goal;
   return target;
+}
+
+void TextModel::SetCaretAt(long line, std::size_t x, bool extend) {
+  const Target target = TargetAt(line, x);
+  PlaceCaret(target.pos, extend, target.atLineEnd);
 }
 
 LineColumn TextModel::ToLineColumn(TextPos pos) const {
@@ -327,13 +384,23 @@ TextPos TextModel::ToTextPos(long line, long column) const {
 SelectionInfo TextModel::Selection() const {
   SelectionInfo info;
   info.exists = HasSelection();
-  info.start = ToLineColumn(std::min(caret_, anchor_));
-  info.end = ToLineColumn(std::max(caret_, anchor_));
+  const TextPos from = std::min(caret_, anchor_);
+  const TextPos to = std::max(caret_, anchor_);
+  info.start = ToLineColumn(from);
+  // An end at a soft wrap belongs to the line of the last selected character.
+  const std::size_t line = DisplayLineOf(to, from < to);
+  info.end = {static_cast<long>(line) + 1,
+              static_cast<long>(to.offset - buffer_.LineAt(line).begin) + 1};
   return info;
 }
 
 void TextModel::SetCaret(TextPos pos, bool extend) {
+  PlaceCaret(pos, extend, false);
+}
+
+void TextModel::PlaceCaret(TextPos pos, bool extend, bool atLineEnd) {
   caret_ = Clamp(pos);
+  caretAtLineEnd_ = atLineEnd;
   if (!extend) {
     anchor_ = caret_;
   }
@@ -345,6 +412,7 @@ void TextModel::SetCaret(TextPos pos, bool extend) {
 
 void TextModel::CollapseCaret(TextPos pos) {
   caret_ = anchor_ = pos;
+  caretAtLineEnd_ = false;
 }
 
 void TextModel::MoveCaret(Move move, bool extend) {
@@ -352,6 +420,13 @@ void TextModel::MoveCaret(Move move, bool extend) {
   const long last = LineCount() - 1;
   std::optional<std::size_t> goal;
   TextPos target = caret_;
+  bool atLineEnd = false;
+  auto vertical = [&](long to) {
+    const Target t = VerticalTarget(to);
+    atLineEnd = t.atLineEnd;
+    goal = goalColumn_;
+    return t.pos;
+  };
   switch (move) {
     case Move::Left:
       target = Prev(caret_);
@@ -366,34 +441,36 @@ void TextModel::MoveCaret(Move move, bool extend) {
       target = WordRightOf(caret_);
       break;
     case Move::Up:
-      target = line > 0 ? VerticalTarget(line - 1) : caret_;
+      target = line > 0 ? vertical(line - 1) : caret_;
+      atLineEnd = line > 0 ? atLineEnd : caretAtLineEnd_;
       goal = goalColumn_;
       break;
     case Move::Down:
-      target = line < last ? VerticalTarget(line + 1) : caret_;
+      target = line < last ? vertical(line + 1) : caret_;
+      atLineEnd = line < last ? atLineEnd : caretAtLineEnd_;
       goal = goalColumn_;
       break;
     case Move::Home:
       target = LineHome(line);
       break;
-    case Move::End:
-      target = LineEnd(line);
+    case Move::End: {
+      const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+      atLineEnd = EndsAtWrapPoint(l);
+      target = atLineEnd ? TextPos{l.para, l.end} : LineEnd(line);
       break;
+    }
     case Move::PageUp:
     case Move::PageDown: {
       const long step = move == Move::PageUp ? -PageLines() : PageLines();
-      target = VerticalTarget(std::clamp(line + step, 0L, last));
-      goal = goalColumn_;
+      target = vertical(std::clamp(line + step, 0L, last));
       SetTopLine(topLine_ + step);
       break;
     }
     case Move::TopOfPage:
-      target = VerticalTarget(std::min(topLine_, last));
-      goal = goalColumn_;
+      target = vertical(std::min(topLine_, last));
       break;
     case Move::BottomOfPage:
-      target = VerticalTarget(std::min(topLine_ + visibleLines_ - 1, last));
-      goal = goalColumn_;
+      target = vertical(std::min(topLine_ + visibleLines_ - 1, last));
       break;
     case Move::TextStart:
       target = TextPos{};
@@ -402,7 +479,7 @@ void TextModel::MoveCaret(Move move, bool extend) {
       target = EndOfText();
       break;
   }
-  SetCaret(target, extend);
+  PlaceCaret(target, extend, atLineEnd);
   goalColumn_ = goal;
 }
 
@@ -415,6 +492,9 @@ void TextModel::SelectRange(long firstLine, long firstColumn, long lastLine, lon
   const TextPos last = ToTextPos(lastLine, lastColumn);
   anchor_ = caretAtEnd ? first : last;
   caret_ = caretAtEnd ? last : first;
+  // A caret put behind the last character of a line broken inside a word stays on that line.
+  const long caretLine = std::clamp(caretAtEnd ? lastLine : firstLine, 1L, LineCount());
+  caretAtLineEnd_ = static_cast<long>(buffer_.LineOf(caret_)) + 1 != caretLine;
   goalColumn_.reset();
   EndTyping();
   ScrollToCaret();
@@ -427,6 +507,7 @@ void TextModel::SelectAll() {
   }
   anchor_ = EndOfText();
   caret_ = TextPos{};
+  caretAtLineEnd_ = false;
   goalColumn_.reset();
   EndTyping();
   ScrollToCaret();
@@ -435,7 +516,7 @@ void TextModel::SelectAll() {
 
 void TextModel::SelectWordAt(TextPos pos) {
   pos = Clamp(pos);
-  const std::string& text = buffer_.Paragraph(pos.para);
+  const std::string_view text = buffer_.Paragraph(pos.para);
   if (text.empty()) {
     SetCaret(pos);
     return;
@@ -452,6 +533,7 @@ void TextModel::SelectWordAt(TextPos pos) {
   }
   anchor_ = {pos.para, begin};
   caret_ = {pos.para, end};
+  caretAtLineEnd_ = false;
   goalColumn_.reset();
   EndTyping();
   ScrollToCaret();
@@ -478,7 +560,7 @@ void TextModel::BeginStep() {
   current_.emplace();
   current_->caretBefore = caret_;
   current_->anchorBefore = anchor_;
-  current_->bytes = sizeof(Step);
+  current_->bytes = kUndoStepHeader;
 }
 
 void TextModel::ApplyEdit(const Edit& e, bool inverse) {
@@ -527,7 +609,7 @@ TextPos TextModel::DoInsert(TextPos pos, std::string_view text) {
     edits.back().text.append(text);
     current_->bytes += text.size();
   } else {
-    current_->bytes += sizeof(Edit) + text.size();
+    current_->bytes += text.size();
     edits.push_back(std::move(e));
   }
   return EndOfInsert(pos, text);
@@ -539,7 +621,7 @@ void TextModel::DoErase(TextPos from, TextPos to) {
   }
   Edit e{false, from, buffer_.Text(from, to)};
   ApplyEdit(e, false);
-  current_->bytes += sizeof(Edit) + e.text.size();
+  current_->bytes += e.text.size();
   current_->edits.push_back(std::move(e));
 }
 
@@ -594,6 +676,7 @@ bool TextModel::Undo() {
   }
   caret_ = step.caretBefore;
   anchor_ = step.anchorBefore;
+  caretAtLineEnd_ = false;
   redo_.push_back(std::move(step));
   goalColumn_.reset();
   ScrollToCaret();
@@ -613,6 +696,7 @@ bool TextModel::Redo() {
   }
   caret_ = step.caretAfter;
   anchor_ = step.anchorAfter;
+  caretAtLineEnd_ = false;
   undo_.push_back(std::move(step));
   goalColumn_.reset();
   ScrollToCaret();
@@ -815,25 +899,14 @@ bool TextModel::Search(std::string_view text, unsigned options) {
   const bool global = (options & kSearchGlobal) != 0;
   const PatternFinder finder(text, (options & kSearchMatchCase) != 0);
   const TextPos start = global ? (backward ? EndOfText() : TextPos{}) : caret_;
-  std::optional<TextPos> found;
-  buffer_.Scan(start.para, backward, [&](std::size_t i, std::string_view p) {
-    std::optional<std::size_t> at;
-    if (backward) {
-      at = finder.Last(p, i == start.para ? start.offset : p.size());
-    } else {
-      at = finder.First(p, i == start.para ? start.offset : 0);
-    }
-    if (at) {
-      found = TextPos{i, *at};
-    }
-    return at.has_value();
-  });
+  const std::optional<TextPos> found = buffer_.Find(finder, start, backward);
   if (!found) {
     return false;
   }
   const TextPos end{found->para, found->offset + finder.Size()};
   anchor_ = backward ? end : *found;
   caret_ = backward ? *found : end;
+  caretAtLineEnd_ = false;
   goalColumn_.reset();
   EndTyping();
   ScrollToCaret();

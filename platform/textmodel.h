@@ -23,6 +23,8 @@ inline constexpr unsigned kSearchGlobal = 8;
 
 inline constexpr int kMarkerCount = 10;
 inline constexpr std::size_t kDefaultUndoBufferSize = 8192;
+// What the undo history counts for a step besides the text it stores.
+inline constexpr std::size_t kUndoStepHeader = 16;
 inline constexpr int kDefaultWrapColumn = 80;
 
 // A position as the callers see it: display line and column, both counted from 1.
@@ -126,14 +128,22 @@ class TextModel {
   // The caret, and the other end of the selection (equal to the caret without one).
   TextPos Caret() const { return caret_; }
   TextPos Anchor() const { return anchor_; }
-  // The caret as display line and column.
-  LineColumn CaretPosition() const { return ToLineColumn(caret_); }
+  // The caret as display line and column. A caret behind the last character of a line broken
+  // inside a word (End there) stands at the wrap point but shows on that line, at its end.
+  LineColumn CaretPosition() const;
+  // The caret's display line (from 0) and visual column (tabs expanded, from 0) as shown.
+  long CaretLine() const;
+  std::size_t CaretColumn() const;
   // A non-empty range is selected.
   bool HasSelection() const { return caret_ != anchor_; }
-  // Whether there is a selection, and its start and end as display lines and columns.
+  // Whether there is a selection, and its start and end as display lines and columns; an end
+  // at a soft wrap is reported on the line of the last selected character, behind it.
   SelectionInfo Selection() const;
   // Caret to pos (clamped to the text), the selection dropped or extended to it.
   void SetCaret(TextPos pos, bool extend = false);
+  // Caret to the position in display line (from 0) nearest to visual column x, as a click
+  // there puts it: past the end of a line broken inside a word, behind its last character.
+  void SetCaretAt(long line, std::size_t x, bool extend = false);
   // One caret movement; Up and Down keep the column of the first of successive moves, a page
   // move scrolls the view by the same number of lines.
   void MoveCaret(Move move, bool extend);
@@ -156,6 +166,8 @@ class TextModel {
   TextPos PosAtColumn(long line, std::size_t x) const;
   // The visual column (tabs expanded, from 0) of pos in its display line.
   std::size_t ColumnOf(TextPos pos) const;
+  // The visual columns (tabs expanded) that display line (from 0) takes.
+  std::size_t LineColumns(long line) const;
 
   // --- editing: each returns false and changes nothing while read-only ---
   // Types one byte: replaces the selection, or in overwrite mode the byte at the caret.
@@ -178,10 +190,11 @@ class TextModel {
   // False (the caller beeps) when there is nothing to undo or redo.
   bool Undo();
   bool Redo();
-  // The history's limit in bytes; beyond it the oldest steps are dropped.
+  // The history's limit in bytes; beyond it the oldest steps are dropped. A step larger than
+  // the whole limit cannot be kept, and the steps before it cannot be undone without it.
   std::size_t UndoBufferSize() const { return undoLimit_; }
   void SetUndoBufferSize(std::size_t bytes);
-  // Bytes the history holds now (texts of its steps and their bookkeeping).
+  // Bytes the history holds now: the texts its steps store, and kUndoStepHeader per step.
   std::size_t HistoryBytes() const { return historyBytes_; }
 
   // --- markers 0 to 9; other numbers are ignored ---
@@ -222,7 +235,19 @@ class TextModel {
   void ApplyEdit(const Edit& e, bool inverse);
   void Trim();
   void EndTyping() { typing_ = false; }
+  struct Target {
+    TextPos pos;
+    bool atLineEnd;
+  };
+  void PlaceCaret(TextPos pos, bool extend, bool atLineEnd);
   void CollapseCaret(TextPos pos);
+  // Whether display line l is broken inside a word, so that its end is the next one's start.
+  bool EndsAtWrapPoint(const TextBuffer::Line& l) const;
+  // Whether pos starts a display line that is not its paragraph's first.
+  bool IsWrapPoint(TextPos pos) const;
+  std::size_t DisplayLineOf(TextPos pos, bool atLineEnd) const;
+  std::size_t ColumnIn(std::size_t line, TextPos pos) const;
+  Target TargetAt(long line, std::size_t x) const;
   TextPos Clamp(TextPos pos) const;
   TextPos Next(TextPos pos) const;
   TextPos Prev(TextPos pos) const;
@@ -230,9 +255,8 @@ class TextModel {
   TextPos WordRightOf(TextPos pos) const;
   TextPos LineHome(long line) const;
   TextPos LineEnd(long line) const;
-  TextPos VerticalTarget(long line);
+  Target VerticalTarget(long line);
   TextPos EndOfText() const;
-  long CaretLine() const { return static_cast<long>(buffer_.LineOf(caret_)); }
   long PageLines() const { return visibleLines_ > 1 ? visibleLines_ - 1 : 1; }
   long MaxTopLine() const;
 
@@ -247,6 +271,7 @@ class TextModel {
 
   TextPos caret_;
   TextPos anchor_;
+  bool caretAtLineEnd_ = false;  // shown at the end of the line before (see CaretPosition)
   std::optional<std::size_t> goalColumn_;  // kept over successive vertical moves
   long topLine_ = 0;
   long visibleLines_ = 1;

@@ -36,8 +36,28 @@ std::optional<std::size_t> PatternFinder::First(std::string_view text, std::size
   }
   const char* h = text.data();
   const char* p = pattern_.data();
-  if (matchCase_) {  // the C library's search is faster than any table walk
-    const void* at = memmem(h + from, n - from, p, m);
+  if (matchCase_) {
+    // Candidates by the first byte through memchr, which outruns any table walk while they
+    // are rare; once they come thick the C library's memmem takes the rest.
+    std::size_t pos = from;
+    std::size_t candidates = 0;
+    const std::size_t lastStart = n - m;
+    while (candidates < 8 + (pos - from) / 64) {
+      const void* c = std::memchr(h + pos, p[0], lastStart + 1 - pos);
+      if (c == nullptr) {
+        return std::nullopt;
+      }
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(c) - h);
+      if (std::memcmp(h + at + 1, p + 1, m - 1) == 0) {
+        return at;
+      }
+      pos = at + 1;
+      if (pos > lastStart) {
+        return std::nullopt;
+      }
+      ++candidates;
+    }
+    const void* at = memmem(h + pos, n - pos, p, m);
     if (at == nullptr) {
       return std::nullopt;
     }

@@ -10,7 +10,7 @@
 
 namespace veskor {
 
-// With match case the C library's memmem and memrchr; without it a Horspool search over a
+// With match case the C library's memchr, memmem and memrchr; without it a Horspool search over a
 // 256-entry skip table in which both sides are compared in Windows-1252 upper case.
 class PatternFinder {
  public:

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,10 +22,8 @@
 namespace veskor {
 namespace {
 
-// Columns the horizontal scroll bar offers at least when word wrap is off; the widest visible
-// line and the caret's column widen it.
-constexpr std::size_t kMinScrollColumns = 256;
 constexpr int kMarkerBox = 11;
+constexpr int kDragScrollMs = 40;
 
 class WaitCursor {
  public:
@@ -126,19 +125,42 @@ bool TextView::Search(std::string_view text, unsigned options) {
   return model_.Search(text, options);
 }
 
-TextPos TextView::PosAt(QPoint point) const {
+std::pair<long, std::size_t> TextView::GridAt(QPoint point) const {
   const int row = point.y() < 0 ? -1 - (-point.y() - 1) / lineHeight_ : point.y() / lineHeight_;
   const long line = std::clamp(model_.TopLine() + row, 0L, model_.LineCount() - 1);
   const int x = std::max(0, point.x() - kLeftMargin + charWidth_ / 2) / charWidth_;
-  return model_.PosAtColumn(line, static_cast<std::size_t>(x + leftColumn_));
+  return {line, static_cast<std::size_t>(x + leftColumn_)};
+}
+
+TextPos TextView::PosAt(QPoint point) const {
+  const auto [line, column] = GridAt(point);
+  return model_.PosAtColumn(line, column);
+}
+
+void TextView::CaretToPoint(QPoint point, bool extend) {
+  const auto [line, column] = GridAt(point);
+  model_.SetCaretAt(line, column, extend);
+}
+
+void TextView::DragCaret() {
+  auto [line, column] = GridAt(dragPoint_);
+  if (!model_.WordWrap() && dragPoint_.x() < kLeftMargin && leftColumn_ > 0) {
+    column = static_cast<std::size_t>(leftColumn_ - 1);  // left of the text: one column back
+  }
+  model_.SetCaretAt(line, column, true);
 }
 
 QRect TextView::CellRect(TextPos pos) const {
   const long row = static_cast<long>(model_.Buffer().LineOf(pos)) - model_.TopLine();
   const long col = static_cast<long>(model_.ColumnOf(pos)) - leftColumn_;
-  const int height = caretHeight_ > 0 ? caretHeight_ : lineHeight_;
-  return QRect(kLeftMargin + static_cast<int>(col) * charWidth_,
-               static_cast<int>(row) * lineHeight_, charWidth_, height);
+  return QRect(ColumnX(col), static_cast<int>(row) * lineHeight_, charWidth_, lineHeight_);
+}
+
+QRect TextView::CaretRect() const {
+  const long row = model_.CaretLine() - model_.TopLine();
+  const long col = static_cast<long>(model_.CaretColumn()) - leftColumn_;
+  const int height = caretHeight_ > 0 ? std::min(caretHeight_, lineHeight_) : lineHeight_;
+  return QRect(ColumnX(col), static_cast<int>(row) * lineHeight_, charWidth_, height);
 }
 
 // --- services for the commands ---
@@ -174,9 +196,22 @@ void TextView::ModelChanged() {
 
 void TextView::UpdateMetrics() {
   const QFontMetrics fm(font());
-  charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+  charWidth_ = std::max(1, fm.averageCharWidth());
   lineHeight_ = std::max(1, fm.lineSpacing());
   ascent_ = fm.ascent();
+  rawFont_ = QRawFont::fromFont(font());
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    glyphs_[b] = 0;
+    if (Cp1252Look(byte) == ByteLook::Character && rawFont_.isValid()) {
+      const QList<quint32> glyph =
+          rawFont_.glyphIndexesForString(QString(QChar(Cp1252ToUnicode(byte))));
+      glyphs_[b] = glyph.isEmpty() ? 0 : glyph.front();
+    }
+  }
+  smallFont_ = font();
+  smallFont_.setPixelSize(std::max(6, lineHeight_ * 3 / 5));
+  smallFont_.setBold(true);
   model_.SetVisibleLines(VisibleLines());
   SyncScrollBars();
   viewport()->update();
@@ -193,11 +228,11 @@ void TextView::SyncScrollBars() {
   if (model_.WordWrap()) {
     h->setRange(0, 0);
   } else {
-    std::size_t widest = std::max(kMinScrollColumns, model_.ColumnOf(model_.Caret()) + 1);
+    // The widest visible line, tabs expanded, and room for the caret behind its character.
+    std::size_t widest = model_.CaretColumn() + 1;
     const long last = std::min(model_.LineCount(), model_.TopLine() + visible);
     for (long line = model_.TopLine(); line < last; ++line) {
-      const TextBuffer::Line l = model_.Buffer().LineAt(static_cast<std::size_t>(line));
-      widest = std::max(widest, l.end - l.begin + 1);
+      widest = std::max(widest, model_.LineColumns(line));
     }
     const int columns = VisibleColumns();
     h->setRange(0, std::max(0, static_cast<int>(widest) - columns));
@@ -213,7 +248,7 @@ void TextView::ShowCaretColumn() {
     leftColumn_ = 0;
     return;
   }
-  const int col = static_cast<int>(model_.ColumnOf(model_.Caret()));
+  const int col = static_cast<int>(model_.CaretColumn());
   const int columns = VisibleColumns();
   if (col < leftColumn_) {
     leftColumn_ = col;
@@ -267,12 +302,21 @@ void TextView::focusOutEvent(QFocusEvent* event) {
 }
 
 void TextView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == dragScroll_.timerId()) {
+    // The caret goes to the point beyond the edge again, which scrolls one step further.
+    if (dragging_) {
+      DragCaret();
+    } else {
+      dragScroll_.stop();
+    }
+    return;
+  }
   if (event->timerId() != blink_.timerId()) {
     QAbstractScrollArea::timerEvent(event);
     return;
   }
   caretOn_ = !caretOn_;
-  viewport()->update(CellRect(model_.Caret()));
+  viewport()->update(CaretRect());
 }
 
 bool TextView::focusNextPrevChild(bool next) {
@@ -321,7 +365,7 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
   if (query == Qt::ImCursorRectangle) {
-    return CellRect(model_.Caret());
+    return CaretRect();
   }
   if (query == Qt::ImEnabled) {
     return !model_.ReadOnly();
@@ -353,20 +397,31 @@ void TextView::mousePressEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
-  model_.SetCaret(PosAt(event->position().toPoint()),
-                  (event->modifiers() & Qt::ShiftModifier) != 0);
+  CaretToPoint(event->position().toPoint(), (event->modifiers() & Qt::ShiftModifier) != 0);
   dragging_ = true;
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-    model_.SetCaret(PosAt(event->position().toPoint()), true);
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
+    return;
+  }
+  dragPoint_ = event->position().toPoint();
+  DragCaret();
+  const QRect text = viewport()->rect().adjusted(model_.WordWrap() ? 0 : kLeftMargin, 0, 0, 0);
+  const bool outside =
+      dragPoint_.y() < text.top() || dragPoint_.y() > text.bottom() ||
+      (!model_.WordWrap() && (dragPoint_.x() < text.left() || dragPoint_.x() > text.right()));
+  if (!outside) {
+    dragScroll_.stop();
+  } else if (!dragScroll_.isActive()) {
+    dragScroll_.start(kDragScrollMs, this);
   }
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     dragging_ = false;
+    dragScroll_.stop();
   }
 }
 
@@ -377,6 +432,18 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   model_.SelectWordAt(PosAt(event->position().toPoint()));
   dragging_ = false;
+  dragScroll_.stop();
+}
+
+bool TextView::event(QEvent* event) {
+  // A key of the table is the control's own: it reaches the control before any shortcut of the
+  // window, so that Ctrl+C in the viewer copies the viewer's text.
+  if (event->type() == QEvent::ShortcutOverride && controller_ != nullptr &&
+      controller_->Translate(static_cast<const QKeyEvent&>(*event)) != ccNone) {
+    event->accept();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
 }
 
 void TextView::contextMenuEvent(QContextMenuEvent* event) {
@@ -405,7 +472,7 @@ void TextView::paintEvent(QPaintEvent*) {
   }
   PaintMargin(p);
   if (hasFocus() && caretOn_) {
-    QRect caret = CellRect(model_.Caret());
+    QRect caret = CaretRect();
     if (caret.right() >= kLeftMargin) {
       if (model_.InsertMode()) {
         caret.setWidth(2);
@@ -421,7 +488,7 @@ void TextView::paintEvent(QPaintEvent*) {
 
 void TextView::PaintLine(QPainter& p, long line, int y, TextPos from, TextPos to, bool showSel) {
   const TextBuffer::Line l = model_.Buffer().LineAt(static_cast<std::size_t>(line));
-  const std::string& text = model_.Buffer().Paragraph(l.para);
+  const std::string_view text = model_.Buffer().Paragraph(l.para);
   // The selection keeps its colours without the focus: HideSelection off shows it as it was.
   const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
   const QColor highlightText = palette().color(QPalette::Active, QPalette::HighlightedText);
@@ -432,67 +499,97 @@ void TextView::PaintLine(QPainter& p, long line, int y, TextPos from, TextPos to
   const TextPos selEnd = std::min(to, lineEnd);
   const bool anySel = showSel && selBegin < selEnd;
   const bool breakSel = showSel && l.last && from <= lineEnd && to > lineEnd;
-  const int x0 = kLeftMargin - leftColumn_ * charWidth_;
   const auto firstCol = static_cast<std::size_t>(leftColumn_);
   const std::size_t lastCol = firstCol + static_cast<std::size_t>(VisibleColumns()) + 2;
+  auto cellX = [&](std::size_t col) { return ColumnX(static_cast<long>(col) - leftColumn_); };
 
-  QString run;
-  std::size_t runCol = 0;
-  bool runSel = false;
-  auto cellX = [&](std::size_t col) { return x0 + static_cast<int>(col) * charWidth_; };
-  auto flush = [&] {
-    if (run.isEmpty()) {
-      return;
-    }
-    const int x = cellX(runCol);
-    if (runSel) {
-      p.fillRect(x, y, static_cast<int>(run.size()) * charWidth_, lineHeight_, highlight);
-    }
-    p.setPen(runSel ? highlightText : textColor);
-    p.drawText(x, y + ascent_, run);
-    run.clear();
+  // Each glyph stands at its own cell's left edge, whatever the font's own advance.
+  QList<quint32> glyphs[2];
+  QList<QPointF> places[2];
+  struct Special {
+    std::size_t col;
+    std::uint8_t byte;
+    bool sel;
   };
-
+  std::vector<Special> specials;
+  std::size_t selFromCol = SIZE_MAX;
+  std::size_t selToCol = 0;
   std::size_t col = 0;
   for (std::size_t i = l.begin; i < l.end && col < lastCol; ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
     const std::size_t next = AdvanceColumn(col, text[i]);
-    if (next <= firstCol) {
-      col = next;
-      continue;
-    }
     const bool sel = anySel && i >= selBegin.offset && i < selEnd.offset;
-    if (byte == '\t') {
-      flush();
-      if (sel) {
-        p.fillRect(cellX(col), y, static_cast<int>(next - col) * charWidth_, lineHeight_,
-                   highlight);
-      }
+    if (sel) {
+      selFromCol = std::min(selFromCol, col);
+      selToCol = next;
+    }
+    if (next <= firstCol || byte == '\t' || byte == ' ') {
       col = next;
       continue;
     }
-    const char16_t glyph = Cp1252Glyph(byte);
-    const bool symbol = glyph != Cp1252ToUnicode(byte);
-    if (!run.isEmpty() && (sel != runSel || symbol)) {
-      flush();
-    }
-    if (run.isEmpty()) {
-      runCol = col;
-      runSel = sel;
-    }
-    run.append(QChar(glyph));
-    if (symbol) {
-      // A symbol may come from another font; keep it inside its own cell.
-      p.save();
-      p.setClipRect(cellX(col), y, charWidth_, lineHeight_);
-      flush();
-      p.restore();
+    if (glyphs_[byte] == 0) {
+      specials.push_back({col, byte, sel});
+    } else {
+      glyphs[sel].push_back(glyphs_[byte]);
+      places[sel].push_back(QPointF(cellX(col), y + ascent_));
     }
     col = next;
   }
-  flush();
   if (breakSel && col < lastCol) {
-    p.fillRect(cellX(col), y, charWidth_, lineHeight_, highlight);
+    selFromCol = std::min(selFromCol, col);
+    selToCol = col + 1;
+  }
+  if (selFromCol < selToCol) {
+    p.fillRect(cellX(selFromCol), y, static_cast<int>(selToCol - selFromCol) * charWidth_,
+               lineHeight_, highlight);
+  }
+  for (int sel = 0; sel < 2; ++sel) {
+    if (glyphs[sel].isEmpty()) {
+      continue;
+    }
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes(glyphs[sel]);
+    run.setPositions(places[sel]);
+    p.setPen(sel ? highlightText : textColor);
+    p.drawGlyphRun(QPointF(0, 0), run);
+  }
+  for (const Special& s : specials) {
+    PaintSpecialCell(p, QRect(cellX(s.col), y, charWidth_, lineHeight_), s.byte, s.sel);
+  }
+}
+
+void TextView::PaintSpecialCell(QPainter& p, QRect cell, std::uint8_t byte, bool selected) {
+  const QColor ink =
+      palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+  const QColor paper = selected ? palette().color(QPalette::Active, QPalette::Highlight)
+                                : palette().color(QPalette::Base);
+  switch (Cp1252Look(byte)) {
+    case ByteLook::Control: {
+      // The caret-notation letter cut out of a block, so that each control byte shows which
+      // one it is and none looks like a character.
+      const QRect block = cell.adjusted(0, 1, -1, -1);
+      p.fillRect(block, ink);
+      p.setFont(smallFont_);
+      p.setPen(paper);
+      p.drawText(block, Qt::AlignCenter, QString(QLatin1Char(Cp1252CaretLetter(byte))));
+      p.setFont(font());
+      break;
+    }
+    case ByteLook::Undefined:
+      // An empty box: the byte has no character of its own.
+      p.setPen(ink);
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(cell.adjusted(1, 2, -2, -3));
+      break;
+    case ByteLook::Character:
+      // A character the fixed font lacks comes from another font, kept inside its cell.
+      p.save();
+      p.setClipRect(cell);
+      p.setPen(ink);
+      p.drawText(cell.left(), cell.top() + ascent_, QString(QChar(Cp1252ToUnicode(byte))));
+      p.restore();
+      break;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QRawFont>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -53,7 +55,8 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void SetWrapColumn(int column) { model_.SetWrapColumn(column); }
   void SetUndoBufferSize(std::size_t bytes) { model_.SetUndoBufferSize(bytes); }
   bool InsertMode() const { return model_.InsertMode(); }
-  // Whole character columns that fit between the margins, at least 1.
+  // Whole character columns that fit between the margins, at least 1. A column is the font's
+  // average character width; every character is drawn in its column's cell.
   int VisibleColumns() const;
   // Whole display lines that fit, at least 1.
   int VisibleLines() const;
@@ -69,9 +72,10 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   bool HideSelection() const { return hideSelection_; }
   // Off keeps the selection highlighted while another control has the focus.
   void SetHideSelection(bool on);
-  // The caret's height in pixels; 0 is the font's line height.
+  // The caret's height in pixels as set; 0 is the font's line height.
   int CaretHeight() const { return caretHeight_; }
-  // Pixels; 0 means the font's line height.
+  // Pixels; 0 means the font's line height. A caret taller than a line is drawn a line high,
+  // so that it never covers the next line.
   void SetCaretHeight(int pixels);
 
   // --- operations: as the model's of the same name; clipboard ones convert through the
@@ -107,8 +111,10 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void ExecuteCommand(EditorCommand command) { RunEditorCommand(model_, command, *this); }
   // The text position under a point of the viewport.
   TextPos PosAt(QPoint point) const;
-  // The viewport rectangle of a position's character cell.
+  // The viewport rectangle of a position's character cell: a column wide, a line high.
   QRect CellRect(TextPos pos) const;
+  // The viewport rectangle the caret is drawn in (insert mode draws its left 2 pixels).
+  QRect CaretRect() const;
 
  signals:
   // The control sounded the system beep (nothing to undo, a character it cannot hold).
@@ -130,6 +136,7 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
@@ -144,7 +151,16 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void RestartBlink();
   void TypeText(const QString& text);
   void PaintLine(QPainter& p, long line, int y, TextPos selFrom, TextPos selTo, bool showSel);
+  void PaintSpecialCell(QPainter& p, QRect cell, std::uint8_t byte, bool selected);
   void PaintMargin(QPainter& p);
+  // The left edge of a visual column's cell in the viewport.
+  int ColumnX(long column) const { return kLeftMargin + static_cast<int>(column) * charWidth_; }
+  // The display line (from 0) and visual column nearest to a viewport point.
+  std::pair<long, std::size_t> GridAt(QPoint point) const;
+  void CaretToPoint(QPoint point, bool extend);
+  // Extends the selection to the drag's point; beyond an edge of the text the caret goes one
+  // line or column past it, so that each call scrolls one step further.
+  void DragCaret();
 
   TextModel model_;
   TOvcController* controller_ = nullptr;
@@ -159,7 +175,12 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   bool dragging_ = false;
   bool caretOn_ = true;
   QBasicTimer blink_;
+  QBasicTimer dragScroll_;  // runs while a drag holds the mouse outside the text
+  QPoint dragPoint_;
   TextPos lastCaret_;
+  QRawFont rawFont_;
+  QFont smallFont_;                    // the letters of control bytes
+  std::array<quint32, 256> glyphs_{};  // glyph of each byte's character; 0 when the font has none
 };
 
 // The source viewer: the control, always read-only, with the vertical scroll bar as needed.

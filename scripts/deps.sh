@@ -9,12 +9,22 @@ packages=(
   libbenchmark-dev                   # Google Benchmark for bench/
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev libgl-dev  # Qt 6 Widgets, Help, Multimedia
   libqt6sql6-sqlite                  # Qt Help reads its collections through SQLite
+  assistant-qt6                      # Qt Assistant, the viewer that shows the program's help
   libsimpleini-dev                   # the ini library under the settings file
   fonts-liberation                   # Liberation Mono, the fixed font of the text panes
   xvfb xauth                         # a display for the program on machines without one
+  openbox xdotool wmctrl x11-apps x11-utils  # the real-window tests: window manager, keys,
+                                     # window list, xwd, xprop and xwininfo
   poppler-utils                      # pdftotext, to read printed output back in tests
+  cups printer-driver-cups-pdf       # a private print server with a PDF queue for one test
   time                               # /usr/bin/time -v for the peak-memory check
   python3                            # scripts/check_includes.py, the include-graph check
+  help2man                           # the manual page veskor-convert(1), made from --help
+  man-db bsdextrautils file          # the install tests read the manual pages and the icons
+  desktop-file-utils appstream       # desktop-file-validate and appstreamcli for the install test
+  dpkg-dev lintian                   # dpkg-shlibdeps for the package; lintian checks it
+  parallel rsync openssh-server openssh-client  # the batch recipe across machines, run for real
+  openbox xdotool x11-utils wmctrl   # the installed program in a real window
   "$@"
 )
 

@@ -7,6 +7,9 @@
 
 namespace veskor {
 
+// The status line's text before the output directory.
+inline constexpr const char* kOutputDirPrefix = "Output Directory: ";
+
 // The options of one run. Before LoadOptions the Booleans are off and the texts empty.
 struct AppOptions {
   bool ShowHints = false;

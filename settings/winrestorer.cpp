@@ -1,10 +1,15 @@
 #include "settings/winrestorer.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/inifile.h"
@@ -45,36 +50,150 @@ std::optional<int> ReadStored(const IniFile& ini, const std::string& section,
   return Cut16(zero);
 }
 
-// A window that has not been shown has no frame yet, so its outer size cannot become an inner
-// one. This waits until the window system has framed the window and then takes the frame off
-// the stored outer size, so that a window restored before it is shown does not grow by its
-// frame at every start.
-class OuterSizeOnceFramed : public QObject {
+// The outer bounds a window last had in normal state. A window system may report anything
+// for a minimised window (openbox, a point on the way of its minimising animation, often off
+// the screen); a minimised window is stored as it would come back.
+class NormalBounds : public QObject {
  public:
-  static constexpr const char* kName = "veskorOuterSizeOnceFramed";
+  static constexpr const char* kName = "veskorNormalBounds";
 
-  OuterSizeOnceFramed(QWidget& form, QSize outer) : QObject(&form), outer_(outer) {
+  static NormalBounds& Of(QWidget& form) {
+    if (auto* bounds = Find(form)) {
+      return *bounds;
+    }
+    return *new NormalBounds(form);
+  }
+  static NormalBounds* Find(const QWidget& form) {
+    return form.findChild<NormalBounds*>(kName, Qt::FindDirectChildrenOnly);
+  }
+
+  QRect Bounds() const { return bounds_; }
+  void SetBounds(QRect bounds) { bounds_ = bounds; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show &&
+        type != QEvent::WindowStateChange) {
+      return false;
+    }
+    const auto& form = static_cast<const QWidget&>(*watched);
+    if (form.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+      return false;
+    }
+    bounds_ = form.frameGeometry();
+    return false;
+  }
+
+ private:
+  explicit NormalBounds(QWidget& form) : QObject(&form), bounds_(form.frameGeometry()) {
     setObjectName(kName);
     form.installEventFilter(this);
   }
 
+  QRect bounds_;
+};
+
+// A window that has not been shown has no frame yet, so its stored outer bounds cannot become
+// inner ones; and a window shown minimised before it has a frame comes up misplaced, or not
+// minimised at all, under some window managers (openbox among them). So such a window is shown
+// in normal state, takes its bounds once it is on the screen and framed, and only then is
+// minimised. Without this a window restored before it is shown creeps by its frame at every
+// start.
+class PlaceOnceShown : public QObject {
+ public:
+  static constexpr const char* kName = "veskorPlaceOnceShown";
+
+  PlaceOnceShown(QWidget& form, std::optional<QPoint> topLeft, std::optional<QSize> size,
+                 bool minimise)
+      : QObject(&form), form_(form), topLeft_(topLeft), size_(size), minimise_(minimise) {
+    setObjectName(kName);
+    form.installEventFilter(this);
+  }
+  static QObject* Find(const QWidget& form) {
+    return form.findChild<PlaceOnceShown*>(kName, Qt::FindDirectChildrenOnly);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
-      auto& form = static_cast<QWidget&>(*watched);
-      const QSize frame = form.frameGeometry().size() - form.size();
-      if (!frame.isNull()) {
-        form.removeEventFilter(this);
-        deleteLater();
-        form.resize(outer_ - frame);
+    if (watched == &form_ && event->type() == QEvent::Show && form_.windowHandle()) {
+      // The show event comes before the window is mapped: it maps in normal state.
+      if (minimise_) {
+        form_.setWindowState(form_.windowState() & ~Qt::WindowMinimized);
       }
+      form_.removeEventFilter(this);
+      form_.windowHandle()->installEventFilter(this);
+    } else if (watched == form_.windowHandle() && event->type() == QEvent::Expose &&
+               form_.windowHandle()->isExposed()) {
+      // A window manager maps a window only once it has framed it.
+      watched->removeEventFilter(this);
+      deleteLater();
+      Apply();
     }
     return false;
   }
 
  private:
-  QSize outer_;
+  void Apply() {
+    const QRect frame = form_.frameGeometry();
+    const QRect inner = form_.geometry();
+    const QSize innerSize = size_.value_or(frame.size()) - (frame.size() - inner.size());
+    if (topLeft_) {
+      form_.setGeometry(QRect(*topLeft_ + (inner.topLeft() - frame.topLeft()), innerSize));
+    } else if (size_) {
+      form_.resize(innerSize);
+    }
+    if (topLeft_ || size_) {
+      NormalBounds::Of(form_).SetBounds(
+          QRect(topLeft_.value_or(frame.topLeft()), size_.value_or(frame.size())));
+    }
+    if (minimise_) {
+      form_.setWindowState(form_.windowState() | Qt::WindowMinimized);
+    }
+  }
+
+  QWidget& form_;
+  std::optional<QPoint> topLeft_;
+  std::optional<QSize> size_;
+  bool minimise_;
 };
+
+// The squared distance from point to the nearest point of area.
+qint64 DistanceSquared(const QRect& area, QPoint point) {
+  const qint64 dx = std::max({area.left() - point.x(), 0, point.x() - area.right()});
+  const qint64 dy = std::max({area.top() - point.y(), 0, point.y() - area.bottom()});
+  return dx * dx + dy * dy;
+}
+
+// bounds unchanged when they lie wholly inside a screen's available area; else moved onto the
+// nearest screen's (the one it overlaps most, or the closest), keeping the size where it fits.
+QRect OntoNearestScreen(const QRect& bounds) {
+  std::optional<QRect> nearest;
+  qint64 bestOverlap = -1;
+  qint64 bestDistance = std::numeric_limits<qint64>::max();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    if (area.isEmpty()) {
+      continue;
+    }
+    if (area.contains(bounds)) {
+      return bounds;
+    }
+    const QRect overlap = area.intersected(bounds);
+    const qint64 overlapArea = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+    const qint64 distance = DistanceSquared(area, bounds.center());
+    if (overlapArea > bestOverlap || (overlapArea == bestOverlap && distance < bestDistance)) {
+      nearest = area;
+      bestOverlap = overlapArea;
+      bestDistance = distance;
+    }
+  }
+  if (!nearest) {
+    return bounds;
+  }
+  const QSize size = bounds.size().expandedTo(QSize(1, 1)).boundedTo(nearest->size());
+  return {std::clamp(bounds.left(), nearest->left(), nearest->right() + 1 - size.width()),
+          std::clamp(bounds.top(), nearest->top(), nearest->bottom() + 1 - size.height()),
+          size.width(), size.height()};
+}
 
 TRestoreItems Resolve(TRestoreItems items, TRestoreItems defaults) {
   return items.Contains(TRestoreItem::default_) ? defaults : items;
@@ -108,10 +227,14 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   items = Resolve(items, defaultItems_);
   const std::string prefix = KeyPrefix(form);
 
+  delete PlaceOnceShown::Find(form);
+  NormalBounds& normal = NormalBounds::Of(form);
+  bool minimiseOnceShown = false;
   if (items.Contains(TRestoreItem::state)) {
     switch (Cut16(ini.ReadInteger(section_, prefix + "_WindowState", 0))) {
       case kMinimised:
         form.setWindowState(Qt::WindowMinimized);
+        minimiseOnceShown = !form.isVisible();
         break;
       case kNormal:
         form.setWindowState(Qt::WindowNoState);
@@ -152,8 +275,22 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   // window that is not shown yet where it stands, instead of where the window system would
   // place it.
   if (!placed && !sized) {
+    if (minimiseOnceShown) {
+      new PlaceOnceShown(form, std::nullopt, std::nullopt, true);
+    }
     return;
   }
+  // Stored bounds off every screen (another monitor, a smaller screen, a window system that
+  // moved it) would bring the window back where the user cannot reach it.
+  const QRect fitted = OntoNearestScreen(QRect(left, top, width, height));
+  if (placed) {
+    left = fitted.left();
+    top = fitted.top();
+  }
+  sized = sized || fitted.size() != QSize(width, height);
+  width = fitted.width();
+  height = fitted.height();
+  normal.SetBounds(QRect(left, top, width, height));
   // Outer bounds become inner ones by the frame the window system draws.
   const QRect inner = form.geometry();
   if (inner != frame || form.isVisible()) {
@@ -167,23 +304,23 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
     }
     return;
   }
-  // Not framed yet: a window's position counts its frame, so move() places it right now; the
-  // size waits for the frame.
+  // Not framed yet: the outer bounds stand for the inner ones until the frame is known.
   if (placed) {
     form.move(left, top);
   }
   if (sized) {
     form.resize(width, height);
-    delete form.findChild<QObject*>(OuterSizeOnceFramed::kName, Qt::FindDirectChildrenOnly);
-    new OuterSizeOnceFramed(form, QSize(width, height));
   }
+  new PlaceOnceShown(form, placed ? std::optional(QPoint(left, top)) : std::nullopt,
+                     sized ? std::optional(QSize(width, height)) : std::nullopt, minimiseOnceShown);
 }
 
 void TWinRestorer::Save(TRestoreItems items, const QWidget& form) const {
   IniFile ini(iniName_);
   items = Resolve(items, defaultItems_);
   const std::string prefix = KeyPrefix(form);
-  const QRect frame = form.frameGeometry();
+  const NormalBounds* normal = form.isMinimized() ? NormalBounds::Find(form) : nullptr;
+  const QRect frame = normal ? normal->Bounds() : form.frameGeometry();
   if (items.Contains(TRestoreItem::size)) {
     ini.WriteInteger(section_, prefix + "_Width", frame.width());
     ini.WriteInteger(section_, prefix + "_Height", frame.height());

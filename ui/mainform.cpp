@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 #include <filesystem>
 
 #include "controls/about.h"
+#include "engine/fileerror.h"
 #include "engine/paths.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
@@ -89,7 +92,9 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
   CreateSpeedPanel();
   CreatePanes();
   ConnectCommands();
-  resize(kClientWidth, kClientHeight);
+  // The designed client area lies below the menu bar, as it did where the menu bar was part
+  // of the frame.
+  resize(kClientWidth, kClientHeight + MainMenu->sizeHint().height());
   ApplyTrackLimits();
 
   OpenFileDialog.Title = QStringLiteral("Open File ...");
@@ -109,6 +114,9 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
 
 TMainForm::~TMainForm() {
   RunCommand(dialogs_, [this] { FormDestroy(); });
+  // The application outlives the window: its handlers must not reach a window that is gone.
+  app_.SetOnIdle(nullptr);
+  app_.SetOnHint(nullptr);
 }
 
 void TMainForm::CreateMenu() {
@@ -122,6 +130,11 @@ void TMainForm::CreateMenu() {
   SaveItem = FileMenu->addAction(QStringLiteral("&Save"));
   SaveAs1 = FileMenu->addAction(QStringLiteral("Save &As..."));
   FileMenu->addSeparator();
+  Print1 = FileMenu->addAction(QStringLiteral("&Print..."));
+  Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  Print1->setShortcutContext(Qt::WindowShortcut);
+  PrintSetup1 = FileMenu->addAction(QStringLiteral("P&rint Setup..."));
+  FileMenu->addSeparator();
   ExitItem = FileMenu->addAction(QStringLiteral("E&xit"));
   ExitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   ExitItem->setShortcutContext(Qt::WindowShortcut);
@@ -129,14 +142,16 @@ void TMainForm::CreateMenu() {
   Convert1->setObjectName(QStringLiteral("Convert1"));
   SaveItem->setObjectName(QStringLiteral("SaveItem"));
   SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
+  Print1->setObjectName(QStringLiteral("Print1"));
+  PrintSetup1->setObjectName(QStringLiteral("PrintSetup1"));
   ExitItem->setObjectName(QStringLiteral("ExitItem"));
-  // The shortcut must work while the menu is closed, so the window holds the action too.
+  // Shortcuts must work while the menu is closed, so the window holds the actions too.
   addAction(ExitItem);
+  addAction(Print1);
 
-  Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
-  Help1->setObjectName(QStringLiteral("Help1"));
-  About1 = Help1->addAction(QStringLiteral("&About..."));
-  About1->setObjectName(QStringLiteral("About1"));
+  CreateEditMenus();
+  CreateOptionsMenu();
+  CreateHelpMenu();
 }
 
 QToolButton* TMainForm::AddToolButton(const char* name, int left, int width, const QString& hint,
@@ -198,6 +213,7 @@ void TMainForm::CreatePanes() {
   SplitPanel->setObjectName(QStringLiteral("SplitPanel"));
   SplitPanel->setFixedHeight(3);
   SplitPanel->setCursor(Qt::SplitVCursor);
+  SplitPanel->installEventFilter(this);
 
   Panel2 = LoweredPanel(this, "Panel2", 23);
   ConvFilelbl = TitlePanel(Panel2, QStringLiteral(" Converted File:"), "ConvFilelbl", 80);
@@ -227,6 +243,7 @@ void TMainForm::CreatePanes() {
   InfoPanel = new QFrame(Panel7);
   InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
   InfoPanel->setFixedHeight(23);
+  CreateLights();
   auto* bottom = new QVBoxLayout(Panel7);
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(1);
@@ -244,6 +261,15 @@ void TMainForm::CreatePanes() {
   layout->addWidget(Panel2);
   layout->addWidget(ConvMemo, 1);
   layout->addWidget(Panel7);
+
+  // Outside the layout, over the panes; shown only while the split bar is dragged.
+  SplitLine = new QWidget(this);
+  SplitLine->setObjectName(QStringLiteral("SplitLine"));
+  SplitLine->setAutoFillBackground(true);
+  QPalette line = SplitLine->palette();
+  line.setColor(QPalette::Window, Qt::black);
+  SplitLine->setPalette(line);
+  SplitLine->hide();
 }
 
 void TMainForm::ConnectCommands() {
@@ -254,7 +280,12 @@ void TMainForm::ConnectCommands() {
   bind(Convert1, &QAction::triggered, &TMainForm::GoBtnClick);
   bind(SaveItem, &QAction::triggered, &TMainForm::SaveItemClick);
   bind(SaveAs1, &QAction::triggered, &TMainForm::SaveAs1Click);
+  bind(Print1, &QAction::triggered, &TMainForm::Print1Click);
+  bind(PrintSetup1, &QAction::triggered, &TMainForm::PrintSetup1Click);
   bind(ExitItem, &QAction::triggered, &TMainForm::ExitItemClick);
+  bind(Contents1, &QAction::triggered, &TMainForm::Contents1Click);
+  bind(TopicSearch1, &QAction::triggered, &TMainForm::TopicSearch1Click);
+  bind(HowToUseHelp1, &QAction::triggered, &TMainForm::HowToUseHelp1Click);
   bind(About1, &QAction::triggered, &TMainForm::About1Click);
   bind(FileMenu, &QMenu::aboutToShow, &TMainForm::FileMenuClick);
   bind(ExitBtn, &QToolButton::clicked, &TMainForm::ExitItemClick);
@@ -263,18 +294,31 @@ void TMainForm::ConnectCommands() {
   bind(SaveBtn, &QToolButton::clicked, &TMainForm::SaveItemClick);
   bind(SaveAsBtn, &QToolButton::clicked, &TMainForm::SaveAs1Click);
   bind(CopyBtn, &QToolButton::clicked, &TMainForm::Copy1Click);
+  ConnectEditCommands();
 }
 
 void TMainForm::ApplyTrackLimits() {
   // The limits count the whole window; Qt's limits count the client area.
   const QSize frame = frameGeometry().size() - geometry().size();
-  setMinimumSize(kMinTrackSize - frame);
-  setMaximumSize(kMaxTrackSize - frame);
+  if (minimumSize() != kMinTrackSize - frame) {
+    setMinimumSize(kMinTrackSize - frame);
+  }
+  if (maximumSize() != kMaxTrackSize - frame) {
+    setMaximumSize(kMaxTrackSize - frame);
+  }
 }
 
-void TMainForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  ApplyTrackLimits();
+bool TMainForm::event(QEvent* event) {
+  // The window system frames the window some time after it is shown; the limits follow.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
+    ApplyTrackLimits();
+  }
+  const bool handled = QWidget::event(event);
+  if (type == QEvent::Resize) {
+    RunCommand(dialogs_, [this] { FormResize(); });
+  }
+  return handled;
 }
 
 void TMainForm::FormCreate() {
@@ -286,6 +330,7 @@ void TMainForm::FormCreate() {
   }
   // Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
+  app_.SetOnIdle([this] { ApplicationIdle(); });
   // Wrap one column short of the editor's width; asking for the width lays the editor out.
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   OpenFileDialog.InitialDir = ProgramDirectory();
@@ -297,10 +342,12 @@ void TMainForm::FormCreate() {
   SaveAsBtn->setEnabled(false);
   CopyBtn->setEnabled(false);
   GoBtn->setEnabled(false);
-  // Word Wrap joins the Options menu with its own command.
+  WordWrap1->setChecked(ConvMemo->WordWrap());
   // Nothing may be typed into the editor until a conversion has loaded a result.
   ConvMemo->SetReadOnly(true);
   SetStatus(OutputDirStatus());
+  // The first focus is the tool bar's, so no caret blinks in an empty pane.
+  SpeedPanel->setFocus();
 }
 
 void TMainForm::FormClose() {
@@ -311,18 +358,32 @@ void TMainForm::FormClose() {
   workDir_.reset();
   if (IniFile) {
     const EditorWordWrap wrap(*ConvMemo);
-    StoreOptions(*IniFile, AppOptions, wrap);
+    // A refused write is reported here, while the window is still up, and closing goes on.
+    settingsWriteRefused_ =
+        !RunCommand(dialogs_, [&] { StoreOptions(*IniFile, AppOptions, wrap); });
   }
   app_.Help(HelpCommand::Quit);
 }
 
 void TMainForm::FormDestroy() {
+  std::exception_ptr refused;
   if (WinRestorer && AppOptions.SavePos) {
-    WinRestorer->Save(kPlacementItems, *this);
+    try {
+      WinRestorer->Save(kPlacementItems, *this);
+    } catch (const FileError&) {
+      // The file refused the options at close and the user has been told; the same refusal
+      // again, after the window has gone, would tell nothing new.
+      if (!settingsWriteRefused_) {
+        refused = std::current_exception();
+      }
+    }
   }
   WinRestorer.reset();
   IniFile.reset();
   OpenHistory.reset();
+  if (refused) {
+    std::rethrow_exception(refused);
+  }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -349,13 +410,10 @@ void TMainForm::ShowHint() {
 
 void TMainForm::FileMenuClick() {
   const bool text = EditorHoldsText();
+  Print1->setEnabled(text);
   SaveItem->setEnabled(text);
   SaveAs1->setEnabled(text);
   Convert1->setEnabled(OrigMemo->IsOpen());
-}
-
-void TMainForm::Copy1Click() {
-  ConvMemo->CopyToClipboard();
 }
 
 void TMainForm::About1Click() {

@@ -2,7 +2,9 @@
 // take one document from its source to a saved text.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,15 +18,20 @@
 #include "platform/ovccontroller.h"
 #include "platform/textview.h"
 #include "settings/appoptions.h"
+#include "settings/lights.h"
+#include "settings/options.h"
 #include "settings/winrestorer.h"
 #include "ui/toolicons.h"
 
 class QAction;
+class QCheckBox;
+class QKeySequence;
 class QCloseEvent;
 class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QToolButton;
 
 namespace veskor {
@@ -32,7 +39,6 @@ namespace veskor {
 class Application;
 
 inline constexpr const char* kMainCaption = kProductVersion;
-inline constexpr const char* kOutputDirPrefix = "Output Directory: ";
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -57,13 +63,20 @@ class TMainForm : public QWidget {
   void ShowHint();
   // Enables the File menu's items for the current state.
   void FileMenuClick();
-  // Copies the editor's selection to the clipboard.
-  void Copy1Click();
   // Shows the About box modally; it is made for this one showing and destroyed afterwards.
   void About1Click();
 
+  // The Help menu's help commands (mainform_help.cpp).
+  void Contents1Click();
+  void TopicSearch1Click();
+  // Shows the contents of the help file on using help, then names the program's own again.
+  void HowToUseHelp1Click();
+
   // Open and Convert (mainform_open.cpp).
   void FileOpenClick();
+  // Opens chosen (an absolute path) as Open does with the file its dialog returned; the
+  // program's command line names a file so. The caller asks about modified text if need be.
+  void OpenSource(const std::string& chosen);
   void GoBtnClick();
 
   // Save, Save As and the prompts (mainform_save.cpp).
@@ -76,6 +89,54 @@ class TMainForm : public QWidget {
   // Before Convert replaces OutputFile: true means go on; may change OutputFile.
   bool OverwritePrompt();
 
+  // The Options menu and dialog (mainform_options.cpp).
+  // Makes OptionsDlg, a window of its own over this one; start-up calls it right after the
+  // window is made, since creating the window must not touch the dialog.
+  void CreateOptionsDlg();
+  // Shows the Options dialog modally and ignores its result: the dialog commits its changes.
+  void More1Click();
+  // The check marks of Word Wrap and Show Lights from the editor and the light bar.
+  void Options1Click();
+  // Flips the editor's word wrap; stored only at close.
+  void WordWrap1Click();
+  // Shows or hides the light bar; Panel7 gets height 47 or 23.
+  void ShowLights1Click();
+  // The five lights' colours from AppOptions: green for on, grey for off.
+  void UpdateLights();
+  // Each flips its option, sets the Options dialog's check box and writes the key at once.
+  void HintsLightClick();
+  void PosLightClick();
+  void OEMLightClick();
+  void LinksLightClick();
+  // Also sets the saved output directory aside or back, and the status line.
+  void SameDirLightClick();
+
+  // Editing commands and command states (mainform_edit.cpp).
+  // Each works on the result editor only.
+  void Undo1Click();
+  void Redo1Click();
+  void Cut1Click();
+  void Copy1Click();
+  void Paste1Click();
+  void Delete1Click();
+  void SelectAll1Click();
+  // Opening the Edit menu or the popup menu: the editor gets the focus and both menus' items
+  // their states.
+  void Edit1Click();
+  // The idle pass: SameDir, the lights, the editing tool buttons, the tooltip switch.
+  void ApplicationIdle();
+  // Print and Print Setup (mainform_print.cpp).
+  void Print1Click();
+  void PrintSetup1Click();
+  // The printer that Print Setup sets up and Print prints on, made at its first use.
+  QPrinter& Printer();
+
+  // The split bar, positions in the bar's own coordinates, and resizing (mainform_split.cpp).
+  void SplitPanelMouseDown(QPoint pos);
+  void SplitPanelMouseMove(QPoint pos);
+  void SplitPanelMouseUp(QPoint pos);
+  void FormResize();
+
   // The status line's text for the current output directory.
   QString OutputDirStatus() const;
 
@@ -84,6 +145,15 @@ class TMainForm : public QWidget {
   veskor::AppOptions AppOptions;
   OpenFileRequest OpenFileDialog;
   SaveFileRequest SaveDialog;
+  // Keeps the range chosen last for the whole run.
+  PrintRequest PrintDialog1;
+
+  // The split-bar drag, in the window's coordinates: a drag runs, the line shows, the mouse's y
+  // at the press, the line's place.
+  bool Dragging = false;
+  bool LineDrawn = false;
+  std::int16_t StartY = 0;
+  QPoint LastPos;
 
   // Owned beyond the controls; freed by FormDestroy.
   std::unique_ptr<veskor::IniFile> IniFile;
@@ -96,9 +166,34 @@ class TMainForm : public QWidget {
   QAction* Convert1;
   QAction* SaveItem;
   QAction* SaveAs1;
+  QAction* Print1;
+  QAction* PrintSetup1;
   QAction* ExitItem;
+  QMenu* Edit1;
+  QAction* Undo1;
+  QAction* Redo1;
+  QAction* Cut1;
+  QAction* Copy1;
+  QAction* Paste1;
+  QAction* Delete1;
+  QAction* SelectAll1;
+  QMenu* Options1;
+  QAction* WordWrap1;
+  QAction* ShowLights1;
+  QAction* More1;
+  QMenu* PopupMenu1;
+  QAction* Undo2;
+  QAction* Redo2;
+  QAction* Cut2;
+  QAction* Copy2;
+  QAction* Paste2;
+  QAction* Delete2;
   QMenu* Help1;
+  QAction* Contents1;
+  QAction* TopicSearch1;
+  QAction* HowToUseHelp1;
   QAction* About1;
+  TOptionsDlg* OptionsDlg = nullptr;
 
   QFrame* SpeedPanel;
   QToolButton* ExitBtn;
@@ -116,6 +211,8 @@ class TMainForm : public QWidget {
   QLabel* OrigFilelbl;
   TOvcTextFileViewer* OrigMemo;
   QFrame* SplitPanel;
+  // The line that follows a drag of the split bar, over the panes.
+  QWidget* SplitLine;
   QFrame* Panel2;
   QLabel* ConvFilelbl;
   TOvcTextFileEditor* ConvMemo;
@@ -123,13 +220,36 @@ class TMainForm : public QWidget {
   QFrame* Panel7;
   QLabel* StatusBar;
   QFrame* InfoPanel;
+  TLightPanel* Panel3;
+  TLightPanel* Panel4;
+  TLightPanel* Panel6;
+  TLightPanel* Panel5;
+  TLightPanel* Panel8;
+  TGraphicLight* HintsLight;
+  TGraphicLight* PosLight;
+  TGraphicLight* OEMLight;
+  TGraphicLight* LinksLight;
+  TGraphicLight* SameDirLight;
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateMenu();
+  void CreateOptionsMenu();
+  void CreateEditMenus();
+  // The editing tool buttons and the editor's popup menu, once both exist.
+  void ConnectEditCommands();
+  void CreateLights();
+  // A main-menu shortcut that is always live: it runs its menu's open handler, then item's
+  // command when item is enabled; an editing one acts only while the editor has the focus.
+  void AddMenuShortcut(QAction* item, const QKeySequence& key, void (TMainForm::*openHandler)(),
+                       bool editing);
+  // Flips one option of a light, its check box in the Options dialog, and writes its key.
+  void FlipOption(bool veskor::AppOptions::*option, QCheckBox* TOptionsDlg::*box);
+  void CreateHelpMenu();
   void CreateSpeedPanel();
   void CreatePanes();
   void ConnectCommands();
@@ -157,6 +277,14 @@ class TMainForm : public QWidget {
   std::unique_ptr<WorkDirectory> workDir_;
   // The file whose text the editor shows; empty when it shows none.
   std::string editorFile_;
+  // What the Options dialog reaches of this window.
+  std::unique_ptr<OptionsOwner> optionsOwner_;
+  // Whether the clipboard holds text, kept by the clipboard's change signal: asking the clipboard
+  // on every idle pass would talk to its owner each time.
+  bool clipboardHasText_ = false;
+  // The settings file refused the options at close, and the user has been told.
+  bool settingsWriteRefused_ = false;
+  std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace veskor

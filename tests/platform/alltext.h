@@ -23,7 +23,7 @@ inline std::string AllText(const TextModel& m) {
 inline std::vector<std::string> Paragraphs(const TextModel& m) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < m.Buffer().ParagraphCount(); ++i) {
-    out.push_back(m.Buffer().Paragraph(i));
+    out.emplace_back(m.Buffer().Paragraph(i));
   }
   return out;
 }

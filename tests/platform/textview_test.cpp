@@ -213,31 +213,49 @@ TEST_F(TextViewTest, TabTypesButShiftTabMovesTheFocusBack) {
   editor_->setParent(nullptr);
 }
 
-TEST_F(TextViewTest, ClipboardKeysUseCrLfAndTheCodePage) {
+TEST_F(TextViewTest, ClipboardKeysUseLfAndTheCodePage) {
+  // Programs here separate lines with LF: a copied line break is LF, and a pasted LF is a line
+  // break, so the LF byte inside a paragraph comes back as a break.
   Model().SetText("caf\xE9\r\nline\n2");
   Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
   Key(Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("café\r\nline\n2"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("café\nline\n2"));
   Key(Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(AllText(Model()), "");
   Key(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(AllText(Model()), "caf\xE9|line\n2");
+  EXPECT_EQ(AllText(Model()), "caf\xE9|line|2");
   QGuiApplication::clipboard()->setText(QString::fromUtf8("\xE2\x82\xAC \xC4\x80"));  // € Ā
   Key(Qt::Key_Insert, Qt::ShiftModifier);
-  EXPECT_EQ(AllText(Model()), "caf\xE9|line\n2\x80 ?");
+  EXPECT_EQ(AllText(Model()), "caf\xE9|line|2\x80 ?");
   Key(Qt::Key_Home, Qt::ShiftModifier);
   Key(Qt::Key_Delete, Qt::ShiftModifier);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("line\n2€ ?"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("2€ ?"));
   Key(Qt::Key_Home, Qt::ControlModifier);
   Key(Qt::Key_End, Qt::ShiftModifier);
   Key(Qt::Key_Insert, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("café"));
 }
 
+TEST_F(TextViewTest, PastedLineBreaksOfEveryKindBreakLinesAndCopiesEndWithoutNul) {
+  for (const char* pasted : {"a\r\nb", "a\rb", "a\nb"}) {
+    Model().SetText("");
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(pasted));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(AllText(Model()), "a|b") << pasted;
+  }
+  QGuiApplication::clipboard()->setText(QStringLiteral("1\n\n2\r\n\r3"));
+  Model().SetText("");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(AllText(Model()), "1||2||3");
+  editor_->SelectAll();
+  editor_->CopyToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1\n\n2\n\n3"));
+}
+
 TEST_F(TextViewTest, EveryByteSurvivesTheClipboard) {
   std::string bytes;
   for (int b = 0; b < 256; ++b) {
-    if (b != '\r') {
+    if (b != '\r' && b != '\n') {  // line breaks on the clipboard
       bytes.push_back(static_cast<char>(b));
     }
   }

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -37,6 +39,8 @@ class WinRestorerTest : public testing::Test {
   std::string SettingsPath() const { return config_.File("veskor.INI"); }
   void Store(const std::string& text) { WriteFileBytes(SettingsPath(), text); }
   std::string Stored() const { return ReadFileBytes(SettingsPath()); }
+  // The available area of the only screen the tests run on.
+  static QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
   void Restore(TRestoreItems items = kAll) {
     TWinRestorer(kProgram, false, kAll).Restore(items, form_);
   }
@@ -169,12 +173,50 @@ TEST_F(WinRestorerTest, InvalidWidthKeepsTheCurrentWidthOnly) {
 }
 
 TEST_F(WinRestorerTest, ValuesAreCutTo16Bits) {
-  // 66136 is 0x10258: 600 in the low 16 bits; $FFFF0190 is 400; 65535 is -1.
+  // 66136 is 0x10258: 600 in the low 16 bits; $FFFF0190 is 400; 65535 is -1, one pixel above
+  // the screen, so the window comes back onto the screen's top edge (read as 65535 it would
+  // come back at the bottom edge).
+  ASSERT_TRUE(Screen().contains(QRect(0, 0, 610, 400))) << "a screen too small for the test";
   Store(
       "[WindowsRestorer]\nTMainForm_Width=66136\nTMainForm_Height=$FFFF0190\n"
       "TMainForm_Top=65535\nTMainForm_Left=-65526\n");
   Restore();
-  EXPECT_EQ(form_.frameGeometry(), QRect(10, -1, 600, 400));
+  EXPECT_EQ(form_.frameGeometry(), QRect(10, 0, 600, 400));
+}
+
+struct OffScreenCase {
+  const char* what;
+  QRect stored;  // relative to the screen's available area
+  QRect restored;
+};
+
+TEST_F(WinRestorerTest, BoundsOffTheScreenComeBackOntoIt) {
+  const QRect area = Screen();
+  const int w = area.width();
+  const int h = area.height();
+  const OffScreenCase cases[] = {
+      {"wholly on the screen", {10, 20, 300, 200}, {10, 20, 300, 200}},
+      {"on its edges", {0, 0, w, h}, {0, 0, w, h}},
+      {"only the title on the screen", {40, h - 17, 300, 200}, {40, h - 200, 300, 200}},
+      {"past the right edge", {w - 50, 30, 300, 200}, {w - 300, 30, 300, 200}},
+      {"far above and left", {-5000, -3000, 300, 200}, {0, 0, 300, 200}},
+      {"far below and right", {w + 4000, h + 900, 300, 200}, {w - 300, h - 200, 300, 200}},
+      {"larger than the screen", {-20, 10, w + 100, h + 50}, {0, 0, w, h}},
+  };
+  for (const OffScreenCase& c : cases) {
+    const QRect stored = c.stored.translated(area.topLeft());
+    Store("[WindowsRestorer]\nTMainForm_Width=" + std::to_string(stored.width()) +
+          "\nTMainForm_Height=" + std::to_string(stored.height()) + "\nTMainForm_Top=" +
+          std::to_string(stored.y()) + "\nTMainForm_Left=" + std::to_string(stored.x()) + "\n");
+    Restore();
+    EXPECT_EQ(form_.frameGeometry(), c.restored.translated(area.topLeft())) << c.what;
+  }
+  // Only a size too large for the screen: cut to it, and the window system still places it.
+  Store("[WindowsRestorer]\nTMainForm_Width=30000\nTMainForm_Height=20000\n");
+  TMainForm sized;
+  TWinRestorer(kProgram, false, kAll).Restore(kDefault, sized);
+  EXPECT_EQ(sized.frameGeometry().size(), area.size());
+  EXPECT_FALSE(sized.testAttribute(Qt::WA_Moved));
 }
 
 TEST_F(WinRestorerTest, RestoresOnlyTheRequestedItems) {

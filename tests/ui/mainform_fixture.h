@@ -89,7 +89,7 @@ class MainFormTest : public testing::Test {
       --count;  // an empty last paragraph is not written
     }
     for (std::size_t i = 0; i < count; ++i) {
-      text += buffer.Paragraph(i) + "\r\n";
+      text.append(buffer.Paragraph(i)).append("\r\n");
     }
     return text;
   }

@@ -75,7 +75,8 @@ TEST_F(MainFormTest, StartsWithTheDesignedLayoutAndStates) {
   for (QAction* action : form->FileMenu->actions()) {
     items << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
-  EXPECT_EQ(items, (QStringList{"&Open...", "&Convert", "&Save", "Save &As...", "-", "E&xit"}));
+  EXPECT_EQ(items, (QStringList{"&Open...", "&Convert", "&Save", "Save &As...", "-", "&Print...",
+                                "P&rint Setup...", "-", "E&xit"}));
   EXPECT_EQ(form->ExitItem->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
 
   EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
