@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "engine/html5_encoding.h"
+
 namespace veskor::cli {
 namespace {
 
@@ -28,6 +30,10 @@ class Parser {
         o.inputs.push_back(arg);
       } else if (arg == "--") {
         filesOnly = true;
+      } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
+        if (std::string error = ReadEncoding(arg, o); !error.empty()) {
+          return error;
+        }
       } else if (arg.starts_with("--")) {
         if (std::string error = ReadLongOption(arg, o); !error.empty()) {
           return error;
@@ -64,6 +70,8 @@ class Parser {
       o.oem = true;
     } else if (arg == "--links") {
       o.links = true;
+    } else if (arg == "--html5") {
+      o.html5 = true;
     } else if (arg == "--force") {
       o.force = true;
     } else if (arg == "--help") {
@@ -73,6 +81,23 @@ class Parser {
     } else {
       return "unknown option '" + arg + "'";
     }
+    return {};
+  }
+
+  // "--encoding NAME" or "--encoding=NAME".
+  std::string ReadEncoding(const std::string& arg, CliOptions& o) {
+    std::string value;
+    if (arg.size() > 10) {
+      value = arg.substr(11);
+    } else if (next_ < args_.size()) {
+      value = args_[next_++];
+    } else {
+      return "option --encoding needs an encoding name";
+    }
+    if (!EncodingFromLabel(value)) {
+      return "--encoding names utf-8, windows-1252 or iso-8859-1, not '" + value + "'";
+    }
+    o.encoding = value;
     return {};
   }
 
@@ -153,6 +178,9 @@ class Parser {
     }
     if (o.outputFile && o.filesFrom) {
       return "-o takes one input file only, not a list";
+    }
+    if (o.encoding && !o.html5) {
+      return "--encoding needs --html5";
     }
     if (o.outputFile && o.outputDir) {
       return "-o and -d cannot be used together";

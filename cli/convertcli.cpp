@@ -28,6 +28,7 @@
 #include "cli/reporter.h"
 #include "engine/bytestream.h"
 #include "engine/fileerror.h"
+#include "engine/html5_encoding.h"
 #include "engine/paths.h"
 #include "engine/version.h"
 
@@ -48,6 +49,11 @@ constexpr std::string_view kHelp =
     "               DIR/NAME.TXT with the file name upper-cased\n"
     "  --oem        OEM output (code page 850), extension .ASC\n"
     "  --links      write link tags as lines of their own\n"
+    "  --html5      for today's pages: UTF-8 or Windows-1252 in, the same out; every HTML5\n"
+    "               reference decoded, script, style and comments left out, tags known\n"
+    "               whatever their attributes\n"
+    "  --encoding NAME  with --html5, read the source as utf-8, windows-1252 or iso-8859-1\n"
+    "               instead of its byte order mark, <meta> charset or UTF-8 test\n"
     "  -f, --force  replace an existing output file whose name was derived, not given\n"
     "  -j N         convert N files at once (default: the number of processors)\n"
     "  -q, --quiet  no warnings and no progress line; errors are always shown\n"
@@ -59,6 +65,10 @@ constexpr std::string_view kHelp =
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
     "  --           every argument after it is a FILE, even one that starts with -\n"
+    "\n"
+    "Without --html5 the rules of the desktop program's Convert command hold byte for byte:\n"
+    "they were made for Windows-1252 pages of the 1990s. Use --html5 for a page written in\n"
+    "UTF-8, with references such as &mdash; or &#8212;, or with scripts and style sheets.\n"
     "\n"
     "An output that would be the source itself is refused. On a terminal a long run shows\n"
     "its progress on one line; a batch with failures ends with a line that counts them.\n"
@@ -323,7 +333,13 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
     }
   }
   RefuseSharedOutputs(jobs, failed, reporter);
-  const ConvertSettings settings{options.oem, options.links, stdinFd, stdoutFd};
+  const ConvertSettings settings{
+      .oem = options.oem,
+      .showHref = options.links,
+      .stdinFd = stdinFd,
+      .stdoutFd = stdoutFd,
+      .html5 = options.html5,
+      .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt};
   RunContext run(reporter);
   std::atomic<std::size_t> done{0};
   {

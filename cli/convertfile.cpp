@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "cli/cliargs.h"
+#include "cli/html5mode.h"
 #include "cli/interrupt.h"
 #include "cli/quoting.h"
 #include "engine/bytestream.h"
+#include "engine/conversion.h"
 #include "engine/fileerror.h"
 #include "engine/passes.h"
 #include "engine/passio.h"
@@ -233,6 +235,9 @@ class FileConversion {
                         "converted like a DOS file, the result may not be correct");
     }
     CountingSource counted(*source, run_.bytesRead);
+    if (settings_.html5) {
+      return ConvertHtml5(counted, stream, kind);
+    }
     if (ToStdout()) {
       DescriptorSink out(settings_.stdoutFd, kStdoutName);
       RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
@@ -254,6 +259,82 @@ class FileConversion {
     } else {
       ReplacementSink out(*output_);
       RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
+    }
+    if (!output_->Commit()) {
+      ReportExisting();
+      return false;
+    }
+    // The warning reads the source and the result again: only where both are files.
+    if (!settings_.oem && !stream && !reporter_.Quiet() &&
+        output_->How() != FileReplacement::Method::kIntoDevice) {
+      WarnIfHtml5Keeps(job_.source, output_->Target(), SourceName(), reporter_);
+    }
+    return true;
+  }
+
+  // --html5 chooses the encoding from the whole source, and its passes run on files: the
+  // source (a stream copied first) and the result go through a work directory of the job.
+  bool ConvertHtml5(ByteSource& source, bool stream, const std::string& kind) {
+    const std::string dir = run_.NewWorkFile(".JOB");
+    if (::mkdir(dir.c_str(), 0700) != 0) {
+      ThrowFileError(dir, errno);
+    }
+    struct RemoveAll {
+      const std::string& path;
+      ~RemoveAll() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+      }
+    } remove{dir};
+    ConversionFiles files;
+    files.SetWorkFiles(dir + "/");
+    files.FileKind = kind;
+    files.InputFile = job_.source;
+    if (stream) {
+      files.InputFile = dir + "/SOURCE.@@@";
+      FileSink copy(files.InputFile);
+      std::vector<std::uint8_t> buffer(kPassBufferSize);
+      while (const std::size_t n = source.Read(buffer.data(), buffer.size())) {
+        copy.Write(buffer.data(), n);
+      }
+      copy.Close();
+    }
+    const std::optional<Html5Settings> html5 =
+        PlanHtml5(files.InputFile, settings_.encoding, settings_.oem, settings_.showHref,
+                  SourceName(), reporter_);
+    if (!html5) {
+      return false;
+    }
+    if (kind == "unix") {
+      ConvertUnixToDos(files.InputFile, files.TempFile1);
+    }
+    files.OutputFile = dir + "/RESULT.@@@";
+    RunHtml5Conversion(files, *html5);
+    FileSource result(files.OutputFile);
+    if (ToStdout()) {
+      DescriptorSink out(settings_.stdoutFd, kStdoutName);
+      std::vector<std::uint8_t> buffer(kPassBufferSize);
+      while (const std::size_t n = result.Read(buffer.data(), buffer.size())) {
+        out.Write(buffer.data(), n);
+      }
+      return true;
+    }
+    ReplaceOptions options;
+    options.modeCap = modeCap_;
+    options.replaceExisting = job_.replaceExisting;
+    CleanupList::Instance().MakeTracked(
+        [&] {
+          output_.emplace(job_.destination, options);
+          return output_->NewFilePath();
+        },
+        false);
+    struct stat st {};
+    if (::stat(files.OutputFile.c_str(), &st) == 0) {
+      output_->Reserve(st.st_size);
+    }
+    std::vector<std::uint8_t> buffer(kPassBufferSize);
+    while (const std::size_t n = result.Read(buffer.data(), buffer.size())) {
+      output_->Write(buffer.data(), n);
     }
     if (!output_->Commit()) {
       ReportExisting();

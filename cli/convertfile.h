@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/reporter.h"
+#include "engine/html5_encoding.h"
 #include "engine/workdir.h"
 
 namespace veskor::cli {
@@ -23,6 +24,8 @@ struct ConvertSettings {
   bool showHref = false;
   int stdinFd = 0;
   int stdoutFd = 1;
+  bool html5 = false;
+  std::optional<TextEncoding> encoding;  // named with --encoding; else chosen per source
 };
 
 // A stream whose first line break is not within this many bytes is of neither kind.
@@ -56,9 +59,9 @@ class RunContext {
 };
 
 // Classifies and normalises the source as the Open command does, then converts it as the
-// Convert command does, its passes joined in memory. The result is put in place by a
-// FileReplacement (engine/safefile.h), capped at the source's mode. Each problem becomes one
-// message naming the file. True when the output was written.
+// Convert command does, its passes joined in memory (with --html5, through work files). The result
+// is put in place by a FileReplacement (engine/safefile.h), capped at the source's mode. Each
+// problem becomes one message naming the file. True when the output was written.
 bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run);
 
 }  // namespace veskor::cli

@@ -814,6 +814,12 @@ TEST_F(ConvertCliTest, QuietDropsWarningsButNotErrors) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(ReadFileBytes(dir.File("bad.TXT")), ConvertedByEngine(kOneLinePage, false, false));
   }
+  // The warning about a UTF-8 page that the default rules leave as invalid UTF-8, too.
+  Write("utf8.htm", "<meta charset=\"utf-8\">K\xC3\xB6ln &ouml;\r\n");
+  EXPECT_NE(Run({"-f", "utf8.htm"}).err.find("warning: a UTF-8 page"), std::string::npos);
+  const Outcome quietUtf8 = Run({"-q", "-f", "utf8.htm"});
+  EXPECT_EQ(quietUtf8.status, kExitConverted);
+  EXPECT_EQ(quietUtf8.err, "");
   const Outcome failed = Run({"-q", "missing.htm"});
   EXPECT_EQ(failed.status, kExitFailed);
   EXPECT_EQ(failed.err, "veskor-convert: missing.htm: File not found\n");
