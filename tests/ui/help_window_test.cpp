@@ -151,10 +151,7 @@ TEST_F(HelpWindowTest, TheOptionsDialogAndTheBrowserShowTheirTopicsAndStayOpen) 
 }
 
 TEST_F(HelpWindowTest, F1InTheFindDialogsFieldShowsItsTopicAndTheDialogStays) {
-  // Find needs converted text. The window is made larger first: at its first size a conversion
-  // in a real window does not come back yet (the scroll bars of the text control keep changing).
-  desktop.Run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), main,
-                                         QStringLiteral("-e"), QStringLiteral("0,40,40,700,520")});
+  // Find needs converted text.
   const std::string source =
       tmp.Write("page.htm", "<html><body>\r\n<p>Find me</p>\r\n</body></html>\r\n");
   const QString open = Choose("f", "o", QStringLiteral("Open File ..."));
