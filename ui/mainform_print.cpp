@@ -27,7 +27,7 @@ constexpr const char* kIndent = "     ";
 std::string FirstColumns(const TextModel& model, long line, long count) {
   const TextBuffer& buffer = model.Buffer();
   const TextBuffer::Line l = buffer.LineAt(static_cast<std::size_t>(line - 1));
-  const std::string& paragraph = buffer.Paragraph(l.para);
+  const std::string_view paragraph = buffer.Paragraph(l.para);
   const std::size_t end = l.begin + std::min(l.end - l.begin, static_cast<std::size_t>(count));
   std::string out;
   std::size_t col = 0;
@@ -53,8 +53,10 @@ QString Printable(std::string_view bytes) {
     if (byte < 0x20 || byte == 0x7F) {
       text += u'^';
       text += QChar(static_cast<char16_t>(byte ^ 0x40));
+    } else if (Cp1252Look(byte) == ByteLook::Undefined) {
+      text += QChar(u'\u25AF');  // an empty box: the byte has no character of its own
     } else {
-      text += QChar(Cp1252Glyph(byte));
+      text += QChar(Cp1252ToUnicode(byte));
     }
   }
   return text;
