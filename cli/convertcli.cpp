@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kHelp =
     "Usage: veskor-convert [options] FILE...\n"
-    "       veskor-convert [options] -\n"
+    "   or: veskor-convert [options] -\n"
     "Converts HTML files to plain text with CR LF line breaks. Each FILE gives FILE with the\n"
     "extension .TXT (.ASC with --oem); - converts standard input to standard output.\n"
     "\n"

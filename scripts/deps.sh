@@ -19,6 +19,12 @@ packages=(
   cups printer-driver-cups-pdf       # a private print server with a PDF queue for one test
   time                               # /usr/bin/time -v for the peak-memory check
   python3                            # scripts/check_includes.py, the include-graph check
+  help2man                           # the manual page veskor-convert(1), made from --help
+  man-db bsdextrautils file          # the install tests read the manual pages and the icons
+  desktop-file-utils appstream       # desktop-file-validate and appstreamcli for the install test
+  dpkg-dev lintian                   # dpkg-shlibdeps for the package; lintian checks it
+  parallel rsync openssh-server openssh-client  # the batch recipe across machines, run for real
+  openbox xdotool x11-utils wmctrl   # the installed program in a real window
   "$@"
 )
 

@@ -74,6 +74,9 @@ class TMainForm : public QWidget {
 
   // Open and Convert (mainform_open.cpp).
   void FileOpenClick();
+  // Opens chosen (an absolute path) as Open does with the file its dialog returned; the
+  // program's command line names a file so. The caller asks about modified text if need be.
+  void OpenSource(const std::string& chosen);
   void GoBtnClick();
 
   // Save, Save As and the prompts (mainform_save.cpp).

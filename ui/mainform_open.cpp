@@ -65,7 +65,11 @@ void TMainForm::FileOpenClick() {
   if (!chosen) {
     return;
   }
-  AppOptions.WorkDir = DirectoryPart(*chosen);
+  OpenSource(*chosen);
+}
+
+void TMainForm::OpenSource(const std::string& chosen) {
+  AppOptions.WorkDir = DirectoryPart(chosen);
   if (AppOptions.SameDir) {
     AppOptions.OutputDir = AppOptions.WorkDir;
   }
@@ -73,7 +77,7 @@ void TMainForm::FileOpenClick() {
   if (!workDir_) {
     workDir_ = std::make_unique<WorkDirectory>();
   }
-  ConversionFiles.InputFile = *chosen;
+  ConversionFiles.InputFile = chosen;
   ConversionFiles.SetWorkFiles(workDir_->Path());
   ConversionFiles.OutputFile =
       AppOptions.OutputDir.empty()
