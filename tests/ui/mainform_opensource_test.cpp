@@ -60,7 +60,7 @@ class OpenSourceTest : public MainFormTest {
             form->GoBtn->isEnabled(),
             Editor().ReadOnly(),
             Viewer().IsOpen() && Viewer().Buffer().ParagraphCount() > 0
-                ? Viewer().Buffer().Paragraph(0)
+                ? std::string(Viewer().Buffer().Paragraph(0))
                 : std::string(),
             dialogs.Messages().size()};
   }
