@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
   if (!veskor::RunCommand(dialogs, [&] {
         mainForm = std::make_unique<veskor::TMainForm>(app, dialogs, std::move(openHistory));
         mainForm->CreateOptionsDlg();
+        mainForm->CreateFindDlg();
       })) {
     return 1;
   }

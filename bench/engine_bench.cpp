@@ -21,6 +21,8 @@
 #include "engine/bytestream.h"
 #include "engine/conversion.h"
 #include "engine/fileerror.h"
+#include "engine/html5_encoding.h"
+#include "engine/html5_passes.h"
 #include "engine/passes.h"
 
 namespace veskor::bench {
@@ -71,6 +73,28 @@ void CopyFile(const std::string& source, const std::string& destination) {
   const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBufferSize);
   while (const std::size_t n = src.Read(buffer.get(), kCopyBufferSize)) {
     dst.Write(buffer.get(), n);
+  }
+  dst.Close();
+}
+
+// The Windows-1252 file recoded to UTF-8, for the --html5 cases on a UTF-8 page.
+void RecodeToUtf8(const std::string& source, const std::string& destination) {
+  FileSource src(source);
+  FileSink dst(destination);
+  std::vector<std::uint8_t> buffer(kCopyBufferSize);
+  std::string out;
+  bool head = true;
+  while (const std::size_t n = src.Read(buffer.data(), buffer.size())) {
+    out.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      AppendUtf8(out, Windows1252Char(buffer[i]));
+    }
+    // The page says what it is now.
+    if (const std::size_t at = out.find("charset=windows-1252"); head && at != std::string::npos) {
+      out.replace(at, 20, "charset=utf-8");
+    }
+    head = false;
+    dst.Write(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
   }
   dst.Close();
 }
@@ -165,6 +189,11 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   StripMarkup(dosPath, strippedPath, false);
   DecodeCharRefs(strippedPath, decodedPath);
 
+  const std::string utf8Path = dir.File("utf8.htm");
+  const std::string utf8StrippedPath = dir.File("utf8-stripped.txt");
+  RecodeToUtf8(dosPath, utf8Path);
+  Html5StripMarkup(utf8Path, utf8StrippedPath, false, 0);
+
   // Written back now rather than in the middle of a measurement.
   ::sync();
 
@@ -173,6 +202,8 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   const Input normalised{"normalised", unixFiles.TempFile1, FileSize(unixFiles.TempFile1)};
   const Input stripped{"stripped", strippedPath, FileSize(strippedPath)};
   const Input decoded{"decoded", decodedPath, FileSize(decodedPath)};
+  const Input utf8{"utf8", utf8Path, FileSize(utf8Path)};
+  const Input utf8Stripped{"utf8-stripped", utf8StrippedPath, FileSize(utf8StrippedPath)};
   std::fprintf(stderr,
                "Inputs: DOS %.1f MB, Unix %.1f MB, normalised %.1f MB, after StripMarkup %.1f MB, "
                "after DecodeCharRefs %.1f MB\n",
@@ -188,7 +219,11 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
                                                                         {normalised, 2},
                                                                         {normalised, 3},
                                                                         {stripped, 1},
-                                                                        {decoded, 1}}) {
+                                                                        {decoded, 1},
+                                                                        {utf8, 1},
+                                                                        {utf8, 2},
+                                                                        {utf8, 3},
+                                                                        {utf8Stripped, 1}}) {
     RegisterBaseline(dir, input, copies);
   }
 
@@ -198,6 +233,19 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   RegisterCase("Pass/DecodeCharRefs", stripped, 1, [=] { DecodeCharRefs(stripped.path, out); });
   RegisterCase("Pass/ConvertUnixToDos", unix, 1, [=] { ConvertUnixToDos(unix.path, out); });
   RegisterCase("Pass/ConvertToOem", decoded, 1, [=] { ConvertToOem(decoded.path, out); });
+  RegisterCase("Pass/Html5StripMarkup/Windows1252", dos, 1,
+               [=] { Html5StripMarkup(dos.path, out, false, 0); });
+  RegisterCase("Pass/Html5StripMarkup/Utf8", utf8, 1,
+               [=] { Html5StripMarkup(utf8.path, out, false, 0); });
+  RegisterCase("Pass/Html5DecodeRefs/Windows1252", stripped, 1, [=] {
+    Html5DecodeRefs(stripped.path, out, TextEncoding::Windows1252, OutputEncoding::Windows1252);
+  });
+  RegisterCase("Pass/Html5DecodeRefs/Utf8", utf8Stripped, 1, [=] {
+    Html5DecodeRefs(utf8Stripped.path, out, TextEncoding::Utf8, OutputEncoding::Utf8);
+  });
+  RegisterCase("Pass/Html5DecodeRefs/Utf8ToCp850", utf8Stripped, 1, [=] {
+    Html5DecodeRefs(utf8Stripped.path, out, TextEncoding::Utf8, OutputEncoding::Cp850);
+  });
   // It reads up to the first line break only, so it has a time per call and no speed.
   Configure(benchmark::RegisterBenchmark("Pass/ClassifyLineEnds", [=](benchmark::State& state) {
     for (auto _ : state) {
@@ -213,6 +261,15 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
     RegisterCase("Chain/Dos" + suffix, dos, passes, [=] { RunConversion(dosFiles, oem, false); });
     RegisterCase("Chain/Unix" + suffix, normalised, passes,
                  [=] { RunConversion(unixFiles, oem, false); });
+    // --html5 with its encoding choice, on the Windows-1252 page and on the same page in UTF-8.
+    for (const Input& page : {dos, utf8}) {
+      const std::string name = page.name + (oem ? "-html5-oem" : "-html5");
+      const ConversionFiles html5Files = ChainFiles(dir, name, page.path, "dos");
+      RegisterCase("Chain/Html5/" + page.name + suffix, page, passes, [=] {
+        const EncodingChoice choice = ChooseEncoding(html5Files.InputFile);
+        RunHtml5Conversion(html5Files, {*choice.encoding, choice.bomLength, oem, false});
+      });
+    }
     // Open's normalisation and then the conversion, as a Unix file goes from source to text.
     const ConversionFiles openFiles =
         ChainFiles(dir, std::string("unix-open") + (oem ? "-oem" : ""), unix.path, "unix");

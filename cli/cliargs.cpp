@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/html5_encoding.h"
+
 namespace veskor::cli {
 namespace {
 
@@ -27,6 +29,10 @@ class Parser {
         o.inputs.push_back(arg);
       } else if (arg == "--") {
         filesOnly = true;
+      } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
+        if (std::string error = ReadEncoding(arg, o); !error.empty()) {
+          return error;
+        }
       } else if (arg.starts_with("--")) {
         if (std::string error = ReadLongOption(arg, o); !error.empty()) {
           return error;
@@ -43,6 +49,8 @@ class Parser {
       o.oem = true;
     } else if (arg == "--links") {
       o.links = true;
+    } else if (arg == "--html5") {
+      o.html5 = true;
     } else if (arg == "--force") {
       o.force = true;
     } else if (arg == "--help") {
@@ -52,6 +60,23 @@ class Parser {
     } else {
       return "unknown option '" + arg + "'";
     }
+    return {};
+  }
+
+  // "--encoding NAME" or "--encoding=NAME".
+  std::string ReadEncoding(const std::string& arg, CliOptions& o) {
+    std::string value;
+    if (arg.size() > 10) {
+      value = arg.substr(11);
+    } else if (next_ < args_.size()) {
+      value = args_[next_++];
+    } else {
+      return "option --encoding needs an encoding name";
+    }
+    if (!EncodingFromLabel(value)) {
+      return "--encoding names utf-8, windows-1252 or iso-8859-1, not '" + value + "'";
+    }
+    o.encoding = value;
     return {};
   }
 
@@ -118,6 +143,9 @@ class Parser {
       if (input == kStdStream && o.inputs.size() > 1) {
         return "standard input (-) must be the only input";
       }
+    }
+    if (o.encoding && !o.html5) {
+      return "--encoding needs --html5";
     }
     if (o.outputFile && o.outputDir) {
       return "-o and -d cannot be used together";

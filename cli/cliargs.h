@@ -16,6 +16,8 @@ struct CliOptions {
   std::optional<std::string> outputDir;   // -d
   bool oem = false;                       // --oem
   bool links = false;                     // --links
+  bool html5 = false;                     // --html5
+  std::optional<std::string> encoding;    // --encoding NAME, as given
   bool force = false;                     // -f, --force
   unsigned jobs = 0;                      // -j; 0 means the number of processors
   bool help = false;                      // -h, --help

@@ -16,6 +16,7 @@
 #include "cli/reporter.h"
 #include "engine/bytestream.h"
 #include "engine/fileerror.h"
+#include "engine/html5_encoding.h"
 #include "engine/paths.h"
 #include "engine/version.h"
 
@@ -36,10 +37,19 @@ constexpr std::string_view kHelp =
     "               DIR/NAME.TXT with the file name upper-cased\n"
     "  --oem        OEM output (code page 850), extension .ASC\n"
     "  --links      write link tags as lines of their own\n"
+    "  --html5      for today's pages: UTF-8 or Windows-1252 in, the same out; every HTML5\n"
+    "               reference decoded, script, style and comments left out, tags known\n"
+    "               whatever their attributes\n"
+    "  --encoding NAME  with --html5, read the source as utf-8, windows-1252 or iso-8859-1\n"
+    "               instead of its byte order mark, <meta> charset or UTF-8 test\n"
     "  -f, --force  replace an existing output file whose name was derived, not given\n"
     "  -j N         convert N files at once (default: the number of processors)\n"
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
+    "\n"
+    "Without --html5 the rules of the desktop program's Convert command hold byte for byte:\n"
+    "they were made for Windows-1252 pages of the 1990s. Use --html5 for a page written in\n"
+    "UTF-8, with references such as &mdash; or &#8212;, or with scripts and style sheets.\n"
     "\n"
     "An output that would be the source itself is refused. Exit status: 0 when every file\n"
     "converted, 1 when any failed, 2 for a usage error.\n";
@@ -162,7 +172,13 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
   }
   std::vector<char> failed(jobs.size(), 0);
   RefuseSharedOutputs(jobs, failed, reporter);
-  const ConvertSettings settings{options.oem, options.links, stdinFd, stdoutFd};
+  const ConvertSettings settings{
+      .oem = options.oem,
+      .showHref = options.links,
+      .stdinFd = stdinFd,
+      .stdoutFd = stdoutFd,
+      .html5 = options.html5,
+      .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt};
   RunJobs(jobs, WorkerCount(options.jobs, jobs.size()), settings, failed, reporter);
   const bool anyFailed = std::find(failed.begin(), failed.end(), 1) != failed.end();
   return anyFailed ? kExitFailed : kExitConverted;

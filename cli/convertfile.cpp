@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cliargs.h"
+#include "cli/html5mode.h"
 #include "engine/bytestream.h"
 #include "engine/conversion.h"
 #include "engine/fileerror.h"
@@ -74,6 +75,13 @@ class FileConversion {
     if (!ToStdout() && !CheckDestination()) {
       return false;
     }
+    if (settings_.html5) {
+      html5_ = PlanHtml5(files_.InputFile, settings_.encoding, settings_.oem, settings_.showHref,
+                         SourceName(), reporter_);
+      if (!html5_) {
+        return false;
+      }
+    }
     if (files_.FileKind == "bad") {
       reporter_.FileMessage(SourceName(),
                             "warning: Unknown Filetype, neither DOS nor Unix line breaks; "
@@ -88,7 +96,7 @@ class FileConversion {
     }
     if (ToStdout()) {
       files_.OutputFile = work_->Path() + kResultName;
-      RunConversion(files_, settings_.oem, settings_.showHref);
+      RunChain();
       FileSource result(files_.OutputFile);
       DescriptorSink out(settings_.stdoutFd, kStdoutName);
       CopyAll(result, out);
@@ -101,13 +109,25 @@ class FileConversion {
     options.replaceExisting = job_.replaceExisting;
     FileReplacement output(job_.destination, options);
     files_.OutputFile = work_->Path() + kResultName;
-    RunConversion(files_, settings_.oem, settings_.showHref);
+    RunChain();
     PutResult(output);
     if (!output.Commit()) {
       ReportExisting();
       return false;
     }
     return true;
+  }
+
+  // The Convert command's chain, or with --html5 the one for today's pages.
+  void RunChain() {
+    if (html5_) {
+      RunHtml5Conversion(files_, *html5_);
+      return;
+    }
+    RunConversion(files_, settings_.oem, settings_.showHref);
+    if (!settings_.oem) {
+      WarnIfHtml5Keeps(files_.InputFile, files_.OutputFile, SourceName(), reporter_);
+    }
   }
 
   // A converted file is never readable by more users than its source.
@@ -200,6 +220,7 @@ class FileConversion {
   Reporter& reporter_;
   ConversionFiles files_;
   std::optional<WorkDirectory> work_;
+  std::optional<Html5Settings> html5_;
 };
 
 }  // namespace

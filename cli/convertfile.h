@@ -1,9 +1,11 @@
 // One conversion of veskor-convert: a source, its output, and the checks between them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/reporter.h"
+#include "engine/html5_encoding.h"
 
 namespace veskor::cli {
 
@@ -18,6 +20,8 @@ struct ConvertSettings {
   bool showHref = false;
   int stdinFd = 0;
   int stdoutFd = 1;
+  bool html5 = false;
+  std::optional<TextEncoding> encoding;  // named with --encoding; else chosen per source
 };
 
 // Classifies and normalises the source as the Open command does, then converts it as the

@@ -32,6 +32,10 @@ _veskor_convert() {
       COMPREPLY=()
       return
       ;;
+    --encoding)
+      COMPREPLY=($(compgen -W "utf-8 windows-1252 iso-8859-1" -- "$cur"))
+      return
+      ;;
   esac
   if [[ $cur == -* ]]; then
     local options

@@ -16,7 +16,12 @@ int DigitOf(const QKeyEvent& event) {
   if (scan >= 10 && scan <= 19) {
     return scan == 19 ? 0 : static_cast<int>(scan) - 9;
   }
-  switch (key) {  // the shifted digits of a US layout, where no scan code is given
+  // Another key that carries one of these symbols (a French layout's ')', '*', '!', '$') is
+  // no digit; only an event without a scan code is read by the US layout.
+  if (scan != 0) {
+    return -1;
+  }
+  switch (key) {  // the shifted digits of a US layout
     case Qt::Key_ParenRight:
       return 0;
     case Qt::Key_Exclam:

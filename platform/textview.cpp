@@ -229,13 +229,12 @@ void TextView::SyncScrollBars() {
     h->setRange(0, 0);
   } else {
     // The widest visible line, tabs expanded, and room for the caret behind its character.
-    // The lines are those the pane shows without the bar, a partly shown one included: were
-    // they those it shows with the bar, showing the bar could hide the line that needs it, and
-    // the bar would come and go for ever.
+    // Visible as without this bar: were the lines under the bar left out, a wide one there
+    // would show the bar, be covered by it, hide it again, and so on for ever.
+    const int covered = h->isVisible() ? h->height() : 0;
+    const long shown = (viewport()->height() + covered + lineHeight_ - 1) / lineHeight_;
     std::size_t widest = model_.CaretColumn() + 1;
-    const int height = viewport()->height() + (h->isVisible() ? h->height() : 0);
-    const long rows = (height + lineHeight_ - 1) / lineHeight_;
-    const long last = std::min(model_.LineCount(), model_.TopLine() + rows);
+    const long last = std::min(model_.LineCount(), model_.TopLine() + shown);
     for (long line = model_.TopLine(); line < last; ++line) {
       widest = std::max(widest, model_.LineColumns(line));
     }

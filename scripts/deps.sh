@@ -15,6 +15,7 @@ packages=(
   xvfb xauth                         # a display for the program on machines without one
   openbox xdotool wmctrl x11-apps x11-utils  # the real-window tests: window manager, keys,
                                      # window list, xwd, xprop and xwininfo
+  xclip                              # the clipboard read back in the real-window search test
   poppler-utils                      # pdftotext, to read printed output back in tests
   cups printer-driver-cups-pdf       # a private print server with a PDF queue for one test
   time                               # /usr/bin/time -v for the peak-memory check

@@ -92,6 +92,7 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
   CreateSpeedPanel();
   CreatePanes();
   ConnectCommands();
+  CreateSearchCommands();
   // The designed client area lies below the menu bar, as it did where the menu bar was part
   // of the frame.
   resize(kClientWidth, kClientHeight + MainMenu->sizeHint().height());

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "settings/lights.h"
 #include "settings/options.h"
 #include "settings/winrestorer.h"
+#include "ui/find.h"
 #include "ui/toolicons.h"
 
 class QAction;
@@ -137,6 +139,30 @@ class TMainForm : public QWidget {
   void SplitPanelMouseUp(QPoint pos);
   void FormResize();
 
+  // Search (mainform_search.cpp).
+  // Makes FindDlg, a window of its own over this one; start-up calls it right after the window
+  // is made, since creating the window must not touch the dialog.
+  void CreateFindDlg();
+  // Shows the Find dialog; after OK searches with its settings, then refreshes the Search menu.
+  void Find1Click();
+  // Searches again with the dialog's direction and case, from the caret.
+  void Findnext1Click();
+  // The editor takes the focus; Find1 and Findnext1 follow the editor's text and the search text.
+  void Search1Click();
+  // The search text: Edit1's bytes, empty while there is no Find dialog.
+  std::string SearchText() const;
+  // The idle pass's part for FindBtn and FindAgainBtn.
+  void UpdateSearchButtons();
+  // The popup menu's Find and bookmark items, as the Edit menu's or the popup's opening sets them.
+  void UpdatePopupSearchItems();
+
+  // Bookmarks (mainform_bookmarks.cpp). Sender is the chosen item; its Tag is its data.
+  void SetBookmarkClick(QObject* Sender);
+  void GoToBookmarkClick(QObject* Sender);
+  void ClearAllMarks1Click();
+  // Go To Bookmark and Clear All Marks while a marker is set; each marker's two items.
+  void UpdateBookmarkItems();
+
   // The status line's text for the current output directory.
   QString OutputDirStatus() const;
 
@@ -188,12 +214,25 @@ class TMainForm : public QWidget {
   QAction* Copy2;
   QAction* Paste2;
   QAction* Delete2;
+  QMenu* Search1;
+  QAction* Find1;
+  QAction* Findnext1;
   QMenu* Help1;
   QAction* Contents1;
   QAction* TopicSearch1;
   QAction* HowToUseHelp1;
   QAction* About1;
   TOptionsDlg* OptionsDlg = nullptr;
+  TFindDlg* FindDlg = nullptr;
+
+  // The popup menu's Find and bookmark items.
+  QAction* Find2;
+  QAction* Findnext2;
+  QMenu* SetBookmark1;
+  std::array<QAction*, kMarkerCount> SetBookmarkItems;  // Bookmark01 to Bookmark91
+  QMenu* GoToBookmark1;
+  std::array<QAction*, kMarkerCount> GoToBookmarkItems;  // Bookmark02 to Bookmark92
+  QAction* ClearAllMarks1;
 
   QFrame* SpeedPanel;
   QToolButton* ExitBtn;
@@ -253,6 +292,10 @@ class TMainForm : public QWidget {
   void CreateSpeedPanel();
   void CreatePanes();
   void ConnectCommands();
+  void CreateSearchCommands();
+  void CreateBookmarkItems();
+  // Searches the editor for the search text; the not-found box when it is not there.
+  void SearchEditor(unsigned options);
   QToolButton* AddToolButton(const char* name, int left, int width, const QString& hint,
                              ToolPicture picture);
   void ApplyTrackLimits();

@@ -178,6 +178,7 @@ void TMainForm::Edit1Click() {
   for (QAction* action : {Paste1, Paste2}) {
     action->setEnabled(paste);
   }
+  UpdatePopupSearchItems();
 }
 
 void TMainForm::ApplicationIdle() {
@@ -189,7 +190,7 @@ void TMainForm::ApplicationIdle() {
   CutBtn->setEnabled(selection);
   CopyBtn->setEnabled(selection);
   PasteBtn->setEnabled(clipboardHasText_ && !ConvMemo->ReadOnly());
-  // FindBtn and FindAgainBtn stay off until the Find dialog gives them a command.
+  UpdateSearchButtons();
   app_.SetShowHints(AppOptions.ShowHints);
 }
 

@@ -43,20 +43,24 @@ std::string FirstColumns(const TextModel& model, long line, long count) {
   return out;
 }
 
-// Control bytes in caret notation (^A, DEL as ^?), so that the printout stays plain text; the
-// rest as the editor shows them.
+// Control bytes in caret notation (^A, DEL as ^?) and the five undefined bytes as the empty box
+// the editor shows for them, so that the printout stays plain text; the rest as Windows-1252.
 QString Printable(std::string_view bytes) {
   QString text;
   text.reserve(static_cast<qsizetype>(bytes.size()));
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      text += u'^';
-      text += QChar(static_cast<char16_t>(byte ^ 0x40));
-    } else if (Cp1252Look(byte) == ByteLook::Undefined) {
-      text += QChar(u'\u25AF');  // an empty box: the byte has no character of its own
-    } else {
-      text += QChar(Cp1252ToUnicode(byte));
+    switch (Cp1252Look(byte)) {
+      case ByteLook::Control:
+        text += u'^';
+        text += QLatin1Char(Cp1252CaretLetter(byte));
+        break;
+      case ByteLook::Undefined:
+        text += u'\u25A1';
+        break;
+      case ByteLook::Character:
+        text += QChar(Cp1252ToUnicode(byte));
+        break;
     }
   }
   return text;

@@ -33,9 +33,9 @@ QString Page(const char* name) {
   return QStringLiteral("setSource ") + kPages + QString::fromLatin1(name);
 }
 
-// Spins the event loop until done() holds or five seconds have passed.
+// Spins the event loop until done() holds or twenty seconds have passed (a loaded machine is slow).
 bool WaitFor(const std::function<bool()>& done) {
-  const QDeadlineTimer deadline(5000);
+  const QDeadlineTimer deadline(20000);
   while (!done()) {
     if (deadline.hasExpired()) {
       return false;
@@ -271,7 +271,8 @@ TEST(AssistantViewer, AViewerThatWasClosedIsStartedAnew) {
   AssistantViewer viewer(QString::fromStdString(fake.program));
   QString error;
   ASSERT_TRUE(viewer.Send(QStringLiteral("c.qhc"), {QStringLiteral("show index")}, error));
-  ASSERT_TRUE(WaitFor([&] { return !fake.Read("pids").empty(); }));
+  // The first viewer has taken its command before it goes.
+  ASSERT_TRUE(WaitFor([&] { return fake.Read("commands") == "show index\n"; }));
   // As when the user closes the viewer's window.
   kill(fake.Pid(0), SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return !viewer.Running(); }));

@@ -1,7 +1,8 @@
-// Help in real windows: the program and Qt Assistant on their own Xvfb display with openbox,
-// driven by keys as a user would. Each help command opens the viewer at its topic, and the viewer
-// can be scrolled and closed while one of the program's modal dialogs stays open. The topic shown
-// is read from the page the viewer remembers when its window is closed.
+// Help in real windows: the program and Qt Assistant on the private Xvfb display with openbox
+// that the window-manager test main starts, driven by keys as a user would. Each help command and
+// Help button opens the viewer at its topic, and the viewer can be scrolled and closed while one of
+// the program's modal dialogs stays open. The topic shown is read from the page the viewer
+// remembers when its window is closed.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 #include "platform/helpviewer.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/windowmanager.h"
 #include "tests/ui/realdesktop.h"
 
 namespace veskor::test {
@@ -25,8 +27,9 @@ const QString kViewer = QStringLiteral("VESKOR Help");
 class HelpWindowTest : public testing::Test {
  protected:
   void SetUp() override {
+    VESKOR_WINDOW_MANAGER_OR_SKIP();
     if (!desktop.Ready()) {
-      GTEST_SKIP() << "no real desktop for this test: " << desktop.Missing().toStdString();
+      GTEST_SKIP() << "cannot drive the windows: " << desktop.Missing().toStdString();
     }
     if (!QFileInfo(AssistantViewer::DefaultProgram()).isExecutable()) {
       GTEST_SKIP() << "Qt Assistant is not installed (assistant-qt6)";
@@ -36,10 +39,6 @@ class HelpWindowTest : public testing::Test {
     env.insert(QStringLiteral("HOME"), QString::fromStdString(tmp.File("home")));
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
-    // On a real display Qt loads D-Bus, whose library keeps a buffer to the end.
-    const std::string suppressions = tmp.Write("lsan.supp", "leak:libdbus-1.so\n");
-    env.insert(QStringLiteral("LSAN_OPTIONS"),
-               QStringLiteral("suppressions=") + QString::fromStdString(suppressions));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/veskor"), {});
@@ -83,6 +82,14 @@ class HelpWindowTest : public testing::Test {
   static QString Page(const char* name) {
     return QStringLiteral("qthelp://org.veskor.help/doc/") + QString::fromLatin1(name);
   }
+  // Whether the mouse wheel over the viewer's page changes what the viewer shows.
+  bool Scrolls(const QString& viewer) const {
+    desktop.Keys(viewer, {});
+    QThread::msleep(500);
+    const QByteArray before = desktop.Grab(viewer);
+    desktop.Wheel(viewer, 420, 400, 6);
+    return !before.isEmpty() && desktop.Grab(viewer) != before;
+  }
   // Closes the viewer as its close box does and gives the page it showed.
   QString CloseViewer(const QString& viewer) const {
     desktop.Close(viewer);
@@ -106,25 +113,40 @@ TEST_F(HelpWindowTest, ContentsCanBeReadScrolledAndClosedWhileTheAboutBoxIsOpen)
   ASSERT_FALSE(about.isEmpty()) << "the About box did not open";
 
   // The wheel over the page, while the program waits in its modal About box.
-  desktop.Run(QStringLiteral("xdotool"),
-              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), viewer});
-  QThread::msleep(500);
-  const QByteArray before = desktop.Grab(viewer);
-  desktop.Run(
-      QStringLiteral("xdotool"),
-      {QStringLiteral("mousemove"), QStringLiteral("--window"), viewer, QStringLiteral("420"),
-       QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("--repeat"),
-       QStringLiteral("6"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("5")});
-  QThread::msleep(500);
-  const QByteArray after = desktop.Grab(viewer);
-  ASSERT_FALSE(before.isEmpty());
-  EXPECT_NE(before, after) << "the viewer did not scroll";
+  EXPECT_TRUE(Scrolls(viewer)) << "the viewer did not scroll";
 
   EXPECT_EQ(CloseViewer(viewer), Page("index.html"));
   EXPECT_FALSE(desktop.WaitForWindow(QStringLiteral("About"), 1000).isEmpty())
       << "closing the viewer closed the About box";
   desktop.Keys(about, {QStringLiteral("Return")});
   EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("About")));
+}
+
+TEST_F(HelpWindowTest, TheOptionsDialogAndTheBrowserShowTheirTopicsAndStayOpen) {
+  const QString options = Choose("o", "m", QStringLiteral("Options"));
+  ASSERT_FALSE(options.isEmpty()) << "Options > More... opened no dialog";
+
+  // The Help button; the viewer is scrolled and closed while the dialog waits.
+  desktop.Keys(options, {QStringLiteral("alt+h")});
+  QString viewer = desktop.WaitForWindow(kViewer);
+  ASSERT_FALSE(viewer.isEmpty()) << "the Options dialog's Help opened no viewer";
+  EXPECT_TRUE(Scrolls(viewer)) << "the viewer did not scroll";
+  EXPECT_EQ(CloseViewer(viewer), Page("options.html"));
+  ASSERT_FALSE(desktop.WaitForWindow(QStringLiteral("Options"), 1000).isEmpty())
+      << "the Options dialog closed with the viewer";
+
+  // Browse... follows the output directory field in the tab order; F1 in the browser.
+  desktop.Keys(options, {QStringLiteral("Tab"), QStringLiteral("space")});
+  const QString browser = desktop.WaitForWindow(QStringLiteral("Select Directory"));
+  ASSERT_FALSE(browser.isEmpty()) << "Browse... opened no directory browser";
+  desktop.Keys(browser, {QStringLiteral("F1")});
+  viewer = desktop.WaitForWindow(kViewer);
+  ASSERT_FALSE(viewer.isEmpty()) << "F1 in the browser opened no viewer";
+  EXPECT_EQ(CloseViewer(viewer), Page("dirbrowser.html"));
+  desktop.Keys(browser, {QStringLiteral("Escape")});
+  EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("Select Directory")));
+  desktop.Keys(options, {QStringLiteral("Escape")});
+  EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("Options")));
 }
 
 TEST_F(HelpWindowTest, TheUnknownFiletypeBoxsHelpButtonShowsItsTopicAndTheBoxStays) {

@@ -65,13 +65,14 @@ TEST_F(MainFormEditTest, TheEditAndPopupMenusHoldTheirItemsAndShortcuts) {
   for (QAction* action : form->MainMenu->actions()) {
     menus << action->text();
   }
-  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Options", "&Help"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Search", "&Options", "&Help"}));
   EXPECT_EQ(Items(*form->Edit1),
             (QStringList{"&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z", "-", "Cu&t Ctrl+X", "&Copy Ctrl+C",
                          "&Paste Ctrl+V", "&Delete Ctrl+Del", "Se&lect All "}));
   EXPECT_EQ(Items(*form->PopupMenu1),
             (QStringList{"&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z", "-", "Cu&t Ctrl+X", "&Copy Ctrl+C",
-                         "&Paste Ctrl+V", "&Delete Ctrl+Del"}));
+                         "&Paste Ctrl+V", "&Delete Ctrl+Del", "-", "&Find... ", "Find &next F3",
+                         "-", "&Set Bookmark ", "&Go To Bookmark ", "Clear &All Marks F8"}));
   EXPECT_EQ(form->ConvMemo->PopupMenu(), form->PopupMenu1);
   EXPECT_EQ(form->OrigMemo->PopupMenu(), nullptr);
   // The shortcuts Linux users expect, shown in the File menu.
@@ -154,8 +155,9 @@ TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
     EXPECT_EQ(form->CutBtn->isEnabled(), c.selection);
     EXPECT_EQ(form->CopyBtn->isEnabled(), c.selection);
     EXPECT_EQ(form->PasteBtn->isEnabled(), c.paste);
-    // No command behind them yet: the Find dialog brings it.
-    EXPECT_FALSE(form->FindBtn->isEnabled());
+    // Find while the editor holds text; Search Again also needs a search text, and there is
+    // none yet.
+    EXPECT_EQ(form->FindBtn->isEnabled(), c.selectAll);
     EXPECT_FALSE(form->FindAgainBtn->isEnabled());
   }
 }

@@ -75,6 +75,7 @@ class MainFormTest : public testing::Test {
 
   void Create() {
     form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    form->CreateFindDlg();
   }
 
   TextModel& Editor() { return form->ConvMemo->Model(); }

@@ -166,18 +166,20 @@ TEST_F(MainFormPrintTest, PrintsTheEditorsDisplayLinesIndented) {
        {1, 3},
        {2, 4},
        {Indented("first"), Indented("x       y")}},
-      {"control bytes in caret notation, Windows-1252 letters as they are",
+      {"control bytes in caret notation, an undefined byte as a box, letters as they are",
        std::string("a\x01"
                    "b\x1f"
                    "c\x7f"
                    "d\xe9"
-                   "e\r\n"),
+                   "e\x81"
+                   "f\x80\r\n"),
        0,
        prAllPages,
        {},
        {},
        {Indented("a^Ab^_c^?d\xc3\xa9"
-                 "e")}},
+                 "e\xe2\x96\xa1"
+                 "f\xe2\x82\xac")}},
       {"word wrap off: a paragraph longer than the page's width, broken at it",
        alphabet.substr(0, 250) + "\r\n",
        0,

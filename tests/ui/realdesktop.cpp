@@ -1,6 +1,7 @@
 #include "tests/ui/realdesktop.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -20,76 +21,22 @@ QString ExactName(const QString& name) {
   return pattern + u'$';
 }
 
-void Stop(std::unique_ptr<QProcess>& process) {
-  if (process && process->state() != QProcess::NotRunning) {
-    process->terminate();
-    if (!process->waitForFinished(5000)) {
-      process->kill();
-      process->waitForFinished(5000);
-    }
-  }
-  process.reset();
-}
-
 }  // namespace
 
 RealDesktop::RealDesktop() {
   QStringList missing;
-  for (const char* tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xwd"}) {
+  for (const char* tool : {"xdotool", "wmctrl", "xwd"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
       missing << QString::fromLatin1(tool);
     }
   }
   if (!missing.isEmpty()) {
     missing_ = missing.join(QStringLiteral(", ")) + QStringLiteral(" not installed");
-    return;
   }
-  // Xvfb picks a free display itself and names it on the descriptor given.
-  xvfb_ = std::make_unique<QProcess>();
-  xvfb_->setProcessChannelMode(QProcess::SeparateChannels);
-  xvfb_->start(QStringLiteral("Xvfb"),
-               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
-  const QDeadlineTimer deadline(20000);
-  QByteArray number;
-  while (!number.contains('\n') && !deadline.hasExpired() &&
-         xvfb_->state() != QProcess::NotRunning) {
-    xvfb_->waitForReadyRead(200);
-    number += xvfb_->readAllStandardOutput();
-  }
-  if (!number.contains('\n')) {
-    missing_ = QStringLiteral("Xvfb did not start");
-    return;
-  }
-  display_ = u':' + QString::fromLatin1(number.trimmed());
-  windowManager_ = std::make_unique<QProcess>();
-  windowManager_->setProcessEnvironment(Environment());
-  windowManager_->setStandardOutputFile(QProcess::nullDevice());
-  windowManager_->setStandardErrorFile(QProcess::nullDevice());
-  windowManager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-  // wmctrl -m answers once a window manager runs.
-  while (!deadline.hasExpired()) {
-    QProcess probe;
-    probe.setProcessEnvironment(Environment());
-    probe.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-    probe.waitForFinished(5000);
-    if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
-      return;
-    }
-    QThread::msleep(100);
-  }
-  missing_ = QStringLiteral("openbox did not start on ") + display_;
-}
-
-RealDesktop::~RealDesktop() {
-  Stop(windowManager_);
-  Stop(xvfb_);
 }
 
 QProcessEnvironment RealDesktop::Environment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display_);
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   return env;
@@ -105,11 +52,10 @@ QString RealDesktop::Run(const QString& tool, const QStringList& args) const {
 
 QString RealDesktop::WaitForWindow(const QString& name, int timeoutMs) const {
   const QDeadlineTimer deadline(timeoutMs);
-  const QString pattern = ExactName(name);
   while (!deadline.hasExpired()) {
     const QStringList ids =
         Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), pattern})
+                                        QStringLiteral("--name"), ExactName(name)})
             .split(u'\n', Qt::SkipEmptyParts);
     if (!ids.isEmpty()) {
       return ids.constFirst();
@@ -121,10 +67,9 @@ QString RealDesktop::WaitForWindow(const QString& name, int timeoutMs) const {
 
 bool RealDesktop::WaitUntilGone(const QString& name, int timeoutMs) const {
   const QDeadlineTimer deadline(timeoutMs);
-  const QString pattern = ExactName(name);
   while (!deadline.hasExpired()) {
     if (Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), pattern})
+                                        QStringLiteral("--name"), ExactName(name)})
             .trimmed()
             .isEmpty()) {
       return true;
@@ -146,6 +91,18 @@ void RealDesktop::Keys(const QString& window, const QStringList& keys) const {
   Run(QStringLiteral("xdotool"),
       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
   Type(keys);
+}
+
+void RealDesktop::Wheel(const QString& window, int x, int y, int clicks) const {
+  Run(QStringLiteral("xdotool"),
+      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  QThread::msleep(500);
+  Run(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+       QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+       QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("50"),
+       QStringLiteral("5")});
+  QThread::msleep(500);
 }
 
 void RealDesktop::Close(const QString& window) const {

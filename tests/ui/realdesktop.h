@@ -1,30 +1,25 @@
-// A real desktop for tests that must see real windows: its own Xvfb display with the openbox
-// window manager, driven with xdotool and wmctrl the way a user would.
+// The real windows of the private display that the window-manager test main starts, driven with
+// xdotool, wmctrl and xwd the way a user would: for tests that watch another program's windows.
 #pragma once
 
-#include <QProcess>
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 namespace veskor::test {
 
 class RealDesktop {
  public:
-  // Starts the display and the window manager; Ready() says whether that worked, and Missing()
-  // what was missing when it did not.
+  // Looks for the tools; Ready() says whether all are there, Missing() which are not.
   RealDesktop();
-  ~RealDesktop();
 
   bool Ready() const { return missing_.isEmpty(); }
   const QString& Missing() const { return missing_; }
-  // ":N", for DISPLAY.
-  const QString& Display() const { return display_; }
-  // The environment of the test with DISPLAY set and QT_QPA_PLATFORM taken away.
+  // The environment of a program started on the display.
   QProcessEnvironment Environment() const;
 
-  // Runs a tool of the desktop (xdotool, wmctrl, xwd) to its end; its standard output.
+  // Runs a tool (xdotool, wmctrl, xwd) to its end; its standard output.
   QString Run(const QString& tool, const QStringList& args) const;
   // The id of the visible window named exactly name, once there is one; empty after timeoutMs.
   QString WaitForWindow(const QString& name, int timeoutMs = 20000) const;
@@ -34,6 +29,8 @@ class RealDesktop {
   void Type(const QStringList& keys) const;
   // Activates window, then types keys.
   void Keys(const QString& window, const QStringList& keys) const;
+  // Turns the mouse wheel down over the point (x, y) of window.
+  void Wheel(const QString& window, int x, int y, int clicks) const;
   // Closes window as its close box does.
   void Close(const QString& window) const;
   // The window's pixels as xwd dumps them.
@@ -41,9 +38,6 @@ class RealDesktop {
 
  private:
   QString missing_;
-  QString display_;
-  std::unique_ptr<QProcess> xvfb_;
-  std::unique_ptr<QProcess> windowManager_;
 };
 
 }  // namespace veskor::test

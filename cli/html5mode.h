@@ -1,0 +1,26 @@
+// What veskor-convert does for today's pages: the encoding choice of --html5, and the warning
+// without it for a UTF-8 page that the default rules leave as invalid UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/reporter.h"
+#include "engine/html5_encoding.h"
+#include "engine/html5_passes.h"
+
+namespace veskor::cli {
+
+// The settings of the --html5 chain for a source, its encoding chosen from the file unless
+// named; nothing, after one message naming the file, for an encoding the passes do not read.
+std::optional<Html5Settings> PlanHtml5(const std::string& source, std::optional<TextEncoding> named,
+                                       bool oem, bool showHref, const std::string& name,
+                                       Reporter& reporter);
+
+// After a default conversion: one warning when the source declares UTF-8 or holds UTF-8
+// characters, the result is no longer valid UTF-8, and references decoded to single non-ASCII
+// bytes are why.
+void WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,
+                      Reporter& reporter);
+
+}  // namespace veskor::cli

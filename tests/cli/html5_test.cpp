@@ -1,0 +1,225 @@
+// veskor-convert --html5 from end to end: today's pages in their own encoding, the encodings
+// it refuses, --encoding, the warning without it, and the default output left byte for byte
+// as the Convert rules make it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/convertcli.h"
+#include "engine/html5_encoding.h"
+#include "engine/oem.h"
+#include "tests/cli/cli_test_support.h"
+#include "tests/support/bytes.h"
+#include "tests/support/reference_passes.h"
+#include "tests/support/tempdir.h"
+
+namespace veskor::cli {
+namespace {
+
+using test::ReadFileBytes;
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+class Html5Test : public testing::Test {
+ protected:
+  Outcome Run(const std::vector<std::string>& args) {
+    const int inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int outFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::ostringstream err;
+    Outcome outcome;
+    outcome.status = RunConvertCli(args, inFd, outFd, err);
+    ::close(inFd);
+    ::close(outFd);
+    outcome.err = err.str();
+    return outcome;
+  }
+
+  // The output of converting page with options, which must succeed.
+  std::string Convert(const std::string& page, std::vector<std::string> options,
+                      std::string* err = nullptr) {
+    const std::string source = dir.Write("page.htm", page);
+    const std::string output = dir.File("page.txt");
+    options.insert(options.end(), {"-o", output, source});
+    const Outcome outcome = Run(options);
+    EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
+    if (err != nullptr) {
+      *err = outcome.err;
+    } else {
+      EXPECT_EQ(outcome.err, "");
+    }
+    return ReadFileBytes(output);
+  }
+
+  test::TempDir dir;
+};
+
+constexpr const char* kUtf8Page =
+    "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\">\n"
+    "<title>K\xC3\xB6ln &ndash; Start</title>\n"
+    "<style>body { font: 1em sans-serif } p > a { color: red }</style>\n"
+    "<script>var s = \"<p>not text</p>\"; if (a < b && c > d) {}</script>\n"
+    "</head><body>\n<h1 class=\"top\">K&ouml;ln &mdash; caf\xC3\xA9</h1>\n"
+    "<!-- a comment > with a bracket -->\n"
+    "<p class=lead>Preis: 5&nbsp;&euro; &hellip; &#8212; &#x2192; &amp; mehr</p>\n"
+    "<ul><li id=a>eins</li><li>zwei</li></ul><br/>Ende\n"
+    "<script type=module>import x from './x.js';</script>\n</body></html>\n";
+
+// The head's line breaks fold into one empty line; after an empty line the blanks before
+// the first bullet are dropped, as the Convert rules drop them.
+constexpr const char* kUtf8Text =
+    "\r\n\r\nK\xC3\xB6ln \xE2\x80\x94 caf\xC3\xA9\r\n\r\n"
+    "Preis: 5\xC2\xA0\xE2\x82\xAC \xE2\x80\xA6 \xE2\x80\x94 \xE2\x86\x92 & mehr\r\n\r\n"
+    "* eins\r\n * zwei\r\n\r\nEnde\r\n\r\n";
+
+TEST_F(Html5Test, Utf8PageComesOutCleanUtf8) {
+  const std::string text = Convert(kUtf8Page, {"--html5"});
+  EXPECT_EQ(test::Printable(text), test::Printable(kUtf8Text));
+  EXPECT_TRUE(IsValidUtf8(text));
+  // Unix and DOS line breaks give the same text.
+  std::string dosPage;
+  for (const char c : std::string(kUtf8Page)) {
+    dosPage += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  EXPECT_EQ(test::Printable(Convert(dosPage, {"--html5"})), test::Printable(kUtf8Text));
+  // Without a declaration the page is found to be UTF-8 all the same.
+  std::string undeclared = kUtf8Page;
+  undeclared.erase(undeclared.find("<meta charset=\"utf-8\">"), 22);
+  EXPECT_EQ(test::Printable(Convert(undeclared, {"--html5"})), test::Printable(kUtf8Text));
+}
+
+TEST_F(Html5Test, Windows1252PageStaysWindows1252) {
+  const std::string page =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
+      "</head><body><p>K\xF6ln &ndash; caf&eacute; \x80 &euro; &rarr; &#x2192;</p>\n\n";
+  EXPECT_EQ(test::Printable(Convert(page, {"--html5"})),
+            test::Printable("\r\nK\xF6ln \x96 caf\xE9 \x80 \x80 &rarr; &#x2192;\r\n\r\n"));
+  // Code page 850: literal characters by the OEM table's best fit, references it lacks kept.
+  EXPECT_EQ(test::Printable(Convert(page, {"--html5", "--oem"})),
+            test::Printable("\r\nK\x94ln &ndash; caf\x82 E &euro; &rarr; &#x2192;\r\n\r\n"));
+}
+
+TEST_F(Html5Test, OemFromUtf8) {
+  EXPECT_EQ(test::Printable(Convert("<p>caf\xC3\xA9 &eacute; \xE2\x82\xAC &euro; \xE2\x94\x80 "
+                                    "&boxh; \xE4\xB8\xAD &mdash;\n",
+                                    {"--html5", "--oem"})),
+            test::Printable("\r\ncaf\x82 \x82 E &euro; \xC4 \xC4 ? &mdash;\r\n"));
+}
+
+TEST_F(Html5Test, ByteOrderMarks) {
+  EXPECT_EQ(Convert("\xEF\xBB\xBF<p>caf\xC3\xA9\n", {"--html5"}), "\r\ncaf\xC3\xA9\r\n");
+  for (const std::string bom : {"\xFF\xFE", "\xFE\xFF"}) {
+    const std::string source = dir.Write("utf16.htm", bom + std::string("<\0p\0\n\0", 6));
+    const std::string output = dir.File("utf16.txt");
+    const Outcome outcome = Run({"--html5", "-o", output, source});
+    EXPECT_EQ(outcome.status, kExitFailed);
+    EXPECT_NE(outcome.err.find("UTF-16"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("iconv"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(test::FileExists(output));
+  }
+}
+
+TEST_F(Html5Test, DeclaredCharsetItDoesNotRead) {
+  const std::string page = "<meta charset=\"Shift_JIS\"><p>x\n";
+  const std::string source = dir.Write("sjis.htm", page);
+  const std::string output = dir.File("sjis.txt");
+  const Outcome refused = Run({"--html5", "-o", output, source});
+  EXPECT_EQ(refused.status, kExitFailed);
+  EXPECT_EQ(refused.err, "veskor-convert: " + source +
+                             ": declares charset \"shift_jis\", which --html5 does not read: "
+                             "convert it to UTF-8 first (iconv -f shift_jis -t UTF-8), or name "
+                             "its encoding with --encoding\n");
+  EXPECT_FALSE(test::FileExists(output));
+  // Named, it is read as that encoding.
+  EXPECT_EQ(Convert(page, {"--html5", "--encoding", "windows-1252"}), "\r\nx\r\n");
+}
+
+TEST_F(Html5Test, EncodingOverridesTheChoice) {
+  const std::string page = "<meta charset=utf-8><p>caf\xE9 &eacute;\n";
+  EXPECT_EQ(Convert(page, {"--html5"}), "\r\ncaf\xC3\xA9 \xC3\xA9\r\n");
+  EXPECT_EQ(Convert(page, {"--html5", "--encoding", "iso-8859-1"}), "\r\ncaf\xE9 \xE9\r\n");
+  EXPECT_EQ(Convert(page, {"--html5", "--encoding=Windows-1252"}), "\r\ncaf\xE9 \xE9\r\n");
+  EXPECT_EQ(Convert("<p>caf\xC3\xA9\n", {"--html5", "--encoding", "latin1"}),
+            "\r\ncaf\xC3\xA9\r\n");
+  EXPECT_EQ(Convert("\xEF\xBB\xBF<p>x\n", {"--html5", "--encoding", "utf-8"}), "\r\nx\r\n");
+}
+
+TEST_F(Html5Test, UsageErrors) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--encoding", "utf-8", "x.htm"},
+                                             {"--html5", "--encoding", "koi8-r", "x.htm"},
+                                             {"--html5", "--encoding=", "x.htm"},
+                                             {"--html5", "x.htm", "--encoding"}}) {
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.status, kExitUsage) << args[1];
+    EXPECT_NE(outcome.err.find("--encoding"), std::string::npos) << outcome.err;
+  }
+}
+
+TEST_F(Html5Test, HelpSaysWhenToUseIt) {
+  const std::string out = dir.File("help.txt");
+  const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::ostringstream err;
+  EXPECT_EQ(RunConvertCli({"--help"}, 0, outFd, err), kExitConverted);
+  ::close(outFd);
+  const std::string help = ReadFileBytes(out);
+  EXPECT_NE(help.find("--html5"), std::string::npos);
+  EXPECT_NE(help.find("--encoding NAME"), std::string::npos);
+  EXPECT_NE(help.find("Use --html5 for a page written in\nUTF-8"), std::string::npos);
+}
+
+// The warning without --html5: a UTF-8 page whose references the default rules decode to
+// single bytes; never for a Windows-1252 page, ASCII references or with --html5.
+TEST_F(Html5Test, WarningWithoutHtml5) {
+  const std::string warning = "--html5 keeps it valid UTF-8";
+  std::string err;
+  Convert("<meta charset=utf-8><p>K&ouml;ln\n", {}, &err);
+  EXPECT_NE(err.find(warning), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  Convert("<p>caf\xC3\xA9 K&ouml;ln &nbsp;\n", {}, &err);
+  EXPECT_NE(err.find(warning), std::string::npos) << err;
+  for (const char* quiet : {"<p>caf\xE9 K&ouml;ln\n", "<p>caf\xC3\xA9 &amp; &lt;\n",
+                            "<meta charset=windows-1252><p>K&ouml;ln\n", "<p>plain\n",
+                            "<TITLE>t</TITLE>K&ouml;ln<P>\r\n"}) {
+    Convert(quiet, {}, &err);
+    EXPECT_EQ(err, "") << quiet;
+  }
+  Convert("<meta charset=utf-8><p>K&ouml;ln\n", {"--html5"}, &err);
+  EXPECT_EQ(err, "");
+}
+
+// Without --html5 the output is byte for byte what the Convert rules make, on pages old and
+// new: the byte-at-a-time renderings of the rules give the expected bytes.
+TEST_F(Html5Test, DefaultOutputIsTheConvertRules) {
+  std::vector<std::string> pages = {kUtf8Page, "<p>caf\xE9 &eacute; &#8212; &mdash;\r\n"};
+  for (std::uint32_t seed = 0; seed < 24; ++seed) {
+    pages.push_back(test::GeneratedPage(seed, 3000));
+  }
+  for (const std::string& page : pages) {
+    const std::string dos =
+        reference::ClassifyLineEnds(page) == "unix" ? reference::ConvertUnixToDos(page) : page;
+    for (const bool links : {false, true}) {
+      const std::string decoded = reference::DecodeCharRefs(reference::StripMarkup(dos, links));
+      std::vector<std::string> options;
+      if (links) {
+        options.push_back("--links");
+      }
+      std::string err;
+      ASSERT_EQ(test::Printable(Convert(page, options, &err)), test::Printable(decoded))
+          << test::Printable(page.substr(0, 80));
+      options.push_back("--oem");
+      ASSERT_EQ(test::Printable(Convert(page, options, &err)),
+                test::Printable(reference::ConvertToOem(decoded, kAnsiToOem)))
+          << test::Printable(page.substr(0, 80));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veskor::cli
