@@ -229,8 +229,12 @@ void TextView::SyncScrollBars() {
     h->setRange(0, 0);
   } else {
     // The widest visible line, tabs expanded, and room for the caret behind its character.
+    // Visible as without this bar: were the lines under the bar left out, a wide one there
+    // would show the bar, be covered by it, hide it again, and so on for ever.
+    const int covered = h->isVisible() ? h->height() : 0;
+    const long shown = (viewport()->height() + covered + lineHeight_ - 1) / lineHeight_;
     std::size_t widest = model_.CaretColumn() + 1;
-    const long last = std::min(model_.LineCount(), model_.TopLine() + visible);
+    const long last = std::min(model_.LineCount(), model_.TopLine() + shown);
     for (long line = model_.TopLine(); line < last; ++line) {
       widest = std::max(widest, model_.LineColumns(line));
     }
