@@ -681,7 +681,8 @@ TEST_F(ConvertCliTest, NamedPipeEndsAtItsFirstCtrlZ) {
   std::thread writer([&] {
     const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    const std::string page = std::string(kDosPage) + "\x1A" + std::string(100000, 'y');
+    // Less than a pipe holds: the writer is never left waiting for a reader that has stopped.
+    const std::string page = std::string(kDosPage) + "\x1A" + std::string(30000, 'y');
     EXPECT_EQ(::write(fd, page.data(), page.size()), static_cast<ssize_t>(page.size()));
     // Held open until the conversion is over, as a stream without end would be.
     while (!finished) {
