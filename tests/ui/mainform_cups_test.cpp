@@ -233,10 +233,12 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   ::setenv("XDG_CONFIG_HOME", tmp.Path().c_str(), 1);
   const fs::path out = fs::path(::getpwuid(::geteuid())->pw_dir) / "PDF";
   const bool outExisted = fs::exists(out);
-  std::vector<fs::path> before;
+  // A private cupsd numbers its jobs from 1, so the job may reuse the name of a file an earlier,
+  // interrupted run left behind: a file counts as new when it is not there yet or has changed.
+  std::map<fs::path, fs::file_time_type> before;
   if (outExisted) {
     for (const auto& entry : fs::directory_iterator(out)) {
-      before.push_back(entry.path());
+      before.emplace(entry.path(), entry.last_write_time());
     }
   }
 
@@ -255,8 +257,9 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   while (spooled.empty() && std::chrono::steady_clock::now() < deadline) {
     if (fs::exists(out)) {
       for (const auto& entry : fs::directory_iterator(out)) {
+        const auto known = before.find(entry.path());
         if (entry.path().extension() == ".pdf" &&
-            std::find(before.begin(), before.end(), entry.path()) == before.end()) {
+            (known == before.end() || known->second != entry.last_write_time())) {
           spooled = entry.path();
         }
       }
