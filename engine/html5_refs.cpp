@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/html5_ahead.h"
 #include "engine/html5_entities.h"
@@ -19,42 +17,62 @@ namespace veskor {
 
 namespace {
 
-// The first 8 bytes of a name as one number: most names differ there, so a search compares
-// numbers and then the one or few names that share them.
+// The first 8 bytes of a name as one number.
 std::uint64_t Prefix(std::string_view name) {
   std::uint64_t key = 0;
   std::memcpy(&key, name.data(), std::min<std::size_t>(name.size(), 8));
   return key;
 }
 
-struct PrefixEntry {
-  std::uint64_t key;
-  const Html5Entity* entity;
-};
-
-std::vector<PrefixEntry> BuildPrefixIndex() {
-  std::vector<PrefixEntry> index;
-  for (const Html5Entity& e : kHtml5Entities) {
-    index.push_back({Prefix(e.name), &e});
+// The names in an open-addressing hash table: a reference is found in one or two probes.
+class NameIndex {
+ public:
+  NameIndex() {
+    slots_.fill(kEmpty);
+    for (std::size_t i = 0; i < std::size(kHtml5Entities); ++i) {
+      std::size_t slot = Slot(kHtml5Entities[i].name);
+      while (slots_[slot] != kEmpty) {
+        slot = (slot + 1) & kMask;
+      }
+      slots_[slot] = static_cast<std::uint16_t>(i);
+    }
   }
-  std::stable_sort(index.begin(), index.end(),
-                   [](const PrefixEntry& a, const PrefixEntry& b) { return a.key < b.key; });
-  return index;
-}
+
+  const Html5Entity* Find(std::string_view name) const {
+    for (std::size_t slot = Slot(name);; slot = (slot + 1) & kMask) {
+      const std::uint16_t i = slots_[slot];
+      if (i == kEmpty) {
+        return nullptr;
+      }
+      if (kHtml5Entities[i].name == name) {
+        return &kHtml5Entities[i];
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBits = 13;
+  static constexpr std::size_t kMask = (std::size_t{1} << kBits) - 1;
+  static constexpr std::uint16_t kEmpty = 0xFFFF;
+  static_assert(std::size(kHtml5Entities) * 2 < kMask && std::size(kHtml5Entities) < kEmpty);
+
+  static std::size_t Slot(std::string_view name) {
+    std::uint64_t h = Prefix(name) ^ (name.size() * 0x9E3779B97F4A7C15ULL);
+    if (name.size() > 8) {
+      h ^= Prefix(name.substr(name.size() - 8)) * 0xC2B2AE3D27D4EB4FULL;
+    }
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(h >> (64 - kBits));
+  }
+
+  std::array<std::uint16_t, kMask + 1> slots_;
+};
 
 }  // namespace
 
 const Html5Entity* FindHtml5Entity(std::string_view name) {
-  static const std::vector<PrefixEntry> index = BuildPrefixIndex();
-  const std::uint64_t key = Prefix(name);
-  auto it = std::lower_bound(index.begin(), index.end(), key,
-                             [](const PrefixEntry& e, std::uint64_t k) { return e.key < k; });
-  for (; it != index.end() && it->key == key; ++it) {
-    if (it->entity->name == name) {
-      return it->entity;
-    }
-  }
-  return nullptr;
+  static const NameIndex index;
+  return index.Find(name);
 }
 
 namespace {
@@ -166,6 +184,30 @@ std::size_t PlainUtf8Run(std::span<const std::uint8_t> bytes) {
   return n;
 }
 
+// c in UTF-8 into bytes; its length.
+std::size_t EncodeUtf8(char32_t c, std::uint8_t* bytes) {
+  if (c < 0x80) {
+    bytes[0] = static_cast<std::uint8_t>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    bytes[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+    bytes[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    bytes[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+    bytes[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+    bytes[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  bytes[0] = static_cast<std::uint8_t>(0xF0 | (c >> 18));
+  bytes[1] = static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F));
+  bytes[2] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+  bytes[3] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+  return 4;
+}
+
 class RefDecoder {
  public:
   RefDecoder(PassInput& in, PassOutput& out, TextEncoding source, OutputEncoding output)
@@ -226,9 +268,8 @@ class RefDecoder {
 
   void Put(char32_t c) {
     if (output_ == OutputEncoding::Utf8) {
-      std::string bytes;
-      AppendUtf8(bytes, c);
-      out_.WriteText(bytes);
+      std::uint8_t bytes[4];
+      out_.Write(bytes, EncodeUtf8(c, bytes));
     } else {
       out_.WriteChar(static_cast<std::uint8_t>(ByteOf(c)));
     }
