@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,7 +223,30 @@ testing::AssertionResult PrintedAs(const std::string& read,
   return testing::AssertionSuccess();
 }
 
+// cups-pdf writes every job into the PDF folder of its user, the same folder for every run of
+// this test on the machine: runs that overlap take turns.
+class OutputFolderTurn {
+ public:
+  OutputFolderTurn()
+      : fd_(::open("/tmp/veskor-cups-pdf.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) {
+      ::flock(fd_, LOCK_EX);
+    }
+  }
+  ~OutputFolderTurn() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  OutputFolderTurn(const OutputFolderTurn&) = delete;
+  OutputFolderTurn& operator=(const OutputFolderTurn&) = delete;
+
+ private:
+  int fd_;
+};
+
 TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
+  const OutputFolderTurn turn;
   PrivateCups cups;
   if (!cups.Error().empty()) {
     GTEST_SKIP() << "no CUPS queue to print to: " << cups.Error();
@@ -233,10 +257,11 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   ::setenv("XDG_CONFIG_HOME", tmp.Path().c_str(), 1);
   const fs::path out = fs::path(::getpwuid(::geteuid())->pw_dir) / "PDF";
   const bool outExisted = fs::exists(out);
-  std::vector<fs::path> before;
+  // What the folder holds already (a file of an earlier job may have the same name).
+  std::map<fs::path, fs::file_time_type> before;
   if (outExisted) {
     for (const auto& entry : fs::directory_iterator(out)) {
-      before.push_back(entry.path());
+      before.emplace(entry.path(), entry.last_write_time());
     }
   }
 
@@ -250,30 +275,28 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   form->Print1->trigger();
   ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].Text.toStdString();
 
-  fs::path spooled;
+  // The job is done once this cupsd has finished it; its file is the one written since.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (spooled.empty() && std::chrono::steady_clock::now() < deadline) {
-    if (fs::exists(out)) {
-      for (const auto& entry : fs::directory_iterator(out)) {
-        if (entry.path().extension() == ".pdf" &&
-            std::find(before.begin(), before.end(), entry.path()) == before.end()) {
-          spooled = entry.path();
-        }
+  const std::string lpstat = "lpstat -h '" + cups.Socket() + "' -o -W ";
+  while (std::chrono::steady_clock::now() < deadline &&
+         (Shell(lpstat + "completed").second.empty() ||
+          !Shell(lpstat + "not-completed").second.empty())) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  fs::path spooled;
+  if (fs::exists(out)) {
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const auto old = before.find(entry.path());
+      if (entry.path().extension() == ".pdf" &&
+          (old == before.end() || old->second != entry.last_write_time())) {
+        spooled = entry.path();
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_FALSE(spooled.empty()) << "cups-pdf wrote no file into " << out;
-  // cups-pdf writes the file while its name is already there: wait until the job is done.
-  while (std::chrono::steady_clock::now() < deadline &&
-         !Shell("lpstat -h '" + cups.Socket() + "' -W not-completed -o").second.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
   const auto [read, text] = Shell("pdftotext -fixed 5.4 '" + spooled.string() + "' -");
+  // Only the file of this job goes: the folder is the user's, and another run may use it.
   fs::remove(spooled);
-  if (!outExisted) {
-    fs::remove(out);
-  }
   ASSERT_TRUE(read) << text;
   EXPECT_TRUE(PrintedAs(text, {"First line", "Second  line", "Third line"}));
 }
