@@ -3,7 +3,7 @@
 // Baselines run first; each later case reports "ratio": its MB/s over its baseline's MB/s.
 // Usage: engine_bench [benchmark flags] [--input_mib=N]   (default 64 MiB)
 // The files go to $TMPDIR, else /tmp; a tmpfs there (TMPDIR=/dev/shm) keeps disk writeback out
-// of the figures, and work files normally live on one ($XDG_RUNTIME_DIR).
+// of the figures.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,6 +24,8 @@
 #include "engine/html5_encoding.h"
 #include "engine/html5_passes.h"
 #include "engine/passes.h"
+#include "engine/pipeline.h"
+#include "engine/scan.h"
 
 namespace veskor::bench {
 namespace {
@@ -228,11 +230,42 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   }
 
   const std::string out = dir.File("pass-out.txt");
-  RegisterCase("Pass/StripMarkup/ShowHref:0", dos, 1, [=] { StripMarkup(dos.path, out, false); });
-  RegisterCase("Pass/StripMarkup/ShowHref:1", dos, 1, [=] { StripMarkup(dos.path, out, true); });
-  RegisterCase("Pass/DecodeCharRefs", stripped, 1, [=] { DecodeCharRefs(stripped.path, out); });
-  RegisterCase("Pass/ConvertUnixToDos", unix, 1, [=] { ConvertUnixToDos(unix.path, out); });
-  RegisterCase("Pass/ConvertToOem", decoded, 1, [=] { ConvertToOem(decoded.path, out); });
+  // Each pass with each way of scanning: the portable loop, and the SIMD levels this processor
+  // has. The chains below run with the best one.
+  for (const ScanLevel level : AvailableScanLevels()) {
+    const std::string scan = std::string("/Scan:") + ScanLevelName(level);
+    const auto at = [level](auto step) {
+      return [level, step] {
+        SetScanLevel(level);
+        step();
+        SetScanLevel(AvailableScanLevels().back());
+      };
+    };
+    RegisterCase("Pass/StripMarkup/ShowHref:0" + scan, dos, 1,
+                 at([=] { StripMarkup(dos.path, out, false); }));
+    RegisterCase("Pass/StripMarkup/ShowHref:1" + scan, dos, 1,
+                 at([=] { StripMarkup(dos.path, out, true); }));
+    RegisterCase("Pass/DecodeCharRefs" + scan, stripped, 1,
+                 at([=] { DecodeCharRefs(stripped.path, out); }));
+    RegisterCase("Pass/ConvertUnixToDos" + scan, unix, 1,
+                 at([=] { ConvertUnixToDos(unix.path, out); }));
+    RegisterCase("Pass/ConvertToOem" + scan, decoded, 1,
+                 at([=] { ConvertToOem(decoded.path, out); }));
+  }
+  // The whole conversion with its passes joined in memory: read once, written once, so it is
+  // held to a single copy.
+  for (const bool oem : {false, true}) {
+    for (const auto& [input, kind] :
+         std::vector<std::pair<Input, std::string>>{{dos, "dos"}, {unix, "unix"}}) {
+      RegisterCase("Pipeline/" + input.name + (oem ? "/Oem:1" : "/Oem:0"), input, 1,
+                   [=, path = input.path] {
+                     FileSource source(path);
+                     FileSink sink(out);
+                     RunPipeline(source, sink, kind, oem, false);
+                     sink.Close();
+                   });
+    }
+  }
   RegisterCase("Pass/Html5StripMarkup/Windows1252", dos, 1,
                [=] { Html5StripMarkup(dos.path, out, false, 0); });
   RegisterCase("Pass/Html5StripMarkup/Utf8", utf8, 1,

@@ -1,6 +1,7 @@
 #include "cli/cliargs.h"
 
 #include <charconv>
+#include <string_view>
 
 #include "engine/html5_encoding.h"
 
@@ -44,8 +45,28 @@ class Parser {
     return {};
   }
 
-  static std::string ReadLongOption(const std::string& arg, CliOptions& o) {
-    if (arg == "--oem") {
+  std::string ReadLongOption(const std::string& arg, CliOptions& o) {
+    if (arg == "--files-from" || arg.starts_with("--files-from=")) {
+      if (o.filesFrom) {
+        return "option --files-from is given twice";
+      }
+      std::string value;
+      if (arg.size() > std::string_view("--files-from").size()) {
+        value = arg.substr(std::string_view("--files-from=").size());
+      } else if (next_ < args_.size()) {
+        value = args_[next_++];
+      } else {
+        return "option --files-from needs a file name";
+      }
+      if (value.empty()) {
+        return "option --files-from needs a file name";
+      }
+      o.filesFrom = value;
+    } else if (arg == "--quiet") {
+      o.quiet = true;
+    } else if (arg == "--null") {
+      o.nulSeparated = true;
+    } else if (arg == "--oem") {
       o.oem = true;
     } else if (arg == "--links") {
       o.links = true;
@@ -93,6 +114,14 @@ class Parser {
         o.help = true;
         continue;
       }
+      if (letter == 'q') {
+        o.quiet = true;
+        continue;
+      }
+      if (letter == '0') {
+        o.nulSeparated = true;
+        continue;
+      }
       if (letter != 'o' && letter != 'd' && letter != 'j') {
         return std::string("unknown option '-") + letter + "'";
       }
@@ -133,16 +162,22 @@ class Parser {
   }
 
   static std::string CheckInputs(const CliOptions& o) {
-    if (o.inputs.empty()) {
+    if (o.nulSeparated && !o.filesFrom) {
+      return "-0 needs --files-from";
+    }
+    if (o.inputs.empty() && !o.filesFrom) {
       return "no input file";
     }
     for (const std::string& input : o.inputs) {
       if (input.empty()) {
         return "an input file name is empty";
       }
-      if (input == kStdStream && o.inputs.size() > 1) {
+      if (input == kStdStream && (o.inputs.size() > 1 || o.filesFrom)) {
         return "standard input (-) must be the only input";
       }
+    }
+    if (o.outputFile && o.filesFrom) {
+      return "-o takes one input file only, not a list";
     }
     if (o.encoding && !o.html5) {
       return "--encoding needs --html5";
@@ -153,7 +188,7 @@ class Parser {
     if (o.outputFile && o.inputs.size() > 1) {
       return "-o takes one input file only";
     }
-    if (o.outputDir && o.inputs.front() == kStdStream) {
+    if (o.outputDir && !o.inputs.empty() && o.inputs.front() == kStdStream) {
       return "-d cannot name the output of standard input; use -o";
     }
     return {};

@@ -20,6 +20,9 @@ struct CliOptions {
   std::optional<std::string> encoding;    // --encoding NAME, as given
   bool force = false;                     // -f, --force
   unsigned jobs = 0;                      // -j; 0 means the number of processors
+  bool quiet = false;                     // -q, --quiet
+  std::optional<std::string> filesFrom;   // --files-from
+  bool nulSeparated = false;              // -0, --null
   bool help = false;                      // -h, --help
   bool version = false;                   // --version
 };

@@ -1,18 +1,30 @@
 #include "cli/convertcli.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "cli/cliargs.h"
 #include "cli/convertfile.h"
+#include "cli/quoting.h"
 #include "cli/reporter.h"
 #include "engine/bytestream.h"
 #include "engine/fileerror.h"
@@ -44,15 +56,23 @@ constexpr std::string_view kHelp =
     "               instead of its byte order mark, <meta> charset or UTF-8 test\n"
     "  -f, --force  replace an existing output file whose name was derived, not given\n"
     "  -j N         convert N files at once (default: the number of processors)\n"
+    "  -q, --quiet  no warnings and no progress line; errors are always shown\n"
+    "  --files-from FILE\n"
+    "               also convert the files named in FILE, one per line (- reads the\n"
+    "               names from standard input)\n"
+    "  -0, --null   the names in the --files-from list end with a NUL byte, as\n"
+    "               find -print0 writes them\n"
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
+    "  --           every argument after it is a FILE, even one that starts with -\n"
     "\n"
     "Without --html5 the rules of the desktop program's Convert command hold byte for byte:\n"
     "they were made for Windows-1252 pages of the 1990s. Use --html5 for a page written in\n"
     "UTF-8, with references such as &mdash; or &#8212;, or with scripts and style sheets.\n"
     "\n"
-    "An output that would be the source itself is refused. Exit status: 0 when every file\n"
-    "converted, 1 when any failed, 2 for a usage error.\n";
+    "An output that would be the source itself is refused. On a terminal a long run shows\n"
+    "its progress on one line; a batch with failures ends with a line that counts them.\n"
+    "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.\n";
 
 int WriteStdout(std::string_view text, int stdoutFd, Reporter& reporter) {
   try {
@@ -98,23 +118,154 @@ ConvertJob PlanJob(const CliOptions& options, const std::string& input) {
   return job;
 }
 
-// Two sources with one output name would overwrite each other's result: only the first of
-// them is converted. Marks the others as failed.
+// Which file an output name means: its directory, by device and inode, and the name in it.
+// Two spellings of one directory (a link, "a/../b") then give one key.
+using OutputKey = std::tuple<dev_t, ino_t, std::string>;
+
+std::optional<OutputKey> KeyOf(const std::string& destination) {
+  std::error_code ec;
+  fs::path path = destination;
+  // An output that is a symbolic link stands for the file it points to.
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    const fs::path target = fs::canonical(path, ec);
+    if (!ec) {
+      path = target;
+    }
+  }
+  const std::string dir = DirectoryPart(path.string());
+  struct stat st {};
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return OutputKey{st.st_dev, st.st_ino, FileNamePart(path.string())};
+}
+
+// Two sources with one output would overwrite each other's result: only the first of them is
+// converted. Marks the others as failed.
 void RefuseSharedOutputs(const std::vector<ConvertJob>& jobs, std::vector<char>& failed,
                          Reporter& reporter) {
-  std::map<fs::path, std::size_t> firstByOutput;
+  std::map<OutputKey, std::size_t> firstByKey;
+  std::map<fs::path, std::size_t> firstByPath;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    std::error_code ec;
-    const fs::path key = fs::absolute(jobs[i].destination, ec).lexically_normal();
-    const auto [it, inserted] = firstByOutput.emplace(key, i);
-    if (!inserted) {
-      reporter.FileMessage(jobs[i].source, "not converted: " + jobs[i].destination +
+    if (jobs[i].destination == kStdStream) {
+      continue;
+    }
+    std::optional<std::size_t> first;
+    if (const std::optional<OutputKey> key = KeyOf(jobs[i].destination)) {
+      const auto [it, inserted] = firstByKey.emplace(*key, i);
+      if (!inserted) {
+        first = it->second;
+      }
+    } else {
+      // No directory to look at: that output fails by itself; its text still counts.
+      std::error_code ec;
+      const fs::path path = fs::absolute(jobs[i].destination, ec).lexically_normal();
+      const auto [it, inserted] = firstByPath.emplace(path, i);
+      if (!inserted) {
+        first = it->second;
+      }
+    }
+    if (first) {
+      reporter.FileMessage(jobs[i].source, "not converted: " + QuotedName(jobs[i].destination) +
                                                " is already the output of " +
-                                               jobs[it->second].source);
+                                               QuotedName(jobs[*first].source));
       failed[i] = 1;
     }
   }
 }
+
+// The names in a --files-from list: one per line, or NUL-separated; empty ones skipped.
+bool ReadFileList(const CliOptions& options, int stdinFd, std::vector<std::string>& names,
+                  Reporter& reporter) {
+  const std::string& list = *options.filesFrom;
+  const bool fromStdin = list == kStdStream;
+  const std::string name = fromStdin ? "standard input" : list;
+  int fd = stdinFd;
+  if (!fromStdin) {
+    fd = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      reporter.FileMessage(list, FileErrorText(errno));
+      return false;
+    }
+  }
+  const char separator = options.nulSeparated ? '\0' : '\n';
+  bool ok = true;
+  try {
+    DescriptorSource in(fd, name);
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    std::string current;
+    while (const std::size_t n = in.Read(buffer.data(), buffer.size())) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const char c = static_cast<char>(buffer[i]);
+        if (c != separator) {
+          current += c;
+        } else if (!current.empty()) {
+          names.push_back(std::move(current));
+          current.clear();
+        }
+      }
+    }
+    if (!current.empty()) {
+      names.push_back(std::move(current));
+    }
+  } catch (const FileError& e) {
+    reporter.FileMessage(e.FileName(), e.ErrorText());
+    ok = false;
+  }
+  if (!fromStdin) {
+    ::close(fd);
+  }
+  return ok;
+}
+
+// Shows files done of all, bytes read, their rate and the time taken on one line of the
+// terminal, from the first second on; clears it when the run ends.
+class ProgressLine {
+ public:
+  ProgressLine(Reporter& reporter, const RunContext& run, const std::atomic<std::size_t>& done,
+               std::size_t total)
+      : reporter_(reporter), run_(run), done_(done), total_(total) {
+    thread_ = std::thread([this] { Show(); });
+  }
+  ~ProgressLine() {
+    {
+      const std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    reporter_.ClearProgress();
+  }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+ private:
+  void Show() {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    std::unique_lock lock(mutex_);
+    auto next = start + seconds(1);
+    while (!wake_.wait_until(lock, next, [&] { return finished_; })) {
+      const double seconds = duration<double>(steady_clock::now() - start).count();
+      const double mb = static_cast<double>(run_.bytesRead.load()) / 1e6;
+      const auto whole = static_cast<long>(seconds);
+      char text[160];
+      std::snprintf(text, sizeof text, "%s: %zu/%zu files, %.1f MB, %.1f MB/s, %ld:%02ld",
+                    kProgramName, done_.load(), total_, mb, mb / seconds, whole / 60, whole % 60);
+      reporter_.ShowProgress(text);
+      next += milliseconds(250);
+    }
+  }
+
+  Reporter& reporter_;
+  const RunContext& run_;
+  const std::atomic<std::size_t>& done_;
+  std::size_t total_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool finished_ = false;
+  std::thread thread_;
+};
 
 unsigned WorkerCount(unsigned requested, std::size_t jobCount) {
   const unsigned wanted =
@@ -124,13 +275,14 @@ unsigned WorkerCount(unsigned requested, std::size_t jobCount) {
 
 // Runs the jobs not yet failed on up to workers threads, the calling one included.
 void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const ConvertSettings& settings,
-             std::vector<char>& failed, Reporter& reporter) {
+             std::vector<char>& failed, RunContext& run, std::atomic<std::size_t>& done) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      if (!failed[i] && !ConvertFile(jobs[i], settings, reporter)) {
+      if (!failed[i] && !ConvertFile(jobs[i], settings, run)) {
         failed[i] = 1;
       }
+      ++done;
     }
   };
   std::vector<std::jthread> threads;
@@ -148,9 +300,9 @@ void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const Conver
 }  // namespace
 
 int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutFd,
-                  std::ostream& err) {
-  Reporter reporter(err);
+                  std::ostream& err, bool errIsTerminal) {
   const ParsedCommandLine parsed = ParseCommandLine(args);
+  Reporter reporter(err, parsed.options.quiet);
   if (!parsed.error.empty()) {
     reporter.Message(parsed.error + " (try --help)");
     return kExitUsage;
@@ -166,11 +318,20 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
     return kExitFailed;
   }
 
-  std::vector<ConvertJob> jobs;
-  for (const std::string& input : options.inputs) {
-    jobs.push_back(PlanJob(options, input));
+  std::vector<std::string> inputs = options.inputs;
+  if (options.filesFrom && !ReadFileList(options, stdinFd, inputs, reporter)) {
+    return kExitFailed;
   }
-  std::vector<char> failed(jobs.size(), 0);
+  std::vector<ConvertJob> jobs;
+  std::vector<char> failed(inputs.size(), 0);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    jobs.push_back(PlanJob(options, inputs[i]));
+    // In a list "-" is a name like any other, not standard input.
+    if (options.filesFrom && i >= options.inputs.size() && inputs[i] == kStdStream) {
+      reporter.FileMessage(inputs[i], "standard input cannot be named in a list (use ./-)");
+      failed[i] = 1;
+    }
+  }
   RefuseSharedOutputs(jobs, failed, reporter);
   const ConvertSettings settings{
       .oem = options.oem,
@@ -179,9 +340,26 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
       .stdoutFd = stdoutFd,
       .html5 = options.html5,
       .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt};
-  RunJobs(jobs, WorkerCount(options.jobs, jobs.size()), settings, failed, reporter);
-  const bool anyFailed = std::find(failed.begin(), failed.end(), 1) != failed.end();
-  return anyFailed ? kExitFailed : kExitConverted;
+  RunContext run(reporter);
+  std::atomic<std::size_t> done{0};
+  {
+    std::optional<ProgressLine> progress;
+    // Text written to the terminal would be broken up by the progress line.
+    const bool textToTerminal =
+        ::isatty(stdoutFd) == 1 && std::any_of(jobs.begin(), jobs.end(), [](const ConvertJob& job) {
+          return job.destination == kStdStream;
+        });
+    if (errIsTerminal && !options.quiet && !textToTerminal) {
+      progress.emplace(reporter, run, done, jobs.size());
+    }
+    RunJobs(jobs, WorkerCount(options.jobs, jobs.size()), settings, failed, run, done);
+  }
+  const auto failures = static_cast<std::size_t>(std::count(failed.begin(), failed.end(), 1));
+  if (failures > 0 && jobs.size() > 1) {
+    reporter.Message(std::to_string(jobs.size() - failures) + " converted, " +
+                     std::to_string(failures) + " failed");
+  }
+  return failures > 0 ? kExitFailed : kExitConverted;
 }
 
 }  // namespace veskor::cli

@@ -12,10 +12,11 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // Runs veskor-convert with the arguments after the program name. "-" reads stdinFd and
-// writes stdoutFd; help and version go to stdoutFd, every message to err. Returns the exit
-// status: kExitConverted when every file converted, kExitFailed when any failed, kExitUsage
-// for a command line that cannot be used.
+// writes stdoutFd; help and version go to stdoutFd, every message to err, and with
+// errIsTerminal a progress line on long runs. Returns the exit status: kExitConverted when
+// every file converted, kExitFailed when any failed, kExitUsage for a command line that cannot
+// be used.
 int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutFd,
-                  std::ostream& err);
+                  std::ostream& err, bool errIsTerminal = false);
 
 }  // namespace veskor::cli

@@ -1,9 +1,13 @@
 #include "cli/convertfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -11,49 +15,164 @@
 
 #include "cli/cliargs.h"
 #include "cli/html5mode.h"
+#include "cli/interrupt.h"
+#include "cli/quoting.h"
 #include "engine/bytestream.h"
 #include "engine/conversion.h"
 #include "engine/fileerror.h"
 #include "engine/passes.h"
 #include "engine/passio.h"
 #include "engine/paths.h"
+#include "engine/pipeline.h"
 #include "engine/safefile.h"
-#include "engine/workdir.h"
 
 namespace veskor::cli {
+
+RunContext::~RunContext() {
+  if (work_) {
+    const std::string path = work_->Path();
+    work_.reset();
+    CleanupList::Instance().Untrack(path);
+  }
+}
+
+const std::string& RunContext::WorkDirectory() {
+  const std::lock_guard lock(mutex_);
+  if (!work_) {
+    CleanupList::Instance().MakeTracked(
+        [&] {
+          work_.emplace([&](const std::string& base, const std::string& why) {
+            reporter_.Warning(base, "cannot hold work files (" + why + "), trying the next");
+          });
+          return work_->Path();
+        },
+        true);
+  }
+  return work_->Path();
+}
+
+std::string RunContext::NewWorkFile(const std::string& suffix) {
+  const std::string& dir = WorkDirectory();
+  const std::lock_guard lock(mutex_);
+  return dir + "SOURCE" + std::to_string(++workFiles_) + suffix;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kStdinName = "standard input";
 constexpr const char* kStdoutName = "standard output";
-// Standard input, a pipe or a device is copied into the work directory first: the passes read
-// files, and the line-break check reads the source once before the conversion reads it again.
-constexpr const char* kSourceCopyName = "SOURCE.@@@";
-constexpr const char* kResultName = "RESULT.@@@";
 
-void CopyAll(ByteSource& source, ByteSink& sink) {
-  std::vector<std::uint8_t> buffer(kPassBufferSize);
-  while (const std::size_t n = source.Read(buffer.data(), buffer.size())) {
-    sink.Write(buffer.data(), n);
+// Counts the bytes read for the progress line.
+class CountingSource final : public ByteSource {
+ public:
+  CountingSource(ByteSource& source, std::atomic<std::uint64_t>& count)
+      : source_(source), count_(count) {}
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override {
+    const std::size_t n = source_.Read(buf, max);
+    count_ += n;
+    return n;
   }
+
+ private:
+  ByteSource& source_;
+  std::atomic<std::uint64_t>& count_;
+};
+
+// The first bytes of a stream, kept as the line-end check reads them so that the conversion
+// can read them again: in memory up to a bound, then in a work file; no more than the limit.
+class HeldHead final : public ByteSource {
+ public:
+  HeldHead(ByteSource& stream, RunContext& run) : stream_(stream), run_(run) {}
+  ~HeldHead() override {
+    spillReader_.reset();
+    spill_.reset();
+    if (!spillPath_.empty()) {
+      ::unlink(spillPath_.c_str());
+    }
+  }
+
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override {
+    if (held_ >= kStreamLineEndLimit) {
+      return 0;
+    }
+    const std::size_t n = stream_.Read(buf, std::min(max, kStreamLineEndLimit - held_));
+    const std::size_t inMemory =
+        std::min(n, kStreamHeadInMemory - std::min(held_, kStreamHeadInMemory));
+    memory_.insert(memory_.end(), buf, buf + inMemory);
+    if (inMemory < n) {
+      if (!spill_) {
+        spillPath_ = run_.NewWorkFile(".@@@");
+        spill_.emplace(spillPath_);
+      }
+      spill_->Write(buf + inMemory, n - inMemory);
+    }
+    held_ += n;
+    return n;
+  }
+
+  // The held bytes, then the rest of the stream.
+  ByteSource& Everything() {
+    if (spill_) {
+      spill_->Close();
+      spillReader_.emplace(spillPath_);
+    }
+    memoryReader_.emplace(memory_);
+    parts_.emplace(std::vector<ByteSource*>{
+        &*memoryReader_, spillReader_ ? static_cast<ByteSource*>(&*spillReader_) : &none_,
+        &stream_});
+    return *parts_;
+  }
+
+ private:
+  ByteSource& stream_;
+  RunContext& run_;
+  std::vector<std::uint8_t> memory_;
+  std::size_t held_ = 0;
+  std::string spillPath_;
+  std::optional<FileSink> spill_;
+  std::optional<FileSource> spillReader_;
+  std::optional<SpanSource> memoryReader_;
+  SpanSource none_{{}};
+  std::optional<ChainedSource> parts_;
+};
+
+// The bytes of a conversion, into the file that replaces its output.
+class ReplacementSink final : public ByteSink {
+ public:
+  explicit ReplacementSink(FileReplacement& output) : output_(output) {}
+  void Write(const std::uint8_t* data, std::size_t n) override { output_.Write(data, n); }
+
+ private:
+  FileReplacement& output_;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 class FileConversion {
  public:
-  FileConversion(const ConvertJob& job, const ConvertSettings& settings, Reporter& reporter)
-      : job_(job), settings_(settings), reporter_(reporter) {}
+  FileConversion(const ConvertJob& job, const ConvertSettings& settings, RunContext& run)
+      : job_(job), settings_(settings), run_(run), reporter_(run.Messages()) {}
 
   bool Run() {
+    bool converted = false;
     try {
-      return Convert();
+      converted = Convert();
     } catch (const FileError& e) {
       ReportFileError(e);
     } catch (const std::exception& e) {
       // Out of memory or threads: this file fails, the others go on.
       reporter_.FileMessage(SourceName(), e.what());
     }
-    return false;
+    if (output_) {
+      const std::string path = output_->NewFilePath();
+      output_.reset();
+      CleanupList::Instance().Untrack(path);
+    }
+    return converted;
   }
 
  private:
@@ -62,120 +181,200 @@ class FileConversion {
   std::string SourceName() const { return FromStdin() ? kStdinName : job_.source; }
 
   bool Convert() {
-    if (FromStdin()) {
-      DescriptorSource in(settings_.stdinFd, kStdinName);
-      CopySource(in);
-    } else if (IsStream(job_.source)) {
-      FileSource in(job_.source);
-      CopySource(in);
-    } else {
-      files_.InputFile = job_.source;
-    }
-    files_.FileKind = ClassifyLineEnds(files_.InputFile);
-    if (!ToStdout() && !CheckDestination()) {
-      return false;
-    }
-    if (settings_.html5) {
-      html5_ = PlanHtml5(files_.InputFile, settings_.encoding, settings_.oem, settings_.showHref,
-                         SourceName(), reporter_);
-      if (!html5_) {
+    FileDescriptor opened;
+    int fd = settings_.stdinFd;
+    bool stream = true;
+    if (!FromStdin()) {
+      struct stat st {};
+      if (::stat(job_.source.c_str(), &st) != 0) {
+        ThrowFileError(job_.source, errno);
+      }
+      if (S_ISDIR(st.st_mode)) {
+        reporter_.FileMessage(job_.source, "Is a directory");
         return false;
       }
+      // A device may give bytes without end: it is no file to convert.
+      if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        reporter_.FileMessage(job_.source, "not a regular file");
+        return false;
+      }
+      stream = !S_ISREG(st.st_mode);
+      if (!CheckDestination()) {
+        return false;
+      }
+      opened = FileDescriptor(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC));
+      if (!opened.IsOpen()) {
+        ThrowFileError(job_.source, errno);
+      }
+      fd = opened.Get();
+      modeCap_ = st.st_mode & 07777;
+    } else if (!CheckDestination()) {
+      return false;
     }
-    if (files_.FileKind == "bad") {
-      reporter_.FileMessage(SourceName(),
-                            "warning: Unknown Filetype, neither DOS nor Unix line breaks; "
-                            "converted like a DOS file, the result may not be correct");
+
+    DescriptorSource in(fd, SourceName());
+    std::optional<HeldHead> head;
+    std::string kind;
+    ByteSource* source = &in;
+    if (stream) {
+      // A stream gives its bytes once: what the line-end check reads is kept for the passes.
+      head.emplace(in, run_);
+      PassInput probe(*head);
+      kind = ClassifyLineEnds(probe);
+      source = &head->Everything();
+    } else {
+      PassInput probe(in);
+      kind = ClassifyLineEnds(probe);
+      if (::lseek(fd, 0, SEEK_SET) != 0) {
+        ThrowFileError(job_.source, errno);
+      }
     }
-    if (!work_) {
-      work_.emplace();
+    if (kind == "bad") {
+      reporter_.Warning(SourceName(),
+                        "Unknown Filetype, neither DOS nor Unix line breaks; "
+                        "converted like a DOS file, the result may not be correct");
     }
-    files_.SetWorkFiles(work_->Path());
-    if (files_.FileKind == "unix") {
-      ConvertUnixToDos(files_.InputFile, files_.TempFile1);
+    CountingSource counted(*source, run_.bytesRead);
+    if (settings_.html5) {
+      return ConvertHtml5(counted, stream, kind);
     }
     if (ToStdout()) {
-      files_.OutputFile = work_->Path() + kResultName;
-      RunChain();
-      FileSource result(files_.OutputFile);
       DescriptorSink out(settings_.stdoutFd, kStdoutName);
-      CopyAll(result, out);
+      RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
       return true;
     }
     // Opened before the conversion, so that a destination that cannot be written is refused
     // before the work is done.
     ReplaceOptions options;
-    options.modeCap = SourceModeCap();
+    options.modeCap = modeCap_;
     options.replaceExisting = job_.replaceExisting;
-    FileReplacement output(job_.destination, options);
-    files_.OutputFile = work_->Path() + kResultName;
-    RunChain();
-    PutResult(output);
-    if (!output.Commit()) {
+    CleanupList::Instance().MakeTracked(
+        [&] {
+          output_.emplace(job_.destination, options);
+          return output_->NewFilePath();
+        },
+        false);
+    if (output_->How() == FileReplacement::Method::kInPlace) {
+      ConvertIntoWorkFileFirst(counted, kind);
+    } else {
+      ReplacementSink out(*output_);
+      RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
+    }
+    if (!output_->Commit()) {
+      ReportExisting();
+      return false;
+    }
+    // The warning reads the source and the result again: only where both are files.
+    if (!settings_.oem && !stream && !reporter_.Quiet() &&
+        output_->How() != FileReplacement::Method::kIntoDevice) {
+      WarnIfHtml5Keeps(job_.source, output_->Target(), SourceName(), reporter_);
+    }
+    return true;
+  }
+
+  // --html5 chooses the encoding from the whole source, and its passes run on files: the
+  // source (a stream copied first) and the result go through a work directory of the job.
+  bool ConvertHtml5(ByteSource& source, bool stream, const std::string& kind) {
+    const std::string dir = run_.NewWorkFile(".JOB");
+    if (::mkdir(dir.c_str(), 0700) != 0) {
+      ThrowFileError(dir, errno);
+    }
+    struct RemoveAll {
+      const std::string& path;
+      ~RemoveAll() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+      }
+    } remove{dir};
+    ConversionFiles files;
+    files.SetWorkFiles(dir + "/");
+    files.FileKind = kind;
+    files.InputFile = job_.source;
+    if (stream) {
+      files.InputFile = dir + "/SOURCE.@@@";
+      FileSink copy(files.InputFile);
+      std::vector<std::uint8_t> buffer(kPassBufferSize);
+      while (const std::size_t n = source.Read(buffer.data(), buffer.size())) {
+        copy.Write(buffer.data(), n);
+      }
+      copy.Close();
+    }
+    const std::optional<Html5Settings> html5 =
+        PlanHtml5(files.InputFile, settings_.encoding, settings_.oem, settings_.showHref,
+                  SourceName(), reporter_);
+    if (!html5) {
+      return false;
+    }
+    if (kind == "unix") {
+      ConvertUnixToDos(files.InputFile, files.TempFile1);
+    }
+    files.OutputFile = dir + "/RESULT.@@@";
+    RunHtml5Conversion(files, *html5);
+    FileSource result(files.OutputFile);
+    if (ToStdout()) {
+      DescriptorSink out(settings_.stdoutFd, kStdoutName);
+      std::vector<std::uint8_t> buffer(kPassBufferSize);
+      while (const std::size_t n = result.Read(buffer.data(), buffer.size())) {
+        out.Write(buffer.data(), n);
+      }
+      return true;
+    }
+    ReplaceOptions options;
+    options.modeCap = modeCap_;
+    options.replaceExisting = job_.replaceExisting;
+    CleanupList::Instance().MakeTracked(
+        [&] {
+          output_.emplace(job_.destination, options);
+          return output_->NewFilePath();
+        },
+        false);
+    struct stat st {};
+    if (::stat(files.OutputFile.c_str(), &st) == 0) {
+      output_->Reserve(st.st_size);
+    }
+    std::vector<std::uint8_t> buffer(kPassBufferSize);
+    while (const std::size_t n = result.Read(buffer.data(), buffer.size())) {
+      output_->Write(buffer.data(), n);
+    }
+    if (!output_->Commit()) {
       ReportExisting();
       return false;
     }
     return true;
   }
 
-  // The Convert command's chain, or with --html5 the one for today's pages.
-  void RunChain() {
-    if (html5_) {
-      RunHtml5Conversion(files_, *html5_);
-      return;
-    }
-    RunConversion(files_, settings_.oem, settings_.showHref);
-    if (!settings_.oem) {
-      WarnIfHtml5Keeps(files_.InputFile, files_.OutputFile, SourceName(), reporter_);
-    }
-  }
-
-  // A converted file is never readable by more users than its source.
-  mode_t SourceModeCap() const {
+  // A file rewritten in place needs the room for all its new bytes claimed before its first old
+  // byte is overwritten, so that a full disk leaves it whole: the size is known only at the end.
+  void ConvertIntoWorkFileFirst(ByteSource& source, const std::string& kind) {
+    const std::string result = run_.NewWorkFile(".RESULT.@@@");
+    struct Remove {
+      const std::string& path;
+      ~Remove() { ::unlink(path.c_str()); }
+    } remove{result};
+    FileSink sink(result);
+    RunPipeline(source, sink, kind, settings_.oem, settings_.showHref);
+    sink.Close();
     struct stat st {};
-    if (FromStdin() || ::stat(job_.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      return 07777;
+    if (::stat(result.c_str(), &st) == 0) {
+      output_->Reserve(st.st_size);
     }
-    return st.st_mode & 07777;
-  }
-
-  // Copies the result from the work directory into the output, its room claimed first.
-  void PutResult(FileReplacement& output) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(files_.OutputFile, ec);
-    if (!ec) {
-      output.Reserve(static_cast<off_t>(size));
-    }
-    FileSource result(files_.OutputFile);
+    FileSource in(result);
     std::vector<std::uint8_t> buffer(kPassBufferSize);
-    while (const std::size_t n = result.Read(buffer.data(), buffer.size())) {
-      output.Write(buffer.data(), n);
+    while (const std::size_t n = in.Read(buffer.data(), buffer.size())) {
+      output_->Write(buffer.data(), n);
     }
   }
 
-  // A pipe or a device gives its bytes once, but the line-break check and the first pass
-  // each read the source from its start.
-  static bool IsStream(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
-  }
-
-  // Makes a copy of the source in the work directory the one that is converted.
-  void CopySource(ByteSource& source) {
-    work_.emplace();
-    files_.InputFile = work_->Path() + kSourceCopyName;
-    FileSink copy(files_.InputFile);
-    CopyAll(source, copy);
-    copy.Close();
-  }
-
-  // The refusals of the Convert command before anything is written.
+  // The refusals of the Convert command before anything is read or written.
   bool CheckDestination() {
+    if (ToStdout()) {
+      return true;
+    }
     const std::string& destination = job_.destination;
     std::error_code ec;
     if (SameTextIgnoringCase(destination, job_.source) ||
-        (!FromStdin() && fs::equivalent(destination, job_.source, ec))) {
+        (!FromStdin() && fs::equivalent(destination, job_.source, ec)) ||
+        (FromStdin() && StdinIsFile(destination))) {
       reporter_.FileMessage(SourceName(), "Can't convert to file with same name!");
       return false;
     }
@@ -197,6 +396,14 @@ class FileConversion {
     return true;
   }
 
+  // Standard input reads the very file that is to be replaced.
+  bool StdinIsFile(const std::string& path) const {
+    struct stat in {};
+    struct stat out {};
+    return ::fstat(settings_.stdinFd, &in) == 0 && ::stat(path.c_str(), &out) == 0 &&
+           SameFile(in, out);
+  }
+
   void ReportExisting() {
     reporter_.FileMessage(job_.destination, "exists, not replaced (--force replaces it)");
   }
@@ -211,22 +418,23 @@ class FileConversion {
       reporter_.FileMessage(job_.destination, e.ErrorText());
     } else {
       // A work file or the work directory: say which conversion it belongs to.
-      reporter_.FileMessage(SourceName(), e.ErrorText() + " (" + name + ")");
+      reporter_.FileMessage(SourceName(), e.ErrorText() + " (" + QuotedName(name) + ")");
     }
   }
 
   const ConvertJob& job_;
   const ConvertSettings& settings_;
+  RunContext& run_;
   Reporter& reporter_;
-  ConversionFiles files_;
-  std::optional<WorkDirectory> work_;
-  std::optional<Html5Settings> html5_;
+  // A converted file is never readable by more users than its source.
+  mode_t modeCap_ = 07777;
+  std::optional<FileReplacement> output_;
 };
 
 }  // namespace
 
-bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, Reporter& reporter) {
-  return FileConversion(job, settings, reporter).Run();
+bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run) {
+  return FileConversion(job, settings, run).Run();
 }
 
 }  // namespace veskor::cli

@@ -1,11 +1,15 @@
 // One conversion of veskor-convert: a source, its output, and the checks between them.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "cli/reporter.h"
 #include "engine/html5_encoding.h"
+#include "engine/workdir.h"
 
 namespace veskor::cli {
 
@@ -24,10 +28,40 @@ struct ConvertSettings {
   std::optional<TextEncoding> encoding;  // named with --encoding; else chosen per source
 };
 
+// A stream whose first line break is not within this many bytes is of neither kind.
+inline constexpr std::size_t kStreamLineEndLimit = 64 * 1024 * 1024;
+// Of a stream's first bytes, held for the line-end check, this many stay in memory; the rest
+// wait in a work file.
+inline constexpr std::size_t kStreamHeadInMemory = 256 * 1024;
+
+// What the conversions of one run share: the messages, one work directory made at its first
+// use, and the count of source bytes read.
+class RunContext {
+ public:
+  explicit RunContext(Reporter& reporter) : reporter_(reporter) {}
+  ~RunContext();
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  Reporter& Messages() { return reporter_; }
+  // The work directory with its trailing separator; throws FileError when none can be made.
+  const std::string& WorkDirectory();
+  // A name for a new work file, unique in this run.
+  std::string NewWorkFile(const std::string& suffix);
+
+  std::atomic<std::uint64_t> bytesRead{0};
+
+ private:
+  Reporter& reporter_;
+  std::mutex mutex_;
+  std::optional<veskor::WorkDirectory> work_;
+  std::uint64_t workFiles_ = 0;
+};
+
 // Classifies and normalises the source as the Open command does, then converts it as the
-// Convert command does, in a work directory of its own. The result is then put in place by a
-// FileReplacement (engine/safefile.h), capped at the source's mode. Each problem becomes one
-// message naming the file. True when the output was written.
-bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, Reporter& reporter);
+// Convert command does, its passes joined in memory (with --html5, through work files). The result
+// is put in place by a FileReplacement (engine/safefile.h), capped at the source's mode. Each
+// problem becomes one message naming the file. True when the output was written.
+bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run);
 
 }  // namespace veskor::cli

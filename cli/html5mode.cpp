@@ -29,10 +29,10 @@ void WarnIfHtml5Keeps(const std::string& source, const std::string& result, cons
       !HoldsNonAsciiCharRefs(source)) {
     return;
   }
-  reporter.FileMessage(name,
-                       "warning: a UTF-8 page whose references were decoded to single "
-                       "Windows-1252 bytes, so the result is not valid UTF-8; --html5 keeps it "
-                       "valid UTF-8");
+  reporter.Warning(name,
+                   "a UTF-8 page whose references were decoded to single "
+                   "Windows-1252 bytes, so the result is not valid UTF-8; --html5 keeps it "
+                   "valid UTF-8");
 }
 
 }  // namespace veskor::cli

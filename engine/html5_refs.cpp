@@ -218,7 +218,11 @@ class RefDecoder {
     return output_ == OutputEncoding::Windows1252 ? Windows1252Byte(c) : Cp850Byte(c);
   }
 
-  bool Holds(char32_t c) const { return output_ == OutputEncoding::Utf8 || ByteOf(c) >= 0; }
+  // 0x1A is the end of a text file, so a reference to it is written back like one to a
+  // character the output lacks.
+  bool Holds(char32_t c) const {
+    return c != kCtrlZ && (output_ == OutputEncoding::Utf8 || ByteOf(c) >= 0);
+  }
 
   void Put(char32_t c) {
     if (output_ == OutputEncoding::Utf8) {

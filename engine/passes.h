@@ -29,12 +29,10 @@ void ConvertUnixToDos(const std::string& source, const std::string& destination)
 void ConvertToOem(PassInput& in, PassOutput& out);
 void ConvertToOem(const std::string& source, const std::string& destination);
 
-// Runs body(in, out) over a source and a sink. Bytes already handed to the writer reach the
-// sink even when the pass fails; the first error is the one raised.
+// Runs body(in, out), then hands the buffered bytes on. Bytes already handed to the writer
+// reach its sink even when the pass fails; the first error is the one raised.
 template <typename Body>
-void RunStreamPass(ByteSource& source, ByteSink& sink, Body&& body) {
-  PassInput in(source);
-  PassOutput out(sink);
+void RunPass(PassInput& in, PassOutput& out, Body&& body) {
   try {
     body(in, out);
     out.Flush();
@@ -46,6 +44,15 @@ void RunStreamPass(ByteSource& source, ByteSink& sink, Body&& body) {
     }
     throw;
   }
+}
+
+// Runs body(in, out) over a source and a sink, as RunPass does.
+template <typename Body>
+void RunStreamPass(ByteSource& source, ByteSink& sink, Body&& body,
+                   std::size_t bufferSize = kPassBufferSize) {
+  PassInput in(source, bufferSize);
+  PassOutput out(sink, bufferSize);
+  RunPass(in, out, body);
 }
 
 // Opens the source, then creates the destination, runs body and closes both, also on failure.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/bytestream.h"
+#include "engine/scan.h"
 
 namespace veskor {
 
@@ -20,25 +21,25 @@ inline constexpr std::size_t kPassBufferSize = 64 * 1024;
 
 // Index of the first byte b in bytes, or bytes.size().
 inline std::size_t IndexOf(std::span<const std::uint8_t> bytes, std::uint8_t b) {
-  if (bytes.empty()) {
-    return 0;
-  }
-  const void* hit = std::memchr(bytes.data(), b, bytes.size());
-  return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes.data())
-             : bytes.size();
+  return ScanFor(bytes, b);
 }
 
 // Index of the first byte that is a or b, or bytes.size().
-std::size_t IndexOfEither(std::span<const std::uint8_t> bytes, std::uint8_t a, std::uint8_t b);
+inline std::size_t IndexOfEither(std::span<const std::uint8_t> bytes, std::uint8_t a,
+                                 std::uint8_t b) {
+  return ScanForEither(bytes, a, b);
+}
 
 class PassInput {
  public:
   explicit PassInput(ByteSource& source, std::size_t bufferSize = kPassBufferSize);
+  // Reads bytes the caller holds, in place, with no buffer of its own.
+  explicit PassInput(std::span<const std::uint8_t> bytes);
 
   // True when no byte is left or the next byte is 0x1A.
   bool AtEnd() { return pos_ >= stop_ && Peek().empty(); }
   // The next byte, moving past it; at the physical end 0x1A, moving nowhere.
-  std::uint8_t ReadChar() { return pos_ < end_ ? buffer_[pos_++] : ReadCharRefilling(); }
+  std::uint8_t ReadChar() { return pos_ < end_ ? data_[pos_++] : ReadCharRefilling(); }
 
   struct LineChunk {
     std::size_t length;  // bytes copied into the buffer
@@ -51,21 +52,33 @@ class PassInput {
 
   // The buffered bytes ahead that can be read before AtEnd would hold, refilling when the
   // buffer is used up; empty exactly when AtEnd. Skip(n) moves past n of them.
-  std::span<const std::uint8_t> Peek();
+  std::span<const std::uint8_t> Peek() {
+    if (pos_ < stop_) {
+      return {data_ + pos_, stop_ - pos_};
+    }
+    return PeekRefilling();
+  }
   void Skip(std::size_t n) { pos_ += n; }
+  // How many times the buffer has been refilled: bytes seen through Peek stay where they are
+  // until this changes.
+  std::uint64_t Fills() const { return fills_; }
 
  private:
+  std::span<const std::uint8_t> PeekRefilling();
   bool Fill();
   std::uint8_t ReadCharRefilling();
 
-  ByteSource& source_;
+  ByteSource* source_ = nullptr;
   std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t capacity_;
+  std::size_t capacity_ = 0;
+  // The bytes being read: the buffer, or the caller's bytes.
+  const std::uint8_t* data_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   // Position of the first 0x1A at or after pos_ in the buffer, or end_.
   std::size_t stop_ = 0;
   bool exhausted_ = false;
+  std::uint64_t fills_ = 0;
 };
 
 class PassOutput {
@@ -82,7 +95,14 @@ class PassOutput {
   void WriteText(std::string_view text) {
     Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   }
-  void Write(const std::uint8_t* data, std::size_t n);
+  void Write(const std::uint8_t* data, std::size_t n) {
+    if (n <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, data, n);
+      used_ += n;
+      return;
+    }
+    WriteFlushing(data, n);
+  }
   void Write(std::span<const std::uint8_t> bytes) { Write(bytes.data(), bytes.size()); }
   // CR LF.
   void WriteLineBreak();
@@ -90,6 +110,7 @@ class PassOutput {
   void Flush();
 
  private:
+  void WriteFlushing(const std::uint8_t* data, std::size_t n);
   ByteSink& sink_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t capacity_;

@@ -1,15 +1,22 @@
 // A private directory for the work files of one running program or one conversion.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace veskor {
 
+// Told of a base directory that could not hold a work directory, and why.
+using WorkBaseSkipped = std::function<void(const std::string& base, const std::string& why)>;
+
 class WorkDirectory {
  public:
-  // Makes a new directory, mode 0700, under $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
-  // Throws FileError when none can be made.
-  WorkDirectory();
+  // Makes a new directory, mode 0700, under $TMPDIR, else /tmp, trying the next when one
+  // cannot be used (skipped hears of each). Its name tells later runs which process made it:
+  // stale ones of dead processes of this user in that base are removed first.
+  // Throws FileError naming the last base tried when none can be used.
+  explicit WorkDirectory(const WorkBaseSkipped& skipped = {});
   // Removes the directory with everything in it.
   ~WorkDirectory();
   WorkDirectory(const WorkDirectory&) = delete;
@@ -21,5 +28,16 @@ class WorkDirectory {
  private:
   std::string path_;
 };
+
+// The bases for work directories, in the order they are tried: $TMPDIR (when set to an
+// absolute path), then /tmp.
+std::vector<std::string> WorkBaseDirectories();
+
+// Removes the work directories in base that processes of this user made and that are no
+// longer running (the process is gone, or its number now belongs to a later process).
+void RemoveStaleWorkDirectories(const std::string& base);
+
+// The name prefix of this process's work directories: "veskor-<pid>-<start time>-".
+std::string WorkDirectoryPrefix();
 
 }  // namespace veskor

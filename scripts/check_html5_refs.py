@@ -32,7 +32,7 @@ def convert(program, lines):
 def random_numeric(rng):
     value = rng.choice([rng.randrange(0, 0x100), rng.randrange(0, 0x11000),
                         rng.randrange(0, 0x120000), rng.randrange(0xD7F0, 0xE010),
-                        rng.choice([0, 0x80, 0x9F, 0x10FFFF, 0x110000, 10 ** 12])])
+                        rng.choice([0, 0x1A, 0x80, 0x9F, 0x10FFFF, 0x110000, 10 ** 12])])
     zeros = "0" * rng.choice([0, 0, 0, 1, 5])
     semicolon = rng.choice([";", ";", ""])
     if rng.random() < 0.5:
@@ -60,13 +60,21 @@ def random_line(rng, names, index):
     return "".join(parts)
 
 
+def unescape(line):
+    """html.unescape, but a reference to U+001A, which ends a text file, stays as it came."""
+    def replace(match):
+        text = html._replace_charref(match)
+        return match.group(0) if text == "\x1a" else text
+    return html._charref.sub(replace, line)
+
+
 def compare(title, program, lines):
     got = convert(program, lines)
-    expected = "".join(html.unescape(line) + "\r\n" for line in lines)
+    expected = "".join(unescape(line) + "\r\n" for line in lines)
     if got == expected:
         return True
     for number, line in enumerate(lines):
-        want = html.unescape(line) + "\r\n"
+        want = unescape(line) + "\r\n"
         if not got.startswith(want):
             print("%s: line %d differs\n  source:   %r\n  expected: %r\n  got:      %r" %
                   (title, number + 1, line, want, got[:len(want) + 20]))

@@ -13,12 +13,17 @@
 namespace veskor::test {
 
 std::string ConvertedByEngine(std::string_view source, bool oem, bool showHref) {
+  return ConvertedByEngineAs(source, {}, oem, showHref);
+}
+
+std::string ConvertedByEngineAs(std::string_view source, const std::string& kind, bool oem,
+                                bool showHref) {
   TempDir dir;
   ConversionFiles files;
   files.SetWorkFiles(dir.Path());
   files.InputFile = dir.Write("source.htm", source);
   files.OutputFile = dir.File("output");
-  files.FileKind = ClassifyLineEnds(files.InputFile);
+  files.FileKind = kind.empty() ? ClassifyLineEnds(files.InputFile) : kind;
   if (files.FileKind == "unix") {
     ConvertUnixToDos(files.InputFile, files.TempFile1);
   }

@@ -55,6 +55,32 @@ TEST(ParseCommandLine, DashIsStandardInputAndDoubleDashEndsOptions) {
   EXPECT_EQ(parsed.options.inputs, (std::vector<std::string>{"-f", "--oem"}));
 }
 
+TEST(ParseCommandLine, BatchOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool quiet;
+    std::optional<std::string> filesFrom;
+    bool nul;
+    std::vector<std::string> inputs;
+  };
+  const Case cases[] = {
+      {{"-q", "a"}, true, std::nullopt, false, {"a"}},
+      {{"--quiet", "a"}, true, std::nullopt, false, {"a"}},
+      {{"--files-from", "list"}, false, "list", false, {}},
+      {{"--files-from=list", "b"}, false, "list", false, {"b"}},
+      {{"-q0", "--files-from", "-"}, true, "-", true, {}},
+      {{"--null", "--files-from", "list", "-fq"}, true, "list", true, {}},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(c.args);
+    ASSERT_EQ(parsed.error, "") << testing::PrintToString(c.args);
+    EXPECT_EQ(parsed.options.quiet, c.quiet);
+    EXPECT_EQ(parsed.options.filesFrom, c.filesFrom);
+    EXPECT_EQ(parsed.options.nulSeparated, c.nul);
+    EXPECT_EQ(parsed.options.inputs, c.inputs);
+  }
+}
+
 TEST(ParseCommandLine, HelpAndVersionNeedNoInput) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"-h"}, {"--help"}, {"--version"}, {"-o", "a", "-d", "b", "--help"}}) {
@@ -93,6 +119,12 @@ TEST(ParseCommandLine, UnusableCommandLines) {
       {{"-o", "x", "-d", "y", "a"}, "-o and -d cannot be used together"},
       {{"-o", "x", "a", "b"}, "-o takes one input file only"},
       {{"-d", "out", "-"}, "-d cannot name the output of standard input; use -o"},
+      {{"-0", "a"}, "-0 needs --files-from"},
+      {{"--files-from"}, "option --files-from needs a file name"},
+      {{"--files-from="}, "option --files-from needs a file name"},
+      {{"--files-from", "l", "--files-from", "m"}, "option --files-from is given twice"},
+      {{"--files-from", "l", "-"}, "standard input (-) must be the only input"},
+      {{"--files-from", "l", "-o", "x"}, "-o takes one input file only, not a list"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -6,17 +6,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/convertfile.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
@@ -27,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::ConvertedByEngine;
+using test::ConvertedByEngineAs;
 using test::DirectoryNames;
 using test::FileExists;
 using test::FileMode;
@@ -70,6 +77,20 @@ class ConvertCliTest : public testing::Test {
     if (!stdoutPath) {
       outcome.out = ReadFileBytes(outPath);
     }
+    return outcome;
+  }
+
+  // Runs the program with standard input read from fd (a pipe, say).
+  Outcome RunWithStdin(const std::vector<std::string>& args, int fd) {
+    const std::string outPath = io.File("stdout");
+    const int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    EXPECT_GE(outFd, 0);
+    std::ostringstream err;
+    Outcome outcome;
+    outcome.status = RunConvertCli(args, fd, outFd, err);
+    ::close(outFd);
+    outcome.err = err.str();
+    outcome.out = ReadFileBytes(outPath);
     return outcome;
   }
 
@@ -377,12 +398,15 @@ TEST_F(ConvertCliTest, SourcesThatCannotBeRead) {
   };
   const Case cases[] = {
       {"missing.htm", "veskor-convert: missing.htm: File not found\n"},
-      {"folder.htm", "veskor-convert: folder.htm: File access denied\n"},
+      {"folder.htm", "veskor-convert: folder.htm: Is a directory\n"},
       {"plain/page.htm", "veskor-convert: plain/page.htm: Path not found\n"},
+      // Devices give bytes without end.
+      {"/dev/zero", "veskor-convert: /dev/zero: not a regular file\n"},
+      {"/dev/urandom", "veskor-convert: /dev/urandom: not a regular file\n"},
   };
   for (const Case& c : cases) {
     const auto before = DirectoryNames(dir.Path());
-    const Outcome outcome = Run({c.source});
+    const Outcome outcome = Run({"-o", "z.TXT", c.source});
     EXPECT_EQ(outcome.status, kExitFailed);
     EXPECT_EQ(outcome.err, c.message);
     EXPECT_EQ(DirectoryNames(dir.Path()), before);
@@ -394,7 +418,8 @@ TEST_F(ConvertCliTest, OneFailingSourceDoesNotStopTheOthers) {
   Write("c.htm", kUnixPage);
   const Outcome outcome = Run({"-j", "1", "a.htm", "b.htm", "c.htm"});
   EXPECT_EQ(outcome.status, kExitFailed);
-  EXPECT_EQ(outcome.err, "veskor-convert: b.htm: File not found\n");
+  EXPECT_EQ(outcome.err,
+            "veskor-convert: b.htm: File not found\nveskor-convert: 2 converted, 1 failed\n");
   EXPECT_EQ(ReadFileBytes(dir.File("a.TXT")), ConvertedByEngine(kDosPage, false, false));
   EXPECT_EQ(ReadFileBytes(dir.File("c.TXT")), ConvertedByEngine(kUnixPage, false, false));
 }
@@ -431,7 +456,7 @@ TEST_F(ConvertCliTest, SourcesSharingAnOutputNameAreConvertedOnce) {
   EXPECT_EQ(outcome.status, kExitFailed);
   EXPECT_EQ(outcome.err,
             "veskor-convert: b/page.htm: not converted: out/PAGE.TXT is already the output of "
-            "a/page.htm\n");
+            "a/page.htm\nveskor-convert: 1 converted, 1 failed\n");
   EXPECT_EQ(ReadFileBytes(dir.File("out/PAGE.TXT")), ConvertedByEngine(kDosPage, false, false));
 }
 
@@ -490,25 +515,35 @@ TEST_F(ConvertCliTest, ParallelRunsGiveTheBytesOfSequentialOnes) {
   }
 }
 
-// Work directories go under $XDG_RUNTIME_DIR; points it elsewhere for one test.
-class ScopedRuntimeDir {
+// Sets an environment variable for one test.
+class ScopedEnv {
  public:
-  explicit ScopedRuntimeDir(const std::string& dir) {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
       old_ = old;
     }
-    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    ::setenv(name, value.c_str(), 1);
   }
-  ~ScopedRuntimeDir() {
+  ~ScopedEnv() {
     if (old_) {
-      ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+      ::setenv(name_, old_->c_str(), 1);
     } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
+      ::unsetenv(name_);
     }
   }
 
  private:
+  const char* name_;
   std::optional<std::string> old_;
+};
+
+// Work directories go under $TMPDIR; points it elsewhere for one test.
+class ScopedRuntimeDir {
+ public:
+  explicit ScopedRuntimeDir(const std::string& dir) : tmp_("TMPDIR", dir) {}
+
+ private:
+  ScopedEnv tmp_;
 };
 
 TEST_F(ConvertCliTest, EveryConversionRemovesItsWorkDirectory) {
@@ -546,16 +581,17 @@ TEST_F(ConvertCliTest, FullDiskKeepsTheOldOutputAndLeavesNoHalfFile) {
   EXPECT_EQ(ReadFileBytes(dir.File("page.htm")), page);
 }
 
+// Only a stream whose first line is longer than what is held in memory needs a work file.
 TEST_F(ConvertCliTest, FullWorkDiskNamesTheSourceAndTheWorkFile) {
   const SmallDisk disk(dir.File("work"), 64);
   VESKOR_MOUNT_OR_SKIP(disk);
   const ScopedRuntimeDir scoped(dir.File("work"));
-  Write("page.htm", GeneratedPage(3, 400000));
-  const Outcome outcome = Run({"page.htm"});
+  const Outcome outcome = Run({"-o", "page.TXT", "-"}, std::string(1024 * 1024, 'x') + "\n");
   EXPECT_EQ(outcome.status, kExitFailed);
-  EXPECT_TRUE(outcome.err.starts_with("veskor-convert: page.htm: Disk full (" + dir.File("work/")))
+  EXPECT_TRUE(
+      outcome.err.starts_with("veskor-convert: standard input: Disk full (" + dir.File("work/")))
       << outcome.err;
-  EXPECT_NE(outcome.err.find("/TEMP01.@@@)\n"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("/SOURCE1.@@@)\n"), std::string::npos) << outcome.err;
   EXPECT_EQ(Lines(outcome.err).size(), 1u);
   EXPECT_FALSE(FileExists(dir.File("page.TXT")));
   EXPECT_TRUE(DirectoryNames(dir.File("work")).empty());
@@ -571,6 +607,323 @@ TEST_F(ConvertCliTest, ReadOnlyOutputDirectory) {
   EXPECT_EQ(outcome.status, kExitFailed);
   EXPECT_EQ(outcome.err, "veskor-convert: ro/PAGE.TXT: File access denied\n");
   EXPECT_EQ(ReadFileBytes(dir.File("ro/PAGE.TXT")), "kept");
+}
+
+constexpr const char* kUnknownWarning =
+    "warning: Unknown Filetype, neither DOS nor Unix line breaks; converted like a DOS file, "
+    "the result may not be correct\n";
+
+// A pipe whose writer hands over bytes and then either ends the stream or, as a stream
+// without end would, holds it open until the reader is done.
+class Pipe {
+ public:
+  Pipe(std::string bytes, bool ends) {
+    // A reader that stops early must not end the test with the writer.
+    ::signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    read_ = fds[0];
+    const int write = fds[1];
+    writer_ = std::thread([this, write, ends, bytes = std::move(bytes)] {
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::write(write, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+          break;
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      std::unique_lock lock(mutex_);
+      readerDone_.wait(lock, [&] { return ends || done_; });
+      ::close(write);
+    });
+  }
+  ~Pipe() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+      ::close(read_);
+    }
+    readerDone_.notify_all();
+    writer_.join();
+  }
+  int ReadEnd() const { return read_; }
+
+ private:
+  int read_ = -1;
+  std::mutex mutex_;
+  std::condition_variable readerDone_;
+  bool done_ = false;
+  std::thread writer_;
+};
+
+// A stream that never ends is read only up to its first 0x1A: the run ends while the writer
+// still holds the stream open.
+TEST_F(ConvertCliTest, StandardInputEndsAtItsFirstCtrlZ) {
+  const std::string page = std::string(kUnixPage) + "\x1A" + "after the end\n";
+  for (const bool toStdout : {true, false}) {
+    // Less than a pipe holds, so that the writer is not left waiting for its reader.
+    Pipe pipe(page + std::string(30000, 'x'), false);
+    const std::vector<std::string> args =
+        toStdout ? std::vector<std::string>{"-"} : std::vector<std::string>{"-o", "out.txt", "-"};
+    const Outcome outcome = RunWithStdin(args, pipe.ReadEnd());
+    EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::string result = toStdout ? outcome.out : ReadFileBytes(dir.File("out.txt"));
+    EXPECT_EQ(result, ConvertedByEngine(kUnixPage, false, false));
+  }
+}
+
+TEST_F(ConvertCliTest, NamedPipeEndsAtItsFirstCtrlZ) {
+  const std::string fifo = dir.File("pipe.htm");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> finished{false};
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string page = std::string(kDosPage) + "\x1A" + std::string(100000, 'y');
+    EXPECT_EQ(::write(fd, page.data(), page.size()), static_cast<ssize_t>(page.size()));
+    // Held open until the conversion is over, as a stream without end would be.
+    while (!finished) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+  });
+  const Outcome outcome = Run({"pipe.htm"});
+  finished = true;
+  writer.join();
+  EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
+  EXPECT_EQ(ReadFileBytes(dir.File("pipe.TXT")), ConvertedByEngine(kDosPage, false, false));
+}
+
+// A stream must not fill the disk before its first line break: past 64 MiB without one it is
+// of neither kind. A named file keeps its kind however long its first line.
+TEST_F(ConvertCliTest, StreamWithoutALineBreakInItsFirst64MiB) {
+  // The long run of letters passes every pass unchanged: the engine's result for a short run,
+  // with the run lengthened, is its result for the long one, at a fraction of the time.
+  const auto page = [](std::size_t run) {
+    return "<P>" + std::string(run, 'a') + "\n&ouml;<BR>b\n" + "<P>c&amp;d\n";
+  };
+  const auto lengthened = [](std::string converted) {
+    const std::size_t at = converted.find("aaaa");
+    EXPECT_NE(at, std::string::npos);
+    return converted.insert(at, kStreamLineEndLimit - 4, 'a');
+  };
+  const std::string asBad = lengthened(ConvertedByEngineAs(page(4), "bad", false, false));
+  const std::string asUnix = lengthened(ConvertedByEngine(page(4), false, false));
+  ASSERT_NE(asBad, asUnix);
+
+  const std::string big = page(kStreamLineEndLimit);
+  const Pipe pipe(big, true);
+  const Outcome outcome = RunWithStdin({"-o", "stream.txt", "-"}, pipe.ReadEnd());
+  EXPECT_EQ(outcome.status, kExitConverted);
+  EXPECT_EQ(outcome.err, std::string("veskor-convert: standard input: ") + kUnknownWarning);
+  EXPECT_TRUE(ReadFileBytes(dir.File("stream.txt")) == asBad);
+
+  Write("long.htm", big);
+  const Outcome named = Run({"long.htm"});
+  EXPECT_EQ(named.status, kExitConverted);
+  EXPECT_EQ(named.err, "");
+  EXPECT_TRUE(ReadFileBytes(dir.File("long.TXT")) == asUnix);
+}
+
+TEST_F(ConvertCliTest, StreamsHeldPastMemoryGiveTheBytesOfTheEngine) {
+  // First lines shorter and longer than the part held in memory, of each kind.
+  const std::string lengths[] = {std::string(kStreamHeadInMemory - 10, 'p'),
+                                 std::string(kStreamHeadInMemory + 70000, 'q')};
+  for (const std::string& first : lengths) {
+    for (const char* rest : {"\n<P>K&ouml;ln\n", "\r\n<P>K&ouml;ln\r\n", "\r<P>x"}) {
+      const std::string page = "<B>" + first + rest + GeneratedPage(9, 30000);
+      const Pipe pipe(page, true);
+      const Outcome outcome = RunWithStdin({"--oem", "--links", "-"}, pipe.ReadEnd());
+      EXPECT_EQ(outcome.status, kExitConverted);
+      EXPECT_TRUE(outcome.out == ConvertedByEngine(page, true, true)) << first.size() << rest;
+    }
+  }
+}
+
+TEST_F(ConvertCliTest, StandardInputThatIsTheOutputIsRefused) {
+  Write("s.htm", kDosPage);
+  fs::create_hard_link(dir.File("s.htm"), dir.File("other.htm"));
+  for (const char* output : {"s.htm", "other.htm", "./S.htm"}) {
+    SCOPED_TRACE(output);
+    const int fd = ::open(dir.File("s.htm").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const Outcome outcome = RunWithStdin({"-o", output, "-"}, fd);
+    ::close(fd);
+    if (std::string(output) == "./S.htm") {
+      // Another file: case matters on this file system.
+      EXPECT_EQ(outcome.status, kExitConverted);
+      fs::remove(dir.File("S.htm"));
+      continue;
+    }
+    EXPECT_EQ(outcome.status, kExitFailed);
+    EXPECT_EQ(outcome.err,
+              "veskor-convert: standard input: Can't convert to file with same name!\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("s.htm")), kDosPage);
+  }
+}
+
+// Two names of one directory give one output: the second source is refused, not written over
+// the first one's result (with -f) or reported as an existing file (without).
+TEST_F(ConvertCliTest, OutputsThroughALinkedDirectoryAreOneFile) {
+  Write("d1/page.htm", kDosPage);
+  Write("d1/page.html", kUnixPage);
+  fs::create_directory_symlink("d1", dir.File("L1"));
+  for (const bool force : {true, false}) {
+    fs::remove(dir.File("d1/page.TXT"));
+    std::vector<std::string> args = {"-j", "2", "d1/page.htm", "L1/page.html"};
+    if (force) {
+      args.insert(args.begin(), "-f");
+    }
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.status, kExitFailed);
+    EXPECT_EQ(outcome.err,
+              "veskor-convert: L1/page.html: not converted: L1/page.TXT is already the output "
+              "of d1/page.htm\nveskor-convert: 1 converted, 1 failed\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("d1/page.TXT")), ConvertedByEngine(kDosPage, false, false));
+  }
+}
+
+TEST_F(ConvertCliTest, NamesWithControlBytesAreQuotedInMessages) {
+  struct Case {
+    std::string source;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a\nb.htm", "'a'$'\\n''b.htm'"},
+      {"\x1b[2Jx.htm", "$'\\E''[2Jx.htm'"},
+      {"K\xC3\xB6ln.htm", "K\xC3\xB6ln.htm"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run({c.source});
+    EXPECT_EQ(outcome.status, kExitFailed);
+    EXPECT_EQ(outcome.err, "veskor-convert: " + c.shown + ": File not found\n");
+  }
+  Write("new\nline.htm", kOneLinePage);
+  const Outcome warned = Run({"new\nline.htm"});
+  EXPECT_EQ(warned.status, kExitConverted);
+  EXPECT_EQ(warned.err, std::string("veskor-convert: 'new'$'\\n''line.htm': ") + kUnknownWarning);
+}
+
+TEST_F(ConvertCliTest, QuietDropsWarningsButNotErrors) {
+  Write("bad.htm", kOneLinePage);
+  for (const char* quiet : {"-q", "--quiet"}) {
+    const Outcome outcome = Run({quiet, "-f", "bad.htm"});
+    EXPECT_EQ(outcome.status, kExitConverted);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(ReadFileBytes(dir.File("bad.TXT")), ConvertedByEngine(kOneLinePage, false, false));
+  }
+  // The warning about a UTF-8 page that the default rules leave as invalid UTF-8, too.
+  Write("utf8.htm", "<meta charset=\"utf-8\">K\xC3\xB6ln &ouml;\r\n");
+  EXPECT_NE(Run({"-f", "utf8.htm"}).err.find("warning: a UTF-8 page"), std::string::npos);
+  const Outcome quietUtf8 = Run({"-q", "-f", "utf8.htm"});
+  EXPECT_EQ(quietUtf8.status, kExitConverted);
+  EXPECT_EQ(quietUtf8.err, "");
+  const Outcome failed = Run({"-q", "missing.htm"});
+  EXPECT_EQ(failed.status, kExitFailed);
+  EXPECT_EQ(failed.err, "veskor-convert: missing.htm: File not found\n");
+}
+
+TEST_F(ConvertCliTest, FilesFromAList) {
+  Write("a.htm", kDosPage);
+  Write("with space.htm", kUnixPage);
+  Write("new\nline.htm", kDosPage);
+  struct Case {
+    std::vector<std::string> args;
+    std::string list;       // written to list.txt
+    std::string stdinList;  // given on standard input
+    std::vector<std::string> converted;
+  };
+  const Case cases[] = {
+      {{"--files-from", "list.txt"}, "a.htm\nwith space.htm\n", "", {"a.TXT", "with space.TXT"}},
+      {{"--files-from=list.txt"}, "\na.htm\n\n", "", {"a.TXT"}},
+      {{"-0", "--files-from", "list.txt"},
+       std::string("new\nline.htm\0a.htm\0", 20),
+       "",
+       {"a.TXT", "new\nline.TXT"}},
+      {{"--null", "--files-from", "-"},
+       "",
+       std::string("with space.htm\0", 15),
+       {"with space.TXT"}},
+      {{"--files-from", "-", "a.htm"}, "", "with space.htm\n", {"a.TXT", "with space.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    io.Write("list.txt", c.list);
+    // The list lives outside the working directory, which must hold only what is converted.
+    std::vector<std::string> args = {"-j", "2"};
+    for (std::string a : c.args) {
+      if (const std::size_t at = a.find("list.txt"); at != std::string::npos) {
+        a.replace(at, 8, io.File("list.txt"));
+      }
+      args.push_back(a);
+    }
+    const Outcome outcome = Run(args, c.stdinList);
+    EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    for (const std::string& name : c.converted) {
+      EXPECT_TRUE(FileExists(dir.File(name))) << name;
+      fs::remove(dir.File(name));
+    }
+  }
+  const Outcome missing = Run({"--files-from", "no-list.txt"});
+  EXPECT_EQ(missing.status, kExitFailed);
+  EXPECT_EQ(missing.err, "veskor-convert: no-list.txt: File not found\n");
+  const Outcome usage = Run({"-0", "a.htm"});
+  EXPECT_EQ(usage.status, kExitUsage);
+  EXPECT_EQ(usage.err, "veskor-convert: -0 needs --files-from (try --help)\n");
+}
+
+TEST_F(ConvertCliTest, BatchWithFailuresEndsWithASummary) {
+  Write("a.htm", kDosPage);
+  Write("b.htm", kUnixPage);
+  fs::create_directory(dir.File("c.htm"));
+  const Outcome outcome = Run({"-j", "1", "a.htm", "b.htm", "c.htm", "d.htm"});
+  EXPECT_EQ(outcome.status, kExitFailed);
+  EXPECT_EQ(outcome.err,
+            "veskor-convert: c.htm: Is a directory\nveskor-convert: d.htm: File not found\n"
+            "veskor-convert: 2 converted, 2 failed\n");
+  // No summary when all went well, nor for a single file.
+  EXPECT_EQ(Run({"-f", "a.htm", "b.htm"}).err, "");
+  EXPECT_EQ(Run({"d.htm"}).err, "veskor-convert: d.htm: File not found\n");
+}
+
+TEST_F(ConvertCliTest, HelpNamesTheBatchOptions) {
+  const Outcome outcome = Run({"--help"});
+  for (const char* option : {"-q, --quiet", "--files-from FILE", "-0, --null", "  --  "}) {
+    EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
+  }
+  Write("-dash.htm", kDosPage);
+  const Outcome dashed = Run({"--", "-dash.htm"});
+  EXPECT_EQ(dashed.status, kExitConverted);
+  EXPECT_TRUE(FileExists(dir.File("-dash.TXT")));
+}
+
+// Work directories go under $TMPDIR, else /tmp; never under $XDG_RUNTIME_DIR, which may name
+// another user's directory after su. A base that cannot be used is named, and the next tried.
+TEST_F(ConvertCliTest, WorkFilesGoUnderTmpdirOrElseTmp) {
+  test::TempDir tmp;
+  const std::string longFirstLine = std::string(kStreamHeadInMemory * 2, 'z') + "\n<P>ok\n";
+  const std::string expected = ConvertedByEngine(longFirstLine, false, false);
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", "/nonexistent-runtime");
+  {
+    const ScopedEnv tmpdir("TMPDIR", tmp.Path());
+    const Outcome outcome = Run({"-"}, longFirstLine);
+    EXPECT_EQ(outcome.status, kExitConverted);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(outcome.out == expected);
+    EXPECT_TRUE(DirectoryNames(tmp.Path()).empty());
+  }
+  const ScopedEnv tmpdir("TMPDIR", dir.File("missing"));
+  const Outcome outcome = Run({"-"}, longFirstLine);
+  EXPECT_EQ(outcome.status, kExitConverted);
+  EXPECT_EQ(outcome.err, "veskor-convert: " + dir.File("missing") +
+                             ": warning: cannot hold work files (File not found), trying the "
+                             "next\n");
+  EXPECT_TRUE(outcome.out == expected);
+  const Outcome quiet = Run({"-q", "-"}, longFirstLine);
+  EXPECT_EQ(quiet.err, "");
 }
 
 }  // namespace

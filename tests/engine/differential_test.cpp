@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/oem.h"
+#include "engine/scan.h"
 #include "tests/engine/run_pass.h"
 #include "tests/support/bytes.h"
 #include "tests/support/reference_passes.h"
@@ -66,18 +67,26 @@ std::string RandomInput(std::mt19937& rng, std::size_t maxLength) {
 template <typename Pass>
 void ExpectSameAsReference(const char* name, Pass&& pass,
                            const std::function<std::string(const std::string&)>& reference) {
-  std::mt19937 rng(20261222);
-  for (int round = 0; round < 3000; ++round) {
-    const std::string input = RandomInput(rng, 40);
-    const std::string expected = reference(input);
-    for (const auto& [chunk, buffer] :
-         {std::pair<std::size_t, std::size_t>{1, 1}, {2, 3}, {7, 5}, {SIZE_MAX, kPassBufferSize}}) {
-      const std::string got = test::RunPass(pass, input, chunk, buffer);
-      ASSERT_EQ(test::Printable(got), test::Printable(expected))
-          << name << " input " << test::Printable(input) << " chunk " << chunk << " buffer "
-          << buffer;
+  // Each scan level the processor has, the portable one included.
+  const ScanLevel best = CurrentScanLevel();
+  for (const ScanLevel level : AvailableScanLevels()) {
+    SetScanLevel(level);
+    std::mt19937 rng(20261222);
+    for (int round = 0; round < 3000; ++round) {
+      const std::string input = RandomInput(rng, 40);
+      const std::string expected = reference(input);
+      for (const auto& [chunk, buffer] : {std::pair<std::size_t, std::size_t>{1, 1},
+                                          {2, 3},
+                                          {7, 5},
+                                          {SIZE_MAX, kPassBufferSize}}) {
+        const std::string got = test::RunPass(pass, input, chunk, buffer);
+        ASSERT_EQ(test::Printable(got), test::Printable(expected))
+            << name << " input " << test::Printable(input) << " chunk " << chunk << " buffer "
+            << buffer << " scan " << ScanLevelName(level);
+      }
     }
   }
+  SetScanLevel(best);
 }
 
 TEST(Differential, StripMarkup) {

@@ -85,6 +85,9 @@ TEST(Html5Refs, NumericReferences) {
       {"&#", "&#"},
       {"&#x", "&#x"},
       {"&#000000000000000000000065;", "A"},
+      // The end-of-text byte would cut the text there: its reference stays.
+      {"&#26;x&#x1a&#0026;", "&#26;x&#x1a&#0026;"},
+      {"&#25;&#27;", "\x19\x1B"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(test::Printable(Refs(c.in)), test::Printable(c.out)) << c.in;

@@ -16,6 +16,7 @@ expected=(
   share/man/man1/veskor.1.gz share/man/man1/veskor-convert.1.gz
   share/bash-completion/completions/veskor-convert
   share/doc/veskor/copyright share/doc/veskor/changelog.gz
+  share/veskor/veskor.qhc share/veskor/veskor.qch
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/veskor.png")

@@ -34,7 +34,8 @@ for f in ./usr/bin/veskor ./usr/bin/veskor-convert \
   "./usr/share/metainfo/$VESKOR_DESKTOP_ID.metainfo.xml" \
   ./usr/share/icons/hicolor/48x48/apps/veskor.png ./usr/share/man/man1/veskor-convert.1.gz \
   ./usr/share/man/man1/veskor.1.gz ./usr/share/bash-completion/completions/veskor-convert \
-  ./usr/share/doc/veskor/copyright ./usr/share/doc/veskor/changelog.gz ./usr/share/veskor/; do
+  ./usr/share/doc/veskor/copyright ./usr/share/doc/veskor/changelog.gz \
+  ./usr/share/veskor/veskor.qhc ./usr/share/veskor/veskor.qch; do
   grep -qxF -- "$f" "$tmp/contents.txt" || fail "package lacks $f"
 done
 ! grep -v '^\./usr/' "$tmp/contents.txt" | grep -qvx '\./' || fail "package holds files outside /usr"

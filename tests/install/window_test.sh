@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installed veskor in a real window (Xvfb and openbox): started with a file as the desktop
 # entry starts it, it shows its window with the program's icon, opens the file (File/Convert then
-# converts it; its directory becomes the work directory), and closes cleanly when the window
-# manager closes it.
+# converts it; its directory becomes the work directory), F1 shows the installed help, and it
+# closes cleanly when the window manager closes it.
 # Usage: window_test.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/common.sh"
 
@@ -85,6 +85,24 @@ done
 sleep 0.5
 cmp -s "$HOME/SAMPLE.TXT" "$tmp/expected.TXT" || fail "the window's conversion differs from veskor-convert's"
 
+# F1 shows the help from the installed collection: Qt Assistant starts, as a child of the
+# program, on the collection found beside the program's directory.
+collection=$tmp/dest/usr/local/share/veskor/veskor.qhc
+[ -f "$collection" ] || fail "no help collection installed"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key F1
+viewer=
+for _ in $(seq 1 100); do
+  for child in $(pgrep -P "$pid" || true); do
+    if tr '\0' '\n' <"/proc/$child/cmdline" 2>/dev/null | grep -qxF -- "$collection"; then
+      viewer=$child
+    fi
+  done
+  [ -n "$viewer" ] && break
+  sleep 0.1
+done
+[ -n "$viewer" ] || fail "F1 did not start the help viewer on $collection"
+
 # Closed by the window manager, as a user closes it: the close query passes (nothing edited)
 # and the options are stored, with the opened file's directory as the work directory.
 sleep 1
@@ -95,6 +113,11 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 kill -0 "$pid" 2>/dev/null && fail "veskor did not close"
+for _ in $(seq 1 50); do
+  kill -0 "$viewer" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$viewer" 2>/dev/null && fail "the help viewer outlived the program"
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { cat "$tmp/veskor.err" >&2; fail "veskor exited with $status"; }
 ini=$XDG_CONFIG_HOME/veskor.INI

@@ -192,6 +192,49 @@ TEST_F(TextViewGeometryTest, EmptyViewerShowsNoHorizontalScrollBar) {
   EXPECT_TRUE(viewer.horizontalScrollBar()->isVisible());
 }
 
+// Counts how often a widget is shown or hidden; past a limit it keeps the horizontal bar on,
+// which ends a loop in which the bar comes and goes.
+class ToggleCounter : public QObject {
+ public:
+  explicit ToggleCounter(QAbstractScrollArea* area) : area_(area) {}
+  int toggles = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+      if (++toggles == 50) {
+        area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      }
+    }
+    return false;
+  }
+
+ private:
+  QAbstractScrollArea* area_;
+};
+
+TEST_F(TextViewGeometryTest, HorizontalBarSettlesWhenItWouldHideTheLineThatNeedsIt) {
+  // Short lines, then long ones starting at each row in turn: one of them is the row that the
+  // bar covers when it shows.
+  for (int shortLines = 1; shortLines <= 12; ++shortLines) {
+    TOvcTextFileViewer viewer;
+    viewer.resize(300, 130);
+    std::string text;
+    for (int i = 0; i < shortLines; ++i) {
+      text += "short\r\n";
+    }
+    for (int i = 0; i < 10; ++i) {
+      text += std::string(200, 'x') + "\r\n";
+    }
+    viewer.Model().SetText(text);
+    ToggleCounter counter(&viewer);
+    viewer.horizontalScrollBar()->parentWidget()->installEventFilter(&counter);
+    viewer.show();
+    QTest::qWait(50);
+    EXPECT_LT(counter.toggles, 4) << shortLines << " short lines";
+  }
+}
+
 TEST_F(TextViewGeometryTest, ViewerCaretIsNoTallerThanALine) {
   TOvcTextFileViewer viewer;
   viewer.resize(300, 200);

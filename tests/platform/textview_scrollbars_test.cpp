@@ -2,12 +2,18 @@
 // not flip on and off for ever.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/textview.h"
 
@@ -46,6 +52,60 @@ TEST(TextViewScrollBars, AWideLineJustBelowTheBarDoesNotMakeItFlip) {
       QCoreApplication::processEvents();
     }
     EXPECT_LE(flips.count, 1) << "with " << shortLines << " short lines above the wide one";
+  }
+}
+
+// The fault hangs inside the event loop: a watchdog ends the test with a failure instead.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what)
+      : thread_([this, what] {
+          for (int i = 0; i < 300 && !done_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+          if (!done_) {
+            std::fprintf(stderr, "FAILED: %s\n", what);
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST(TextViewScrollBars, AWideLineAtTheBottomEdgeDoesNotMakeTheBarFlicker) {
+  const Watchdog watchdog("the scroll bars did not settle within 30 seconds");
+  TOvcTextFileViewer viewer;
+  std::string text;
+  for (int i = 0; i < 30; ++i) {
+    text += (i == 9 ? std::string(200, 'w') : std::string("x")) + "\r\n";
+  }
+  viewer.Model().SetText(text);
+  viewer.show();
+  QApplication::processEvents();
+  const int lineHeight = viewer.CellRect({0, 0}).height();
+  const int frame =
+      viewer.height() - viewer.viewport()->height() -
+      (viewer.horizontalScrollBar()->isVisible() ? viewer.horizontalScrollBar()->height() : 0);
+  // Every height from nine lines without the bar to ten lines with it.
+  for (int height = 9 * lineHeight; height <= 10 * lineHeight + 20; ++height) {
+    SCOPED_TRACE("viewport height " + std::to_string(height));
+    viewer.resize(300, height + frame);
+    int changes = 0;
+    bool shown = viewer.horizontalScrollBar()->isVisible();
+    for (int round = 0; round < 20; ++round) {
+      QApplication::sendPostedEvents();
+      if (viewer.horizontalScrollBar()->isVisible() != shown) {
+        shown = !shown;
+        ++changes;
+      }
+    }
+    EXPECT_LE(changes, 1);
   }
 }
 

@@ -230,8 +230,9 @@ inline int ByteIn(OutputEncoding output, char32_t c) {
   return output == OutputEncoding::Windows1252 ? Windows1252Byte(c) : Cp850Byte(c);
 }
 
+// 0x1A would end the text: its reference stays as it came.
 inline bool Holds(OutputEncoding output, char32_t c) {
-  return output == OutputEncoding::Utf8 || ByteIn(output, c) >= 0;
+  return c != 0x1A && (output == OutputEncoding::Utf8 || ByteIn(output, c) >= 0);
 }
 
 inline void Put(std::string& out, OutputEncoding output, char32_t c) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHelpEngineCore>
 #include <QProcess>
@@ -147,6 +148,44 @@ TEST_F(HelpWindowTest, TheOptionsDialogAndTheBrowserShowTheirTopicsAndStayOpen) 
   EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("Select Directory")));
   desktop.Keys(options, {QStringLiteral("Escape")});
   EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("Options")));
+}
+
+TEST_F(HelpWindowTest, F1InTheFindDialogsFieldShowsItsTopicAndTheDialogStays) {
+  // Find needs converted text.
+  const std::string source =
+      tmp.Write("page.htm", "<html><body>\r\n<p>Find me</p>\r\n</body></html>\r\n");
+  const QString open = Choose("f", "o", QStringLiteral("Open File ..."));
+  ASSERT_FALSE(open.isEmpty());
+  desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("type"), QString::fromStdString(source)});
+  desktop.Keys(open, {QStringLiteral("Return")});
+  ASSERT_TRUE(desktop.WaitUntilGone(QStringLiteral("Open File ...")));
+  // File > Convert opens no window: the output file shows that it ran.
+  const std::string output = tmp.File("home/PAGE.TXT");
+  for (int attempt = 0; attempt < 3 && !std::filesystem::exists(output); ++attempt) {
+    desktop.Keys(main, {QStringLiteral("alt+f")});
+    QThread::msleep(700);
+    desktop.Type({QStringLiteral("c")});
+    const QDeadlineTimer converted(10000);
+    while (!std::filesystem::exists(output) && !converted.hasExpired()) {
+      QThread::msleep(100);
+    }
+    if (!std::filesystem::exists(output)) {
+      desktop.Type({QStringLiteral("Escape"), QStringLiteral("Escape")});
+    }
+  }
+  ASSERT_TRUE(std::filesystem::exists(output)) << "nothing was converted";
+
+  const QString find = Choose("s", "f", QStringLiteral("Find"));
+  ASSERT_FALSE(find.isEmpty()) << "Search > Find... opened no dialog";
+  // The dialog puts the cursor into its search field as it opens.
+  desktop.Keys(find, {QStringLiteral("F1")});
+  const QString viewer = desktop.WaitForWindow(kViewer);
+  ASSERT_FALSE(viewer.isEmpty()) << "F1 in the Find dialog opened no viewer";
+  EXPECT_EQ(CloseViewer(viewer), Page("find.html"));
+  ASSERT_FALSE(desktop.WaitForWindow(QStringLiteral("Find"), 1000).isEmpty())
+      << "the Find dialog closed with the viewer";
+  desktop.Keys(find, {QStringLiteral("Escape")});
+  EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("Find")));
 }
 
 TEST_F(HelpWindowTest, TheUnknownFiletypeBoxsHelpButtonShowsItsTopicAndTheBoxStays) {

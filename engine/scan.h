@@ -1,0 +1,34 @@
+// The search for the next byte that matters, the inner loop of every pass: sixteen bytes at a
+// time with SSE2 (always there on x86-64), thirty-two with AVX2 where the processor has it, and
+// a portable loop elsewhere. All three give the same answers; tests run each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace veskor {
+
+enum class ScanLevel { Portable, Sse2, Avx2 };
+
+// The levels this build and this processor can run, the best last.
+const std::vector<ScanLevel>& AvailableScanLevels();
+// The level in use: the best available, unless SetScanLevel chose another.
+ScanLevel CurrentScanLevel();
+// Uses level from now on, for every thread (tests and benchmarks compare the levels); a level
+// that is not available is ignored.
+void SetScanLevel(ScanLevel level);
+const char* ScanLevelName(ScanLevel level);
+
+// Index of the first byte b in bytes, or bytes.size().
+std::size_t ScanFor(std::span<const std::uint8_t> bytes, std::uint8_t b);
+// Index of the first byte that is a or b, or bytes.size().
+std::size_t ScanForEither(std::span<const std::uint8_t> bytes, std::uint8_t a, std::uint8_t b);
+
+// Marks which of the n bytes at p (n at most 64) are a and which are b: bit i stands for p[i],
+// and no bit at or past n is set.
+void MarkBytes(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
+               std::uint64_t& isA, std::uint64_t& isB);
+
+}  // namespace veskor

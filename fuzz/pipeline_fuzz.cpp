@@ -1,0 +1,39 @@
+// The whole conversion through the in-memory pipeline over any bytes, against the chain of the
+// byte-at-a-time reference passes. The first input byte picks the line-end kind, the options,
+// in memory or on threads, and the scan level; the second the size of each read.
+#include <vector>
+
+#include "engine/oem.h"
+#include "engine/pipeline.h"
+#include "engine/scan.h"
+#include "fuzz/fuzz_pass.h"
+#include "tests/support/reference_passes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace veskor;
+  if (size < 2) {
+    return 0;
+  }
+  static const char* const kKinds[] = {"unix", "dos", "bad"};
+  const char* kind = kKinds[(data[0] & 0x03) % 3];
+  const bool oem = (data[0] & 0x04) != 0;
+  const bool showHref = (data[0] & 0x08) != 0;
+  // A bound of 0 holds nothing back: every pass runs on its own thread.
+  const std::size_t bound = (data[0] & 0x10) != 0 ? 0 : kPipelineWholeBound;
+  const std::vector<ScanLevel>& levels = AvailableScanLevels();
+  SetScanLevel(levels[(data[0] >> 5) % levels.size()]);
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  test::ViewSource source(bytes, static_cast<std::size_t>(data[1]) + 1);
+  test::MemorySink sink;
+  RunPipeline(source, sink, kind, oem, showHref, bound);
+
+  std::string expected =
+      std::string(kind) == "unix" ? reference::ConvertUnixToDos(bytes) : std::string(bytes);
+  expected = reference::DecodeCharRefs(reference::StripMarkup(expected, showHref));
+  if (oem) {
+    expected = reference::ConvertToOem(expected, kAnsiToOem);
+  }
+  fuzz::Check(sink.Bytes() == expected, "pipeline output differs from the reference chain");
+  return 0;
+}
