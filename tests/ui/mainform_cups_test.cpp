@@ -1,8 +1,9 @@
 // Print through a real CUPS queue: a private cupsd with a cups-pdf printer, started by the test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@ using test::WriteFileBytes;
 constexpr const char* kQueue = "VeskorPDF";
 constexpr const char* kBackend = "/usr/lib/cups/backend/cups-pdf";
 constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+constexpr const char* kPdfConf = "/etc/cups/cups-pdf.conf";
 
 QApplication& App() {
   return *static_cast<QApplication*>(QCoreApplication::instance());
@@ -82,6 +84,8 @@ class PrivateCups {
   }
   const std::string& Error() const { return error_; }
   const std::string& Socket() const { return socket_; }
+  // Where cups-pdf writes the jobs of this cupsd.
+  const std::string& Output() const { return output_; }
 
  private:
   void Start() {
@@ -90,7 +94,8 @@ class PrivateCups {
       error_ = "cupsd is not installed (Debian package cups)";
       return;
     }
-    if (::access(kBackend, F_OK) != 0 || ::access(kPpd, F_OK) != 0) {
+    if (::access(kBackend, F_OK) != 0 || ::access(kPpd, F_OK) != 0 ||
+        ::access(kPdfConf, F_OK) != 0) {
       error_ = "the cups-pdf printer is not installed (Debian package printer-driver-cups-pdf)";
       return;
     }
@@ -124,17 +129,46 @@ class PrivateCups {
                        d + "log/access_log\nErrorLog " + d + "log/error_log\nPageLog " + d +
                        "log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
                        "FatalErrors none\n");
+    // cups-pdf reads its settings from /etc/cups alone and writes into the job user's home:
+    // this cupsd, and the backend it runs, see a file of the test's own there instead, in a
+    // mount namespace of their own, so that nothing outside the test is touched.
+    fs::create_directories(d + "out");
+    fs::create_directories(d + "pdf-spool");
+    WriteFileBytes(d + "cups-pdf.conf", "Out " + d + "out\nAnonDirName " + d + "out\nSpool " + d +
+                                            "pdf-spool\nGrp root\n");
+    output_ = d + "out";
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+      error_ = "no pipe to cupsd";
+      return;
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       const int null = ::open("/dev/null", O_RDWR);
       ::dup2(null, STDOUT_FILENO);
       ::dup2(null, STDERR_FILENO);
+      const std::string pdfConf = d + "cups-pdf.conf";
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(pdfConf.c_str(), kPdfConf, nullptr, MS_BIND, nullptr) != 0) {
+        const char failed = 1;
+        [[maybe_unused]] const auto n = ::write(ready[1], &failed, 1);
+        ::_exit(126);
+      }
       const std::string conf = d + "cupsd.conf";
       const std::string files = d + "cups-files.conf";
       ::execl(cupsd.c_str(), cupsd.c_str(), "-f", "-c", conf.c_str(), "-s", files.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
+    }
+    ::close(ready[1]);
+    char failed = 0;
+    const bool isolated = ::read(ready[0], &failed, 1) == 0;
+    ::close(ready[0]);
+    if (!isolated) {
+      error_ = "cupsd could not be given a mount namespace of its own (needs root's mount rights)";
+      return;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (Shell("lpstat -h '" + socket_ + "' -r").second.find("is running") == std::string::npos) {
@@ -155,6 +189,7 @@ class PrivateCups {
   std::string dir_;
   pid_t pid_ = -1;
   std::string socket_;
+  std::string output_;
   std::string error_;
 };
 
@@ -231,17 +266,6 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   ::setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
   TempDir tmp;
   ::setenv("XDG_CONFIG_HOME", tmp.Path().c_str(), 1);
-  const fs::path out = fs::path(::getpwuid(::geteuid())->pw_dir) / "PDF";
-  const bool outExisted = fs::exists(out);
-  // A private cupsd numbers its jobs from 1, so the job may reuse the name of a file an earlier,
-  // interrupted run left behind: a file counts as new when it is not there yet or has changed.
-  std::map<fs::path, fs::file_time_type> before;
-  if (outExisted) {
-    for (const auto& entry : fs::directory_iterator(out)) {
-      before.emplace(entry.path(), entry.last_write_time());
-    }
-  }
-
   Application app{App()};
   ScriptedDialogs dialogs;
   auto form =
@@ -252,31 +276,22 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   form->Print1->trigger();
   ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].Text.toStdString();
 
-  fs::path spooled;
+  // The job is done once this cupsd has finished it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (spooled.empty() && std::chrono::steady_clock::now() < deadline) {
-    if (fs::exists(out)) {
-      for (const auto& entry : fs::directory_iterator(out)) {
-        const auto known = before.find(entry.path());
-        if (entry.path().extension() == ".pdf" &&
-            (known == before.end() || known->second != entry.last_write_time())) {
-          spooled = entry.path();
-        }
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  ASSERT_FALSE(spooled.empty()) << "cups-pdf wrote no file into " << out;
-  // cups-pdf writes the file while its name is already there: wait until the job is done.
+  const std::string lpstat = "lpstat -h '" + cups.Socket() + "' -o -W ";
   while (std::chrono::steady_clock::now() < deadline &&
-         !Shell("lpstat -h '" + cups.Socket() + "' -W not-completed -o").second.empty()) {
+         (Shell(lpstat + "completed").second.empty() ||
+          !Shell(lpstat + "not-completed").second.empty())) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  const auto [read, text] = Shell("pdftotext -fixed 5.4 '" + spooled.string() + "' -");
-  fs::remove(spooled);
-  if (!outExisted) {
-    fs::remove(out);
+  fs::path spooled;
+  for (const auto& entry : fs::recursive_directory_iterator(cups.Output())) {
+    if (entry.path().extension() == ".pdf") {
+      spooled = entry.path();
+    }
   }
+  ASSERT_FALSE(spooled.empty()) << "cups-pdf wrote no file into " << cups.Output();
+  const auto [read, text] = Shell("pdftotext -fixed 5.4 '" + spooled.string() + "' -");
   ASSERT_TRUE(read) << text;
   EXPECT_TRUE(PrintedAs(text, {"First line", "Second  line", "Third line"}));
 }
