@@ -90,10 +90,16 @@ back_to_main() {
   fail "the main window did not get the focus back"
 }
 
-# Copies the editor's selection and prints the clipboard.
+# Empties the clipboard (it holds "none" afterwards), copies the editor's selection and prints
+# the clipboard. xclip takes the clipboard from a process of its own, a moment later: wait for
+# it, or it could take the clipboard back after the copy.
 copied() {
   # xclip stays behind as the clipboard's owner: it must not hold this function's output open.
   printf 'none' | xclip -selection clipboard >/dev/null 2>&1
+  for _ in $(seq 1 50); do
+    [[ $(xclip -o -selection clipboard 2>/dev/null) == none ]] && break
+    sleep 0.1
+  done
   xdotool key ctrl+c
   sleep 0.3
   xclip -o -selection clipboard
@@ -141,6 +147,7 @@ popup() {
   shown_becomes $((base + 1))
   local open=1
   for key in "$@"; do
+    sleep 0.5  # a menu takes the keyboard a moment after it shows
     xdotool key "$key"
     if [[ $key != "${!#}" ]]; then
       open=$((open + 1))
@@ -155,6 +162,7 @@ menu() {
   base=$(shown)
   xdotool key "alt+$1"
   shown_becomes $((base + 1))
+  sleep 0.5
   xdotool key "$2"
 }
 
