@@ -63,6 +63,7 @@ render() {
 render "$root/share/man/man1/veskor-convert.1.gz"
 for text in "veskor-convert - turn HTML files into plain text" "--force" "-j N" \
   "BATCHES ACROSS MACHINES" "parallel -S host1,host2 --wd ... --transferfile {} --return {.}.TXT" \
+  "veskor-convert -q --force -0 --files-from -" \
   "veskor-convert $VESKOR_VERSION"; do
   grep -qF -- "$text" "$tmp/man.txt" || fail "veskor-convert(1) lacks: $text"
 done

@@ -99,9 +99,18 @@ mkdir -p "$HOME"
     --cleanup veskor-convert --force {}) >"$tmp/parallel0.log" 2>&1 ||
   { cat "$tmp/parallel0.log" >&2; fail "parallel -0 -S"; }
 
+# Hosts that share the file system get the names only: chunks of the NUL-separated list go to
+# each host's veskor-convert through --files-from. The test's host is this machine, so it shares
+# every path.
+make_sources "$tmp/shared"
+find "$tmp/shared" -name '*.html' -print0 |
+  parallel -0 --pipe -N 2 --ssh "$ssh_cmd" -S veskor-test \
+    veskor-convert -q --force -0 --files-from - >"$tmp/parallelpipe.log" 2>&1 ||
+  { cat "$tmp/parallelpipe.log" >&2; fail "parallel -0 --pipe -S with --files-from"; }
+
 for result in one.TXT "two words.TXT" "sub/caf$(printf '\xc3\xa9').TXT"; do
   [ -s "$tmp/local/$result" ] || fail "no local result $result"
-  for run in spread spread0; do
+  for run in spread spread0 shared; do
     [ -f "$tmp/$run/$result" ] || { cat "$tmp/parallel.log" "$tmp/parallel0.log" >&2; ls -R "$tmp/$run" >&2; fail "$run: $result did not come back"; }
     cmp "$tmp/local/$result" "$tmp/$run/$result" || fail "$run: $result differs from the local run"
   done
