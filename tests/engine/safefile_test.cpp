@@ -455,14 +455,19 @@ TEST(FileReplacement, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
 }
 
 TEST(FileReplacement, ALinkToADeviceWritesIntoTheDevice) {
-  test::TempDir dir;
-  fs::create_symlink("/dev/null", dir.File("null"));
-  FileReplacement out(dir.File("null"));
-  EXPECT_EQ(out.How(), Method::kIntoDevice);
-  out.Write("x", 1);
-  EXPECT_TRUE(out.Commit());
-  EXPECT_TRUE(fs::is_symlink(dir.File("null")));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const fs::perms before = fs::status("/dev/null").permissions();
+  {
+    test::TempDir dir;
+    fs::create_symlink("/dev/null", dir.File("null"));
+    FileReplacement out(dir.File("null"));
+    EXPECT_EQ(out.How(), Method::kIntoDevice);
+    out.Write("x", 1);
+    EXPECT_TRUE(out.Commit());
+    EXPECT_TRUE(fs::is_symlink(dir.File("null")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
+  // Neither the write nor the removal of the directory that held the link may touch the device.
+  EXPECT_EQ(fs::status("/dev/null").permissions(), before);
 }
 
 TEST(FileReplacement, ADanglingOrLoopingLinkIsRefused) {

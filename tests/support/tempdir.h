@@ -29,5 +29,8 @@ std::string ReadFileBytes(const std::string& path);
 // Writes bytes to path, replacing it.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
+// Removes path with everything in it, read-only directories included; links are removed, never
+// followed, so what they point at stays as it is.
+void RemoveTree(const std::string& path);
 
 }  // namespace veskor::test
