@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include "controls/stdbtn.h"
 #include "platform/application.h"
 #include "platform/commandguard.h"
 #include "platform/dialogs.h"
@@ -61,18 +62,11 @@ TBrowseDir::TBrowseDir(TOptionsDlg& options) : TDialogForm(&options), options_(o
   DirectoryListBox1->setGeometry(16, 88, 284, 97);
   DriveComboBox1->ShowDriveOf(DirectoryListBox1->Directory());
 
-  const auto button = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
-                             int left) {
-    auto* b =
-        new QPushButton(this->style()->standardIcon(icon), QString::fromLatin1(caption), this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(left, 198, 77, 27);
-    b->setAutoDefault(false);
-    return b;
-  };
-  OKBtn = button("OKBtn", "OK", QStyle::SP_DialogOkButton, 28);
-  CancelBtn = button("CancelBtn", "Cancel", QStyle::SP_DialogCancelButton, 119);
-  BitBtn1 = button("BitBtn1", "&Help", QStyle::SP_DialogHelpButton, 209);
+  OKBtn = NewBitBtn(this, "OKBtn", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {28, 198});
+  CancelBtn = NewBitBtn(this, "CancelBtn", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton,
+                        {119, 198});
+  BitBtn1 =
+      NewBitBtn(this, "BitBtn1", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton, {209, 198});
   OKBtn->setDefault(true);
 
   setTabOrder(Edit1, DriveComboBox1);

@@ -159,18 +159,11 @@ TOptionsDlg::TOptionsDlg(OptionsOwner& owner, Application& app, veskor::Dialogs&
   CheckBoxSameDir = checkBox("CheckBoxSameDir", "Same Directory", QRect(40, 171, 139, 17),
                              QStringLiteral("Input Directory = Output Directory|"));
 
-  const auto button = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
-                             int left) {
-    auto* b =
-        new QPushButton(this->style()->standardIcon(icon), QString::fromLatin1(caption), this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(left, 218, 77, 27);
-    b->setAutoDefault(false);
-    return b;
-  };
-  BitBtn1 = button("BitBtn1", "OK", QStyle::SP_DialogOkButton, 34);
-  BitBtn2 = button("BitBtn2", "Cancel", QStyle::SP_DialogCancelButton, 127);
-  BitBtn3 = button("BitBtn3", "&Help", QStyle::SP_DialogHelpButton, 220);
+  BitBtn1 = NewBitBtn(this, "BitBtn1", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {34, 218});
+  BitBtn2 = NewBitBtn(this, "BitBtn2", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton,
+                      {127, 218});
+  BitBtn3 =
+      NewBitBtn(this, "BitBtn3", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton, {220, 218});
   BitBtn1->setDefault(true);
 
   setTabOrder(EditOutDir, btnBrowse);

@@ -8,6 +8,7 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "controls/stdbtn.h"
 #include "platform/cp1252.h"
 #include "platform/helpcontext.h"
 #include "platform/textview.h"
@@ -96,17 +97,11 @@ TFindDlg::TFindDlg(Application& app, QWidget* parent) : QDialog(parent), app_(ap
                 box->height());
   }
 
-  const auto button = [this](const char* name, const QString& caption, QStyle::StandardPixmap icon,
-                             int top) {
-    auto* b = new QPushButton(style()->standardIcon(icon), caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(207, top, 77, 27);
-    b->setAutoDefault(false);
-    return b;
-  };
-  BitBtn1 = button("BitBtn1", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 85);
-  BitBtn2 = button("BitBtn2", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, 127);
-  BitBtn3 = button("BitBtn3", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton, 168);
+  BitBtn1 = NewBitBtn(this, "BitBtn1", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {207, 85});
+  BitBtn2 = NewBitBtn(this, "BitBtn2", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton,
+                      {207, 127});
+  BitBtn3 =
+      NewBitBtn(this, "BitBtn3", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton, {207, 168});
   BitBtn1->setDefault(true);
 
   setTabOrder(Edit1, RadioButton1);
