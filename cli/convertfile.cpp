@@ -245,15 +245,7 @@ class FileConversion {
     }
     // Opened before the conversion, so that a destination that cannot be written is refused
     // before the work is done.
-    ReplaceOptions options;
-    options.modeCap = modeCap_;
-    options.replaceExisting = job_.replaceExisting;
-    CleanupList::Instance().MakeTracked(
-        [&] {
-          output_.emplace(job_.destination, options);
-          return output_->NewFilePath();
-        },
-        false);
+    OpenOutput();
     if (output_->How() == FileReplacement::Method::kInPlace) {
       ConvertIntoWorkFileFirst(counted, kind);
     } else {
@@ -319,15 +311,7 @@ class FileConversion {
       }
       return true;
     }
-    ReplaceOptions options;
-    options.modeCap = modeCap_;
-    options.replaceExisting = job_.replaceExisting;
-    CleanupList::Instance().MakeTracked(
-        [&] {
-          output_.emplace(job_.destination, options);
-          return output_->NewFilePath();
-        },
-        false);
+    OpenOutput();
     struct stat st {};
     if (::stat(files.OutputFile.c_str(), &st) == 0) {
       output_->Reserve(st.st_size);
@@ -345,6 +329,19 @@ class FileConversion {
 
   // A file rewritten in place needs the room for all its new bytes claimed before its first old
   // byte is overwritten, so that a full disk leaves it whole: the size is known only at the end.
+  // The replacement of the destination, its new file tracked so that a signal removes it.
+  void OpenOutput() {
+    ReplaceOptions options;
+    options.modeCap = modeCap_;
+    options.replaceExisting = job_.replaceExisting;
+    CleanupList::Instance().MakeTracked(
+        [&] {
+          output_.emplace(job_.destination, options);
+          return output_->NewFilePath();
+        },
+        false);
+  }
+
   void ConvertIntoWorkFileFirst(ByteSource& source, const std::string& kind) {
     const std::string result = run_.NewWorkFile(".RESULT.@@@");
     struct Remove {
