@@ -26,6 +26,36 @@ TempDir::~TempDir() {
   RemoveTree(path_);
 }
 
+namespace {
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void RestoreEnvironment(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+}  // namespace
+
+PrivateHome::PrivateHome(const TempDir& dir)
+    : savedHome_(Environment("HOME")), savedConfigHome_(Environment("XDG_CONFIG_HOME")) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.File("home/config"), ec);
+  ::setenv("XDG_CONFIG_HOME", dir.File("home/config").c_str(), 1);
+  ::setenv("HOME", dir.File("home").c_str(), 1);
+}
+
+PrivateHome::~PrivateHome() {
+  RestoreEnvironment("HOME", savedHome_);
+  RestoreEnvironment("XDG_CONFIG_HOME", savedConfigHome_);
+}
+
 std::string TempDir::File(std::string_view name) const {
   return path_ + std::string(name);
 }

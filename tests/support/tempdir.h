@@ -1,6 +1,7 @@
 // A temporary directory for one test, removed with everything in it afterwards.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,21 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// While it lives, HOME is dir's "home" and XDG_CONFIG_HOME its "home/config" (made here), so that
+// the settings file and the default directories stay inside a test's directory; both are put back
+// as they were afterwards.
+class PrivateHome {
+ public:
+  explicit PrivateHome(const TempDir& dir);
+  ~PrivateHome();
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+
+ private:
+  std::optional<std::string> savedHome_;
+  std::optional<std::string> savedConfigHome_;
 };
 
 // The whole content of a file; fails the test if it cannot be read.

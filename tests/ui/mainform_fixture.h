@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,19 +59,12 @@ inline std::vector<std::string> Names(const std::string& dir) {
 class MainFormTest : public testing::Test {
  protected:
   void SetUp() override {
-    // The settings file and the default directories stay inside the test's directory.
-    std::filesystem::create_directories(tmp.File("home/config"));
-    setenv("XDG_CONFIG_HOME", tmp.File("home/config").c_str(), 1);
-    if (const char* home = getenv("HOME")) {
-      savedHome_ = home;
-    }
-    setenv("HOME", tmp.File("home").c_str(), 1);
+    home_.emplace(tmp);
     Create();
   }
   void TearDown() override {
     form.reset();
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", savedHome_.c_str(), 1);
+    home_.reset();
   }
 
   void Create() {
@@ -149,7 +143,7 @@ class MainFormTest : public testing::Test {
   std::unique_ptr<TMainForm> form;
 
  private:
-  std::string savedHome_;
+  std::optional<test::PrivateHome> home_;
 };
 
 }  // namespace veskor::test

@@ -93,18 +93,10 @@ QColor ScreenColour(const QWidget& widget) {
 
 class MainFormOptionsWmTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(tmp.File("home/config"));
-    setenv("XDG_CONFIG_HOME", tmp.File("home/config").c_str(), 1);
-    if (const char* home = getenv("HOME")) {
-      savedHome_ = home;
-    }
-    setenv("HOME", tmp.File("home").c_str(), 1);
-  }
+  void SetUp() override { home_.emplace(tmp); }
   void TearDown() override {
     form.reset();
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", savedHome_.c_str(), 1);
+    home_.reset();
   }
 
   // The main window and its Options dialog as start-up makes them, the window framed.
@@ -122,7 +114,7 @@ class MainFormOptionsWmTest : public testing::Test {
   std::unique_ptr<TMainForm> form;
 
  private:
-  std::string savedHome_;
+  std::optional<test::PrivateHome> home_;
 };
 
 TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOpening) {

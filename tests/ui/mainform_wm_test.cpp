@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -121,18 +122,10 @@ class WatchingDialogs : public ScriptedDialogs {
 
 class MainFormWmTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(tmp.File("home/config"));
-    setenv("XDG_CONFIG_HOME", tmp.File("home/config").c_str(), 1);
-    if (const char* home = getenv("HOME")) {
-      savedHome_ = home;
-    }
-    setenv("HOME", tmp.File("home").c_str(), 1);
-  }
+  void SetUp() override { home_.emplace(tmp); }
   void TearDown() override {
     form.reset();
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", savedHome_.c_str(), 1);
+    home_.reset();
   }
 
   // A new main window, shown as the program shows it; waits until the window manager has
@@ -171,7 +164,7 @@ class MainFormWmTest : public testing::Test {
   std::unique_ptr<TMainForm> form;
 
  private:
-  std::string savedHome_;
+  std::optional<test::PrivateHome> home_;
 };
 
 TEST_F(MainFormWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
