@@ -285,9 +285,14 @@ class FileConversion {
     if (stream) {
       files.InputFile = dir + "/SOURCE.@@@";
       FileSink copy(files.InputFile);
+      // Nothing after the first 0x1A counts, so a stream that goes on behind one is not waited for.
       std::vector<std::uint8_t> buffer(kPassBufferSize);
       while (const std::size_t n = source.Read(buffer.data(), buffer.size())) {
-        copy.Write(buffer.data(), n);
+        const void* end = std::memchr(buffer.data(), 0x1A, n);
+        copy.Write(buffer.data(), end ? static_cast<const std::uint8_t*>(end) - buffer.data() : n);
+        if (end) {
+          break;
+        }
       }
       copy.Close();
     }
@@ -327,8 +332,6 @@ class FileConversion {
     return true;
   }
 
-  // A file rewritten in place needs the room for all its new bytes claimed before its first old
-  // byte is overwritten, so that a full disk leaves it whole: the size is known only at the end.
   // The replacement of the destination, its new file tracked so that a signal removes it.
   void OpenOutput() {
     ReplaceOptions options;
@@ -342,6 +345,8 @@ class FileConversion {
         false);
   }
 
+  // A file rewritten in place needs the room for all its new bytes claimed before its first old
+  // byte is overwritten, so that a full disk leaves it whole: the size is known only at the end.
   void ConvertIntoWorkFileFirst(ByteSource& source, const std::string& kind) {
     const std::string result = run_.NewWorkFile(".RESULT.@@@");
     struct Remove {

@@ -674,6 +674,19 @@ TEST_F(ConvertCliTest, StandardInputEndsAtItsFirstCtrlZ) {
   }
 }
 
+// The same with --html5, whose passes take a stream through a copy in the work directory: the
+// copy ends at the first 0x1A too, and the result is that of the page alone.
+TEST_F(ConvertCliTest, Html5StandardInputEndsAtItsFirstCtrlZ) {
+  const std::string page = "<p>Caf&eacute; K&ouml;ln</p>\r\n<li>a &mdash; b\r\n";
+  const Outcome alone = Run({"--html5", "-"}, page);
+  ASSERT_EQ(alone.status, kExitConverted) << alone.err;
+  ASSERT_FALSE(alone.out.empty());
+  Pipe pipe(page + "\x1A" + std::string(30000, 'x'), false);
+  const Outcome outcome = RunWithStdin({"--html5", "-"}, pipe.ReadEnd());
+  EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
+  EXPECT_EQ(outcome.out, alone.out);
+}
+
 TEST_F(ConvertCliTest, NamedPipeEndsAtItsFirstCtrlZ) {
   const std::string fifo = dir.File("pipe.htm");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
