@@ -51,7 +51,8 @@ void Run(const std::string& command) {
 // Lets the window system, the window manager and the idle passes work until done() or a few
 // seconds passed.
 bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Generous: a loaded machine (the whole suite runs in parallel) can be slow to frame a window.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) {
       return false;
@@ -140,7 +141,7 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
       if (browser == nullptr || !browser->isVisible()) {
         return;
       }
-      if ((Framed(*browser) && browser->pos() == CentredOver(*browser, dlg)) || ++ticks > 250) {
+      if ((Framed(*browser) && browser->pos() == CentredOver(*browser, dlg)) || ++ticks > 1000) {
         browserAt = browser->pos();
         browserWanted = CentredOver(*browser, dlg);
         browserDirectory = browser->DirectoryListBox1->Directory();

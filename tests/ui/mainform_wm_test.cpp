@@ -78,9 +78,10 @@ std::string ManagedState(const QWidget& window) {
   return text.substr(from, text.find('\n', from) - from);
 }
 
-// Lets the window system and the window manager work until done() or a few seconds passed.
+// Lets the window system and the window manager work until done() or 20 seconds passed: generous,
+// since a loaded machine (the whole suite runs in parallel) can be slow to frame a window.
 bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) {
       return false;
