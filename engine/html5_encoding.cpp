@@ -354,6 +354,16 @@ EncodingChoice OverriddenEncoding(TextEncoding encoding, const std::string& path
   return choice;
 }
 
+EncodingChoice OverriddenEncodingOfHead(TextEncoding encoding, std::string_view head) {
+  EncodingChoice choice;
+  choice.encoding = encoding;
+  choice.how = "--encoding";
+  if (encoding == TextEncoding::Utf8 && head.starts_with("\xEF\xBB\xBF")) {
+    choice.bomLength = 3;
+  }
+  return choice;
+}
+
 char32_t Windows1252Char(std::uint8_t byte) {
   return kWindows1252Chars[byte];
 }
