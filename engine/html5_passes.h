@@ -45,10 +45,6 @@ struct Html5Settings {
 // The chain of RunConversion with the --html5 passes, through the same work files.
 void RunHtml5Conversion(const ConversionFiles& files, const Html5Settings& settings);
 
-}  // namespace veskor
-
-namespace veskor {
-
 // The passes of RunHtml5Conversion for kind ("unix" first made "dos"), for RunPipeline: the
 // same bytes with no work files. Any other kind has no passes.
 std::vector<PipelinePass> Html5PassChain(std::string_view kind, const Html5Settings& settings);

@@ -13,11 +13,6 @@
 #include "engine/passio.h"
 
 namespace veskor {
-namespace {
-
-using PassBody = PipelinePass;
-
-}  // namespace
 
 std::vector<PipelinePass> ConversionPassChain(std::string_view kind, bool oem, bool showHref) {
   std::vector<PipelinePass> chain;
@@ -37,6 +32,8 @@ std::vector<PipelinePass> ConversionPassChain(std::string_view kind, bool oem, b
 }
 
 namespace {
+
+using PassBody = PipelinePass;
 
 // Thrown into a pass whose reader has stopped: a pass that met its end (a 0x1A) or failed
 // reads no more, and what is written after that goes nowhere.
