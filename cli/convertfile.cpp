@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cli/cliargs.h"
@@ -20,6 +21,8 @@
 #include "engine/bytestream.h"
 #include "engine/conversion.h"
 #include "engine/fileerror.h"
+#include "engine/html5_encoding.h"
+#include "engine/html5_passes.h"
 #include "engine/passes.h"
 #include "engine/passio.h"
 #include "engine/paths.h"
@@ -235,101 +238,75 @@ class FileConversion {
                         "converted like a DOS file, the result may not be correct");
     }
     CountingSource counted(*source, run_.bytesRead);
+    // --html5 reads its source's first bytes ahead to choose the encoding: they are handed back
+    // to the passes before the rest.
+    std::vector<std::uint8_t> firstBytes;
+    SpanSource readAhead{{}};
+    ChainedSource passesSource({&readAhead, &counted});
+    std::vector<PipelinePass> chain;
     if (settings_.html5) {
-      return ConvertHtml5(counted, stream, kind);
+      const std::optional<Html5Settings> html5 = PlanFromHead(counted, stream, firstBytes);
+      if (!html5) {
+        return false;
+      }
+      readAhead = SpanSource(firstBytes);
+      chain = Html5PassChain(kind, *html5);
+    } else {
+      chain = ConversionPassChain(kind, settings_.oem, settings_.showHref);
     }
     if (ToStdout()) {
       DescriptorSink out(settings_.stdoutFd, kStdoutName);
-      RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
+      RunPipeline(passesSource, out, chain);
       return true;
     }
     // Opened before the conversion, so that a destination that cannot be written is refused
     // before the work is done.
     OpenOutput();
     if (output_->How() == FileReplacement::Method::kInPlace) {
-      ConvertIntoWorkFileFirst(counted, kind);
+      ConvertIntoWorkFileFirst(passesSource, chain);
     } else {
       ReplacementSink out(*output_);
-      RunPipeline(counted, out, kind, settings_.oem, settings_.showHref);
+      RunPipeline(passesSource, out, chain);
     }
     if (!output_->Commit()) {
       ReportExisting();
       return false;
     }
     // The warning reads the source and the result again: only where both are files.
-    if (!settings_.oem && !stream && !reporter_.Quiet() &&
+    if (!settings_.html5 && !settings_.oem && !stream && !reporter_.Quiet() &&
         output_->How() != FileReplacement::Method::kIntoDevice) {
       WarnIfHtml5Keeps(job_.source, output_->Target(), SourceName(), reporter_);
     }
     return true;
   }
 
-  // --html5 chooses the encoding from the whole source, and its passes run on files: the
-  // source (a stream copied first) and the result go through a work directory of the job.
-  bool ConvertHtml5(ByteSource& source, bool stream, const std::string& kind) {
-    const std::string dir = run_.NewWorkFile(".JOB");
-    if (::mkdir(dir.c_str(), 0700) != 0) {
-      ThrowFileError(dir, errno);
-    }
-    struct RemoveAll {
-      const std::string& path;
-      ~RemoveAll() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
+  // The --html5 settings for a source, from its first kSniffWindow bytes read into head with
+  // one more that says whether it ends there. A stream ends at its first 0x1A, which is not
+  // waited past.
+  std::optional<Html5Settings> PlanFromHead(ByteSource& source, bool stream,
+                                            std::vector<std::uint8_t>& head) {
+    std::size_t textEnd = SIZE_MAX;
+    while (head.size() <= kSniffWindow) {
+      const std::size_t held = head.size();
+      head.resize(kSniffWindow + 1);
+      const std::size_t n = source.Read(head.data() + held, head.size() - held);
+      head.resize(held + n);
+      if (n == 0) {
+        break;
       }
-    } remove{dir};
-    ConversionFiles files;
-    files.SetWorkFiles(dir + "/");
-    files.FileKind = kind;
-    files.InputFile = job_.source;
-    if (stream) {
-      files.InputFile = dir + "/SOURCE.@@@";
-      FileSink copy(files.InputFile);
-      // Nothing after the first 0x1A counts, so a stream that goes on behind one is not waited for.
-      std::vector<std::uint8_t> buffer(kPassBufferSize);
-      while (const std::size_t n = source.Read(buffer.data(), buffer.size())) {
-        const void* end = std::memchr(buffer.data(), 0x1A, n);
-        copy.Write(buffer.data(), end ? static_cast<const std::uint8_t*>(end) - buffer.data() : n);
-        if (end) {
+      if (stream) {
+        const std::size_t end = held + IndexOf({head.data() + held, n}, kCtrlZ);
+        if (end < head.size()) {
+          textEnd = end;
           break;
         }
       }
-      copy.Close();
     }
-    const std::optional<Html5Settings> html5 =
-        PlanHtml5(files.InputFile, settings_.encoding, settings_.oem, settings_.showHref,
-                  SourceName(), reporter_);
-    if (!html5) {
-      return false;
-    }
-    if (kind == "unix") {
-      ConvertUnixToDos(files.InputFile, files.TempFile1);
-    }
-    files.OutputFile = dir + "/RESULT.@@@";
-    RunHtml5Conversion(files, *html5);
-    FileSource result(files.OutputFile);
-    if (ToStdout()) {
-      DescriptorSink out(settings_.stdoutFd, kStdoutName);
-      std::vector<std::uint8_t> buffer(kPassBufferSize);
-      while (const std::size_t n = result.Read(buffer.data(), buffer.size())) {
-        out.Write(buffer.data(), n);
-      }
-      return true;
-    }
-    OpenOutput();
-    struct stat st {};
-    if (::stat(files.OutputFile.c_str(), &st) == 0) {
-      output_->Reserve(st.st_size);
-    }
-    std::vector<std::uint8_t> buffer(kPassBufferSize);
-    while (const std::size_t n = result.Read(buffer.data(), buffer.size())) {
-      output_->Write(buffer.data(), n);
-    }
-    if (!output_->Commit()) {
-      ReportExisting();
-      return false;
-    }
-    return true;
+    const bool wholeFile = textEnd != SIZE_MAX || head.size() <= kSniffWindow;
+    const std::string_view text(reinterpret_cast<const char*>(head.data()),
+                                std::min({textEnd, head.size(), kSniffWindow}));
+    return PlanHtml5(text, wholeFile, settings_.encoding, settings_.oem, settings_.showHref,
+                     SourceName(), reporter_);
   }
 
   // The replacement of the destination, its new file tracked so that a signal removes it.
@@ -347,14 +324,14 @@ class FileConversion {
 
   // A file rewritten in place needs the room for all its new bytes claimed before its first old
   // byte is overwritten, so that a full disk leaves it whole: the size is known only at the end.
-  void ConvertIntoWorkFileFirst(ByteSource& source, const std::string& kind) {
+  void ConvertIntoWorkFileFirst(ByteSource& source, const std::vector<PipelinePass>& chain) {
     const std::string result = run_.NewWorkFile(".RESULT.@@@");
     struct Remove {
       const std::string& path;
       ~Remove() { ::unlink(path.c_str()); }
     } remove{result};
     FileSink sink(result);
-    RunPipeline(source, sink, kind, settings_.oem, settings_.showHref);
+    RunPipeline(source, sink, chain);
     sink.Close();
     struct stat st {};
     if (::stat(result.c_str(), &st) == 0) {

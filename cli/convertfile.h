@@ -59,7 +59,7 @@ class RunContext {
 };
 
 // Classifies and normalises the source as the Open command does, then converts it as the
-// Convert command does, its passes joined in memory (with --html5, through work files). The result
+// Convert command does (or with the --html5 passes), its passes joined in memory. The result
 // is put in place by a FileReplacement (engine/safefile.h), capped at the source's mode. Each
 // problem becomes one message naming the file. True when the output was written.
 bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run);

@@ -2,10 +2,11 @@
 
 namespace veskor::cli {
 
-std::optional<Html5Settings> PlanHtml5(const std::string& source, std::optional<TextEncoding> named,
-                                       bool oem, bool showHref, const std::string& name,
-                                       Reporter& reporter) {
-  const EncodingChoice choice = named ? OverriddenEncoding(*named, source) : ChooseEncoding(source);
+std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
+                                       std::optional<TextEncoding> named, bool oem, bool showHref,
+                                       const std::string& name, Reporter& reporter) {
+  const EncodingChoice choice =
+      named ? OverriddenEncodingOfHead(*named, head) : ChooseEncoding(head, wholeFile);
   if (!choice.encoding) {
     const std::string what = choice.how == "byte order mark"
                                  ? "starts with a " + choice.refusedName + " byte order mark"

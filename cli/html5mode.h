@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/reporter.h"
 #include "engine/html5_encoding.h"
@@ -11,11 +12,12 @@
 
 namespace veskor::cli {
 
-// The settings of the --html5 chain for a source, its encoding chosen from the file unless
-// named; nothing, after one message naming the file, for an encoding the passes do not read.
-std::optional<Html5Settings> PlanHtml5(const std::string& source, std::optional<TextEncoding> named,
-                                       bool oem, bool showHref, const std::string& name,
-                                       Reporter& reporter);
+// The settings of the --html5 chain for a source, its encoding chosen from head, its first
+// kSniffWindow bytes (wholeFile when the source ends there), unless named; nothing, after one
+// message naming the file, for an encoding the passes do not read.
+std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
+                                       std::optional<TextEncoding> named, bool oem, bool showHref,
+                                       const std::string& name, Reporter& reporter);
 
 // After a default conversion: one warning when the source declares UTF-8 or holds UTF-8
 // characters, the result is no longer valid UTF-8, and references decoded to single non-ASCII

@@ -1,5 +1,7 @@
 #include "engine/html5_passes.h"
 
+#include "engine/passes.h"
+
 namespace veskor {
 
 void RunHtml5Conversion(const ConversionFiles& files, const Html5Settings& settings) {
@@ -21,6 +23,30 @@ void RunHtml5Conversion(const ConversionFiles& files, const Html5Settings& setti
   } else if (files.FileKind == "unix") {
     chain(files.TempFile1, files.TempFile2, files.TempFile3);
   }
+}
+
+std::vector<PipelinePass> Html5PassChain(std::string_view kind, const Html5Settings& settings) {
+  std::vector<PipelinePass> chain;
+  if (kind != "unix" && kind != "dos" && kind != "bad") {
+    return chain;
+  }
+  if (kind == "unix") {
+    chain.emplace_back([](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); });
+  }
+  chain.emplace_back([settings](PassInput& in, PassOutput& out) {
+    for (std::size_t n = 0; n < settings.bomLength && !in.AtEnd(); ++n) {
+      in.ReadChar();
+    }
+    Html5StripMarkup(in, out, settings.showHref);
+  });
+  const OutputEncoding output = OutputFor(settings.encoding, settings.oem);
+  chain.emplace_back([settings, output](PassInput& in, PassOutput& out) {
+    Html5DecodeRefs(in, out, settings.encoding, output);
+  });
+  if (settings.oem) {
+    chain.emplace_back([](PassInput& in, PassOutput& out) { EndLinesWithCrLf(in, out); });
+  }
+  return chain;
 }
 
 }  // namespace veskor

@@ -333,23 +333,25 @@ EncodingChoice ChooseEncoding(const std::string& path) {
 }
 
 EncodingChoice OverriddenEncoding(TextEncoding encoding, const std::string& path) {
+  FileSource source(path);
+  std::uint8_t bom[3] = {};
+  std::size_t got = 0;
+  while (got < 3) {
+    const std::size_t n = source.Read(bom + got, 3 - got);
+    if (n == 0) {
+      break;
+    }
+    got += n;
+  }
+  return OverriddenEncodingOfHead(encoding, {reinterpret_cast<const char*>(bom), got});
+}
+
+EncodingChoice OverriddenEncodingOfHead(TextEncoding encoding, std::string_view head) {
   EncodingChoice choice;
   choice.encoding = encoding;
   choice.how = "--encoding";
-  if (encoding == TextEncoding::Utf8) {
-    FileSource source(path);
-    std::uint8_t bom[3] = {};
-    std::size_t got = 0;
-    while (got < 3) {
-      const std::size_t n = source.Read(bom + got, 3 - got);
-      if (n == 0) {
-        break;
-      }
-      got += n;
-    }
-    if (got == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF) {
-      choice.bomLength = 3;
-    }
+  if (encoding == TextEncoding::Utf8 && head.starts_with("\xEF\xBB\xBF")) {
+    choice.bomLength = 3;
   }
   return choice;
 }

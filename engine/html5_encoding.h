@@ -55,6 +55,8 @@ EncodingChoice ChooseEncoding(const std::string& path);
 // The encoding named for a source whose own choice is overridden; its UTF-8 byte order mark is
 // skipped when the name is UTF-8.
 EncodingChoice OverriddenEncoding(TextEncoding encoding, const std::string& path);
+// The same for a source whose first bytes are head.
+EncodingChoice OverriddenEncodingOfHead(TextEncoding encoding, std::string_view head);
 
 inline OutputEncoding OutputFor(TextEncoding source, bool oem) {
   if (oem) {

@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/conversion.h"
 #include "engine/html5_encoding.h"
 #include "engine/passio.h"
+#include "engine/pipeline.h"
 
 namespace veskor {
 
@@ -41,5 +44,9 @@ struct Html5Settings {
 
 // The chain of RunConversion with the --html5 passes, through the same work files.
 void RunHtml5Conversion(const ConversionFiles& files, const Html5Settings& settings);
+
+// The passes of RunHtml5Conversion for kind ("unix" first made "dos"), for RunPipeline: the
+// same bytes with no work files. Any other kind has no passes.
+std::vector<PipelinePass> Html5PassChain(std::string_view kind, const Html5Settings& settings);
 
 }  // namespace veskor

@@ -13,12 +13,9 @@
 #include "engine/passio.h"
 
 namespace veskor {
-namespace {
 
-using PassBody = std::function<void(PassInput&, PassOutput&)>;
-
-std::vector<PassBody> PassChain(std::string_view kind, bool oem, bool showHref) {
-  std::vector<PassBody> chain;
+std::vector<PipelinePass> ConversionPassChain(std::string_view kind, bool oem, bool showHref) {
+  std::vector<PipelinePass> chain;
   if (kind != "unix" && kind != "dos" && kind != "bad") {
     return chain;
   }
@@ -33,6 +30,10 @@ std::vector<PassBody> PassChain(std::string_view kind, bool oem, bool showHref) 
   }
   return chain;
 }
+
+namespace {
+
+using PassBody = PipelinePass;
 
 // Thrown into a pass whose reader has stopped: a pass that met its end (a 0x1A) or failed
 // reads no more, and what is written after that goes nowhere.
@@ -192,7 +193,11 @@ std::size_t ChainedSource::Read(std::uint8_t* buf, std::size_t max) {
 
 void RunPipeline(ByteSource& source, ByteSink& sink, std::string_view kind, bool oem, bool showHref,
                  std::size_t wholeBound) {
-  const std::vector<PassBody> chain = PassChain(kind, oem, showHref);
+  RunPipeline(source, sink, ConversionPassChain(kind, oem, showHref), wholeBound);
+}
+
+void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain,
+                 std::size_t wholeBound) {
   if (chain.empty()) {
     return;
   }

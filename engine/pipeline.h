@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "engine/bytestream.h"
+#include "engine/passio.h"
 
 namespace veskor {
 
@@ -46,6 +48,17 @@ class ChainedSource final : public ByteSource {
   std::vector<ByteSource*> parts_;
   std::size_t current_ = 0;
 };
+
+// One pass of a chain, from the bytes before it to the next pass.
+using PipelinePass = std::function<void(PassInput&, PassOutput&)>;
+
+// Runs chain from source into sink, the first pass reading source; an empty chain runs
+// nothing. The first error of a pass is raised; bytes already written to the sink stay there.
+void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain,
+                 std::size_t wholeBound = kPipelineWholeBound);
+
+// The pass chain of RunConversion for kind ("unix", "dos" or "bad"; any other has no passes).
+std::vector<PipelinePass> ConversionPassChain(std::string_view kind, bool oem, bool showHref);
 
 // Runs the pass chain of RunConversion for kind ("unix", "dos" or "bad"; any other runs
 // nothing) from source into sink. The first error of a pass is raised; bytes already written

@@ -674,8 +674,7 @@ TEST_F(ConvertCliTest, StandardInputEndsAtItsFirstCtrlZ) {
   }
 }
 
-// The same with --html5, whose passes take a stream through a copy in the work directory: the
-// copy ends at the first 0x1A too, and the result is that of the page alone.
+// The same with --html5: the result is that of the page alone.
 TEST_F(ConvertCliTest, Html5StandardInputEndsAtItsFirstCtrlZ) {
   const std::string page = "<p>Caf&eacute; K&ouml;ln</p>\r\n<li>a &mdash; b\r\n";
   const Outcome alone = Run({"--html5", "-"}, page);
@@ -685,6 +684,34 @@ TEST_F(ConvertCliTest, Html5StandardInputEndsAtItsFirstCtrlZ) {
   const Outcome outcome = RunWithStdin({"--html5", "-"}, pipe.ReadEnd());
   EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
   EXPECT_EQ(outcome.out, alone.out);
+}
+
+// A stream flows through the passes in memory with --html5 as without it: a long run behind an
+// early line break, its 0x1A far on and the stream then held open, takes no room in a work
+// directory that holds 64 KiB, and comes out as the same page read from a file.
+TEST_F(ConvertCliTest, LongStreamTakesNoRoomInTheWorkDirectory) {
+  const SmallDisk disk(dir.File("work"), 64);
+  VESKOR_MOUNT_OR_SKIP(disk);
+  const ScopedRuntimeDir scoped(dir.File("work"));
+  const std::string page = "<p>K&ouml;ln</p>\r\n" + std::string(16 * 1024 * 1024, 'a');
+  Write("page.htm", page);
+  for (const bool html5 : {false, true}) {
+    SCOPED_TRACE(html5 ? "--html5" : "default");
+    std::vector<std::string> args = {"-o", "file.txt", "page.htm"};
+    if (html5) {
+      args.insert(args.begin(), "--html5");
+    }
+    const Outcome fromFile = Run(args);
+    ASSERT_EQ(fromFile.status, kExitConverted) << fromFile.err;
+    Pipe pipe(page + "\x1A" + "after the end", false);
+    args.resize(args.size() - 3);
+    args.push_back("-");
+    const Outcome outcome = RunWithStdin(args, pipe.ReadEnd());
+    EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(outcome.out == ReadFileBytes(dir.File("file.txt")));
+    EXPECT_TRUE(DirectoryNames(dir.File("work")).empty());
+  }
 }
 
 TEST_F(ConvertCliTest, NamedPipeEndsAtItsFirstCtrlZ) {

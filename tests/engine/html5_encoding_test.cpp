@@ -99,6 +99,12 @@ TEST(Html5Encoding, FileChoiceReadsOnlyTheWindow) {
   EXPECT_EQ(OverriddenEncoding(TextEncoding::Windows1252, bom).bomLength, 0u);
   EXPECT_EQ(OverriddenEncoding(TextEncoding::Utf8, dir.Write("short.htm", "\xEF\xBB")).bomLength,
             0u);
+  // From bytes held in memory, as for a stream.
+  EXPECT_EQ(OverriddenEncodingOfHead(TextEncoding::Utf8, "\xEF\xBB\xBFx").bomLength, 3u);
+  EXPECT_EQ(OverriddenEncodingOfHead(TextEncoding::Windows1252, "\xEF\xBB\xBFx").bomLength, 0u);
+  EXPECT_EQ(OverriddenEncodingOfHead(TextEncoding::Utf8, "\xEF\xBB").bomLength, 0u);
+  EXPECT_EQ(OverriddenEncodingOfHead(TextEncoding::Windows1252, "").encoding,
+            TextEncoding::Windows1252);
 }
 
 TEST(Html5Encoding, CodePages) {
