@@ -142,6 +142,14 @@ class MainFormWmTest : public testing::Test {
           << "the window manager shows the window as " << ManagedState(*form);
     } else {
       ASSERT_TRUE(WaitUntil([&] { return Framed(*form); })) << "no frame came";
+      // openbox may still be moving the new window into place: wait until its frame stays put.
+      QRect last = form->frameGeometry();
+      WaitUntil([&] {
+        const QRect now = form->frameGeometry();
+        const bool still = now == last;
+        last = now;
+        return still;
+      });
     }
   }
   // Closes the window as the user does and ends the program.
@@ -182,7 +190,7 @@ TEST_F(MainFormWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
   // Each start comes up minimised, and closing while minimised stores the same bounds.
   for (int run = 0; run < 2; ++run) {
     Start();
-    EXPECT_TRUE(form->isMinimized()) << "run " << run;
+    EXPECT_TRUE(WaitUntil([&] { return form->isMinimized(); })) << "run " << run;
     Finish();
     EXPECT_EQ(StoredBounds(), normal) << "run " << run;
     EXPECT_EQ(Stored("TMainForm_WindowState"), 1) << "run " << run;
