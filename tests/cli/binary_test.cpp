@@ -30,54 +30,14 @@ using test::ReadFileBytes;
 constexpr const char* kProgram = VESKOR_CONVERT_PROGRAM;
 constexpr const char* kUnixPage = "<P>K&ouml;ln\n\nsee <a href='next.htm'>next</a> &amp; more\n";
 
-struct Finished {
-  int status = -1;  // the exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
+using Finished = test::ProgramRun;
 
 // Runs the program with standard input from stdinPath and standard output to stdoutPath
 // (a file in io when empty); inChild runs in the child just before the program starts.
 Finished RunProgram(const test::TempDir& io, const std::vector<std::string>& args,
                     const std::string& stdinPath, std::string stdoutPath = {},
                     const std::function<bool()>& inChild = {}) {
-  const bool captureOut = stdoutPath.empty();
-  if (captureOut) {
-    stdoutPath = io.File("stdout");
-  }
-  const std::string errPath = io.File("stderr");
-  std::vector<std::string> argv = {kProgram};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp;
-  for (std::string& a : argv) {
-    argp.push_back(a.data());
-  }
-  argp.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open(stdinPath.c_str(), O_RDONLY);
-    const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0 || (inChild && !inChild())) {
-      ::_exit(127);
-    }
-    ::execv(kProgram, argp.data());
-    ::_exit(127);
-  }
-  Finished finished;
-  int wstatus = 0;
-  if (pid < 0 || ::waitpid(pid, &wstatus, 0) != pid) {
-    ADD_FAILURE() << "could not run " << kProgram;
-    return finished;
-  }
-  finished.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  if (captureOut) {
-    finished.out = ReadFileBytes(stdoutPath);
-  }
-  finished.err = ReadFileBytes(errPath);
-  return finished;
+  return test::RunProgramFrom(kProgram, io, args, stdinPath, std::move(stdoutPath), inChild);
 }
 
 class ProgramTest : public testing::Test {

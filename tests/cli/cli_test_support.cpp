@@ -1,6 +1,10 @@
 #include "tests/cli/cli_test_support.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,6 +95,48 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+ProgramRun RunProgramFrom(const std::string& program, const TempDir& io,
+                          const std::vector<std::string>& args, const std::string& stdinPath,
+                          std::string stdoutPath, const std::function<bool()>& inChild) {
+  const bool captureOut = stdoutPath.empty();
+  if (captureOut) {
+    stdoutPath = io.File("stdout");
+  }
+  const std::string errPath = io.File("stderr");
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argp;
+  for (std::string& a : argv) {
+    argp.push_back(a.data());
+  }
+  argp.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(stdinPath.c_str(), O_RDONLY);
+    const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || (inChild && !inChild())) {
+      ::_exit(127);
+    }
+    ::execv(program.c_str(), argp.data());
+    ::_exit(127);
+  }
+  ProgramRun run;
+  int wstatus = 0;
+  if (pid < 0 || ::waitpid(pid, &wstatus, 0) != pid) {
+    ADD_FAILURE() << "could not run " << program;
+    return run;
+  }
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  if (captureOut) {
+    run.out = ReadFileBytes(stdoutPath);
+  }
+  run.err = ReadFileBytes(errPath);
+  return run;
 }
 
 }  // namespace veskor::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,22 @@ unsigned FileMode(const std::string& path);
 
 // The lines of a text, each without its '\n'; a last line without one is kept too.
 std::vector<std::string> Lines(const std::string& text);
+
+class TempDir;
+
+// How a run of a program ended.
+struct ProgramRun {
+  int status = -1;  // the exit status, or -1 when the program did not exit normally
+  std::string out;  // standard output, when it went to the file the run chose
+  std::string err;
+};
+
+// Runs program with args, standard input from stdinPath and standard output to stdoutPath (to a
+// file in io, read back into out, when empty); standard error is read back into err. inChild
+// runs in the child just before the program starts; when it returns false the child ends with
+// status 127.
+ProgramRun RunProgramFrom(const std::string& program, const TempDir& io,
+                          const std::vector<std::string>& args, const std::string& stdinPath,
+                          std::string stdoutPath = {}, const std::function<bool()>& inChild = {});
 
 }  // namespace veskor::test

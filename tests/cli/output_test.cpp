@@ -33,33 +33,14 @@ constexpr const char* kProgram = VESKOR_CONVERT_PROGRAM;
 constexpr const char* kPage = "<P>K&ouml;ln\r\n\r\nsee <a href='next.htm'>next</a>\r\n";
 constexpr uid_t kNobody = 65534;
 
-struct Finished {
-  int status = -1;  // the exit status, or -1 when the program did not exit normally
-  std::string err;
-};
+using Finished = test::ProgramRun;
 
 // Runs the program with standard output to stdoutPath and the umask 022, as user nobody when
-// asNobody is set.
+// asNobody is set (status 126 when the child cannot become nobody).
 Finished RunProgram(const test::TempDir& io, const std::vector<std::string>& args,
                     const std::string& stdoutPath, bool asNobody = false) {
-  const std::string errPath = io.File("stderr");
-  std::vector<std::string> argv = {kProgram};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp;
-  for (std::string& a : argv) {
-    argp.push_back(a.data());
-  }
-  argp.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  return test::RunProgramFrom(kProgram, io, args, "/dev/null", stdoutPath, [asNobody] {
     ::umask(022);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0) {
-      ::_exit(127);
-    }
     if (asNobody && ::geteuid() == 0) {
       // The test's runtime directory is root's alone; the work directory goes under /tmp.
       ::setenv("XDG_RUNTIME_DIR", "/tmp", 1);
@@ -67,18 +48,8 @@ Finished RunProgram(const test::TempDir& io, const std::vector<std::string>& arg
         ::_exit(126);
       }
     }
-    ::execv(kProgram, argp.data());
-    ::_exit(127);
-  }
-  Finished finished;
-  int wstatus = 0;
-  if (pid < 0 || ::waitpid(pid, &wstatus, 0) != pid) {
-    ADD_FAILURE() << "could not run " << kProgram;
-    return finished;
-  }
-  finished.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  finished.err = ReadFileBytes(errPath);
-  return finished;
+    return true;
+  });
 }
 
 // A directory that user nobody can reach, removed afterwards.
