@@ -3,7 +3,7 @@
 # tmpfs so that the figures are the programs' and not the disk's.
 # Inputs: the HTML manual of Debian's python3.11-doc, concatenated with CR LF line ends and
 # repeated to 258 MB (the large file), and its pages repeated to 5,100 files (the batch).
-# Installs python3.11-doc, vilistextum and bc when missing (apt-get as root, else through sudo).
+# Installs python3.11-doc, vilistextum and bc through scripts/deps.sh when missing.
 # Usage: bench/convert_bench.sh [PROGRAM]   (default build/bin/veskor-convert; build it first)
 set -euo pipefail
 
@@ -11,16 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$root/build/bin/veskor-convert}
 [ -x "$program" ] || { echo "no $program: build the release tree first (scripts/run.sh --sample)" >&2; exit 1; }
 
-missing=()
-[ -d /usr/share/doc/python3.11/html ] || missing+=(python3.11-doc)
-command -v vilistextum >/dev/null || missing+=(vilistextum)
-command -v bc >/dev/null || missing+=(bc)
-[ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/deps.sh" python3.11-doc vilistextum bc time
 
 shm=${BENCH_DIR:-/dev/shm}
 work=$(mktemp -d "$shm/veskor-bench-XXXXXX")

@@ -25,7 +25,6 @@ packages=(
   desktop-file-utils appstream       # desktop-file-validate and appstreamcli for the install test
   dpkg-dev lintian                   # dpkg-shlibdeps for the package; lintian checks it
   parallel rsync openssh-server openssh-client  # the batch recipe across machines, run for real
-  openbox xdotool x11-utils wmctrl   # the installed program in a real window
   "$@"
 )
 
