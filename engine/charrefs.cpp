@@ -1,59 +1,248 @@
 #include "engine/charrefs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "engine/passes.h"
+#include "engine/runmarks.h"
 
 namespace veskor {
 namespace {
 
 constexpr std::size_t kRefMax = 8;
 
-// A reference text of at most 8 bytes packed into one number, for a compact sorted table.
-std::uint64_t Pack(std::string_view text) {
+// The first n (at most 8) bytes at p packed into one number, the first byte lowest.
+std::uint64_t Pack(const std::uint8_t* p, std::size_t n) {
   std::uint64_t key = 0;
-  std::memcpy(&key, text.data(), text.size());
+  for (std::size_t i = n; i > 0; --i) {
+    key = (key << 8) | p[i - 1];
+  }
   return key;
 }
 
-struct RefEntry {
-  std::uint64_t key;
-  std::uint8_t byte;
-  bool operator<(const RefEntry& other) const { return key < other.key; }
-};
-
-// The entries of the table strings sorted by packed text; of two equal texts the first counts.
-std::vector<RefEntry> BuildRefIndex() {
-  std::vector<RefEntry> index;
-  for (const std::string_view table : kCharRefTable) {
-    std::size_t i = 0;
-    while (i + 1 < table.size()) {
-      const std::size_t semicolon = table.find(';', i + 1);
-      index.push_back(
-          {Pack(table.substr(i + 1, semicolon - i)), static_cast<std::uint8_t>(table[i])});
-      i = semicolon + 2;  // past the ';' and the blank between entries
+// The entries of the table strings by packed reference text, in a hash table with open
+// addressing. It is sparse, so that almost every lookup is decided by its first slot.
+class RefIndex {
+ public:
+  RefIndex() {
+    for (const std::string_view table : kCharRefTable) {
+      std::size_t i = 0;
+      while (i + 1 < table.size()) {
+        const std::size_t semicolon = table.find(';', i + 1);
+        const std::string_view text = table.substr(i + 1, semicolon - i);
+        Add(Pack(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+            static_cast<std::uint8_t>(table[i]));
+        i = semicolon + 2;  // past the ';' and the blank between entries
+      }
     }
   }
-  std::stable_sort(index.begin(), index.end());
+
+  // The byte of the text packed into key, which ends with ';', or -1.
+  int Find(std::uint64_t key) const {
+    std::size_t s = Slot(key);
+    if (keys_[s] == key) {
+      return bytes_[s];
+    }
+    while (keys_[s] != 0) {
+      s = (s + 1) % kSlots;
+      if (keys_[s] == key) {
+        return bytes_[s];
+      }
+    }
+    return -1;
+  }
+
+ private:
+  // Five times the entries; every key holds a ';', so 0 marks a free slot.
+  static constexpr std::size_t kSlotBits = 10;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+  static std::size_t Slot(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits));
+  }
+  // Of two equal texts the first counts.
+  void Add(std::uint64_t key, std::uint8_t byte) {
+    std::size_t s = Slot(key);
+    while (keys_[s] != 0 && keys_[s] != key) {
+      s = (s + 1) % kSlots;
+    }
+    if (keys_[s] == 0) {
+      keys_[s] = key;
+      bytes_[s] = byte;
+    }
+  }
+
+  std::array<std::uint64_t, kSlots> keys_{};
+  std::array<std::uint8_t, kSlots> bytes_{};
+};
+
+const RefIndex& Index() {
+  static const RefIndex index;
   return index;
+}
+
+// How DecodeAhead stopped. AtByte: at an '&' or a CR whose handling needs bytes past those
+// buffered. AfterAmp: past an '&' that closed an unfound reference and starts the next one.
+enum class Stop { Done, AtByte, AfterAmp };
+
+// The buffered bytes are decoded a piece at a time, so that its marks and bytes stay in the
+// cache.
+constexpr std::size_t kPiece = 4096;
+
+struct Scratch {
+  std::uint64_t marks[MarkWords(kPiece)];
+  // The bytes of a piece become no more (a CR LF CR before a byte, five for four, is the
+  // most), and the last reference or break may reach past the piece.
+  std::uint8_t decoded[2 * kPiece + kCopySlack];
+};
+
+// Decodes the buffered bytes of in up to the first reference or line break that needs bytes
+// past them, and skips what it decoded. The rules are those of the byte-at-a-time loop of
+// DecodeCharRefs, which takes over where this stops.
+Stop DecodeAhead(PassInput& in, PassOutput& out, Scratch& scratch) {
+  const std::span<const std::uint8_t> ahead = in.Peek();
+  const std::uint8_t* const p = ahead.data();
+  const std::size_t n = ahead.size();
+  const RefIndex& index = Index();
+  std::uint8_t* o = nullptr;
+  std::size_t pos = 0;
+  // pos is just past an '&' that closed an unfound reference.
+  bool amp = false;
+
+  // The reference whose text starts at q, after its '&'; false when its end is not buffered.
+  const auto reference = [&](std::size_t q) {
+    std::size_t length = 0;
+    bool closed = false;
+    std::uint64_t key = 0;
+    if (q + kRefMax <= n) {
+      // All eight bytes at once, written out whole; the output only counts those that belong.
+      const std::uint64_t w = LoadLittle(p + q);
+      const std::uint64_t semicolons = EqualBytes(w, ';');
+      closed = semicolons != 0;
+      length = closed ? static_cast<std::size_t>(std::countr_zero(semicolons)) / 8 + 1 : kRefMax;
+      key = w & (~std::uint64_t{0} >> (64 - 8 * length));
+      std::memcpy(o + 1, p + q, kRefMax);
+    } else {
+      for (; length < kRefMax && !closed; ++length) {
+        if (q + length == n) {
+          return false;
+        }
+        closed = p[q + length] == ';';
+      }
+      key = Pack(p + q, length);
+      std::memcpy(o + 1, p + q, length);
+    }
+    const int byte = closed ? index.Find(key) : -1;
+    o[0] = byte >= 0 ? static_cast<std::uint8_t>(byte) : '&';
+    o += byte >= 0 ? 1 : 1 + length;
+    amp = !closed && p[q + length - 1] == '&';
+    pos = q + length;
+    return true;
+  };
+
+  // Unfound references that end with an '&', each starting the next, up to the piece's end.
+  const auto chain = [&](std::size_t end) {
+    while (amp && pos < end) {
+      amp = false;
+      if (!reference(pos)) {
+        return false;
+      }
+    }
+    return true;
+  };
+
+  // The line break whose CR is at e, and the byte after it; false when that is not buffered.
+  const auto lineBreak = [&](std::size_t e) {
+    std::size_t k = e + 1;
+    if (k >= n) {
+      return false;
+    }
+    std::uint8_t c = p[k++];
+    const bool lf = c == kLF;
+    // An LF completes the break; a second CR (CR CR LF) is dropped so the break stays one.
+    if (c == kLF || c == kCR) {
+      if (k >= n) {
+        return false;
+      }
+      c = p[k++];
+    }
+    // An empty line: one blank line stands for the whole run, up to the next real byte.
+    const bool blank = c == kCR;
+    while (c == kCR || (blank && (c == kLF || c == ' '))) {
+      if (k >= n) {
+        return false;
+      }
+      c = p[k++];
+    }
+    *o++ = kCR;
+    if (lf) {
+      *o++ = kLF;
+    }
+    if (blank) {
+      *o++ = kCR;
+      *o++ = kLF;
+    }
+    if (c == '&') {
+      // It starts a reference: the walk finds it next.
+      pos = k - 1;
+    } else {
+      *o++ = c;
+      pos = k;
+    }
+    return true;
+  };
+
+  Stop stop = Stop::Done;
+  while (pos < n && stop == Stop::Done) {
+    const std::size_t base = pos;
+    const std::size_t end = std::min(n, base + kPiece);
+    o = scratch.decoded;
+    if (!chain(end)) {
+      stop = Stop::AfterAmp;
+    } else if (pos < end) {
+      MarkEitherRun(p + base, end - base, '&', kCR, scratch.marks);
+    }
+    while (pos < end && stop == Stop::Done) {
+      const std::size_t e = base + NextMark(scratch.marks, end - base, pos - base);
+      o = CopyRun(o, p + pos, e - pos, p + n);
+      pos = e;
+      if (e == end) {
+        break;
+      }
+      if (p[e] == '&') {
+        if (!reference(e + 1)) {
+          stop = Stop::AtByte;
+          break;
+        }
+        if (!chain(end)) {
+          stop = Stop::AfterAmp;
+          break;
+        }
+      } else if (!lineBreak(e)) {
+        stop = Stop::AtByte;
+        break;
+      }
+    }
+    out.Write(scratch.decoded, static_cast<std::size_t>(o - scratch.decoded));
+  }
+  in.Skip(pos);
+  return amp ? Stop::AfterAmp : stop;
 }
 
 }  // namespace
 
 std::optional<std::uint8_t> LookUpCharRef(std::string_view text) {
-  static const std::vector<RefEntry> index = BuildRefIndex();
   if (text.empty() || text.size() > kRefMax || text.back() != ';') {
     return std::nullopt;
   }
-  const RefEntry probe{Pack(text), 0};
-  const auto hit = std::lower_bound(index.begin(), index.end(), probe);
-  if (hit == index.end() || hit->key != probe.key) {
+  const int byte =
+      Index().Find(Pack(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (byte < 0) {
     return std::nullopt;
   }
-  return hit->byte;
+  return static_cast<std::uint8_t>(byte);
 }
 
 void DecodeCharRefs(PassInput& in, PassOutput& out) {
@@ -65,6 +254,7 @@ void DecodeCharRefs(PassInput& in, PassOutput& out) {
   std::uint8_t c = 0;
   std::string r;
   r.reserve(kRefMax);
+  Scratch scratch;
 
   for (;;) {
     if (next != Next::AmpNow) {
@@ -72,11 +262,13 @@ void DecodeCharRefs(PassInput& in, PassOutput& out) {
         return;
       }
       if (next == Next::Read) {
-        const std::span<const std::uint8_t> ahead = in.Peek();
-        const std::size_t run = IndexOfEither(ahead, '&', kCR);
-        out.Write(ahead.data(), run);
-        in.Skip(run);
-        if (run == ahead.size()) {
+        const Stop stop = DecodeAhead(in, out, scratch);
+        if (stop == Stop::Done) {
+          continue;
+        }
+        if (stop == Stop::AfterAmp) {
+          c = '&';
+          next = Next::AmpAfterEnd;
           continue;
         }
         c = in.ReadChar();

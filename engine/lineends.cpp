@@ -1,5 +1,9 @@
 #include "engine/passes.h"
 
+#include <algorithm>
+
+#include "engine/runmarks.h"
+
 namespace veskor {
 
 std::string ClassifyLineEnds(PassInput& in) {
@@ -37,18 +41,33 @@ std::string ClassifyLineEnds(const std::string& source) {
 }
 
 void ConvertUnixToDos(PassInput& in, PassOutput& out) {
+  // A piece of the buffered bytes at a time, so that its marks and bytes stay in the cache.
+  constexpr std::size_t kPiece = 4096;
+  std::uint64_t marks[MarkWords(kPiece)];
+  // Every byte may be an LF that doubles.
+  std::uint8_t converted[2 * kPiece + kCopySlack];
   for (;;) {
     const std::span<const std::uint8_t> ahead = in.Peek();
     if (ahead.empty()) {
       return;
     }
-    const std::size_t run = IndexOf(ahead, kLF);
-    out.Write(ahead.first(run));
-    in.Skip(run);
-    if (run < ahead.size()) {
-      in.Skip(1);
-      out.WriteLineBreak();
+    const std::size_t n = std::min(ahead.size(), kPiece);
+    const std::uint8_t* const p = ahead.data();
+    MarkEitherRun(p, n, kLF, kLF, marks);
+    std::uint8_t* o = converted;
+    std::size_t pos = 0;
+    while (pos < n) {
+      const std::size_t lf = NextMark(marks, n, pos);
+      o = CopyRun(o, p + pos, lf - pos, p + ahead.size());
+      if (lf == n) {
+        break;
+      }
+      *o++ = kCR;
+      *o++ = kLF;
+      pos = lf + 1;
     }
+    out.Write(converted, static_cast<std::size_t>(o - converted));
+    in.Skip(n);
   }
 }
 

@@ -1,8 +1,11 @@
 #include "engine/oem.h"
 
-#include <memory>
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engine/passes.h"
+#include "engine/runmarks.h"
 
 namespace veskor {
 
@@ -27,24 +30,83 @@ const std::array<std::uint8_t, 256> kAnsiToOem = {
 };
 // clang-format on
 
-namespace {
-
-// A line is converted in chunks of this size, however long it is.
-constexpr std::size_t kLineBufferSize = 2048;
-
-}  // namespace
-
 void ConvertToOem(PassInput& in, PassOutput& out) {
-  const auto line = std::make_unique<std::uint8_t[]>(kLineBufferSize);
-  while (!in.AtEnd()) {
-    PassInput::LineChunk chunk{};
-    do {
-      chunk = in.ReadLine(line.get(), kLineBufferSize);
-      for (std::size_t i = 0; i < chunk.length; ++i) {
-        line[i] = kAnsiToOem[line[i]];
+  // A piece of the buffered bytes at a time, so that its marks and bytes stay in the cache.
+  constexpr std::size_t kPiece = 4096;
+  constexpr std::size_t kWords = MarkWords(kPiece);
+  std::uint64_t high[kWords];
+  std::uint64_t cr[kWords];
+  std::uint64_t lf[kWords];
+  // Every byte may be a lone CR that gains an LF, and the LF of a CR before them may come first.
+  std::uint8_t converted[1 + 2 * kPiece + kCopySlack];
+  // The last byte read was a CR; and whether the bytes after it were still to come, so that
+  // its LF, if it has one, is the first of the next bytes.
+  bool lastCr = false;
+  bool lfToCome = false;
+  // The last line read has no break yet.
+  bool lineOpen = false;
+  for (;;) {
+    const std::span<const std::uint8_t> ahead = in.Peek();
+    if (ahead.empty()) {
+      break;
+    }
+    const std::size_t n = std::min(ahead.size(), kPiece);
+    const std::uint8_t* const p = ahead.data();
+    std::uint8_t* o = converted;
+    // A break is CR LF already, and both map to themselves: the bytes map one to one, except
+    // that a CR without its LF gains one.
+    if (lfToCome && p[0] != kLF) {
+      *o++ = kLF;
+    }
+    MarkHighAndTwoRun(p, n, kCR, kLF, high, cr, lf);
+    for (std::size_t k = 0; k < MarkWords(n); ++k) {
+      const std::uint8_t* const block = p + k * kMarkWord;
+      const std::size_t length = std::min(kMarkWord, n - k * kMarkWord);
+      const std::size_t after = k * kMarkWord + length;
+      // Bit i: an LF follows byte i. A CR last of all waits for the next bytes.
+      const bool lfNext = after == ahead.size() || p[after] == kLF;
+      const std::uint64_t lfBehind = (lf[k] >> 1) | (std::uint64_t{lfNext} << (length - 1));
+      const std::uint64_t lone = cr[k] & ~lfBehind;
+      if (lone != 0) {
+        for (std::size_t i = 0; i < length; ++i) {
+          *o++ = kAnsiToOem[block[i]];
+          if ((lone >> i) & 1) {
+            *o++ = kLF;
+          }
+        }
+        continue;
       }
-      out.Write(line.get(), chunk.length);
-    } while (!chunk.lineEnded);
+      std::uint64_t bits = high[k];
+      if (length == kMarkWord) {
+        std::memcpy(o, block, kMarkWord);
+        // The first few high bytes without a test, since most blocks have that many at most:
+        // with none left the last byte is mapped, which changes nothing that was right.
+        constexpr std::uint64_t kLast = std::uint64_t{1} << (kMarkWord - 1);
+        for (int j = 0; j < 4; ++j) {
+          const int i = std::countr_zero(bits | kLast);
+          o[i] = kAnsiToOem[block[i]];
+          bits &= bits - 1;
+        }
+      } else {
+        CopyRun(o, block, length, p + ahead.size());
+      }
+      for (; bits != 0; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        o[i] = kAnsiToOem[block[i]];
+      }
+      o += length;
+    }
+    const std::uint8_t last = p[n - 1];
+    const bool lfEndsBreak = last == kLF && (n >= 2 ? p[n - 2] == kCR : lastCr);
+    lastCr = last == kCR;
+    lfToCome = lastCr && n == ahead.size();
+    lineOpen = !lastCr && !lfEndsBreak;
+    out.Write(converted, static_cast<std::size_t>(o - converted));
+    in.Skip(n);
+  }
+  if (lfToCome) {
+    out.WriteChar(kLF);
+  } else if (lineOpen) {
     out.WriteLineBreak();
   }
 }

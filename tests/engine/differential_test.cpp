@@ -136,5 +136,155 @@ TEST(Differential, LongLinesAcrossTheLineBuffer) {
   }
 }
 
+// The passes that copy and mark in blocks of 64 bytes and pieces of 4096, each with its
+// reference.
+struct BlockPass {
+  const char* name;
+  std::function<void(PassInput&, PassOutput&)> run;
+  std::function<std::string(const std::string&)> reference;
+};
+
+const std::vector<BlockPass>& BlockPasses() {
+  static const std::vector<BlockPass> passes = {
+      {"DecodeCharRefs", [](PassInput& in, PassOutput& out) { DecodeCharRefs(in, out); },
+       [](const std::string& s) { return reference::DecodeCharRefs(s); }},
+      {"ConvertUnixToDos", [](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); },
+       [](const std::string& s) { return reference::ConvertUnixToDos(s); }},
+      {"ConvertToOem", [](PassInput& in, PassOutput& out) { ConvertToOem(in, out); },
+       [](const std::string& s) { return reference::ConvertToOem(s, kAnsiToOem); }}};
+  return passes;
+}
+
+// The pass reading bytes of exactly their size in place, so that a read past them is caught.
+std::string RunInPlace(const BlockPass& pass, const std::string& input) {
+  const std::vector<std::uint8_t> exact(input.begin(), input.end());
+  test::MemorySink sink;
+  PassInput in{std::span<const std::uint8_t>(exact)};
+  PassOutput out(sink);
+  pass.run(in, out);
+  out.Flush();
+  return sink.Bytes();
+}
+
+// The passes reach past a block or a piece while a reference or a line break lasts. Each
+// pattern stands across each edge at every offset near it, ahead of a short and a long tail,
+// read in buffers that end near the edges too, and read in place.
+TEST(Differential, PatternsAcrossTheEdgesOfBlocksPiecesAndBuffers) {
+  const std::vector<std::string> patterns = {"&amp;",
+                                             "&ouml;x",
+                                             "&frac12;",
+                                             "&#214;",
+                                             "&abcdefg&amp;",
+                                             "&abcdefg&abcdefg&q",
+                                             "&&&;",
+                                             "&amp",
+                                             "\r",
+                                             "\r\n",
+                                             "\r\r\n",
+                                             "\r\rx",
+                                             "\r\n\r\n  \n x",
+                                             "\r\r\r",
+                                             "\r\n&amp;",
+                                             "\r\n\r\n&x",
+                                             "\r&abc",
+                                             "\n\n",
+                                             "\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
+                                             "\xFF\r\xE4\n",
+                                             "\x1A&amp;"};
+  const ScanLevel best = CurrentScanLevel();
+  for (const std::string& pattern : patterns) {
+    for (const std::size_t edge : {64u, 4096u}) {
+      for (std::size_t at = edge - 9; at <= edge + 1; ++at) {
+        for (const std::size_t tail : {0u, 1u, 70u}) {
+          // Text with a high byte now and then, so that the blocks before hold some.
+          std::string input;
+          for (std::size_t i = 0; i < at; ++i) {
+            input += i % 29 == 5 ? '\xE4' : static_cast<char>('a' + i % 26);
+          }
+          input += pattern + std::string(tail, 'z');
+          for (const BlockPass& pass : BlockPasses()) {
+            const std::string expected = pass.reference(input);
+            for (const ScanLevel level : AvailableScanLevels()) {
+              SetScanLevel(level);
+              const auto where = [&] {
+                return std::string(pass.name) + " pattern " + test::Printable(pattern) + " at " +
+                       std::to_string(at) + " tail " + std::to_string(tail) + " scan " +
+                       ScanLevelName(level);
+              };
+              for (const std::size_t buffer : {edge, edge + 1, at, kPassBufferSize}) {
+                ASSERT_EQ(test::Printable(test::RunPass(pass.run, input, SIZE_MAX, buffer)),
+                          test::Printable(expected))
+                    << where() << " buffer " << buffer;
+              }
+              ASSERT_EQ(test::Printable(RunInPlace(pass, input)), test::Printable(expected))
+                  << where() << " in place";
+            }
+          }
+        }
+      }
+    }
+  }
+  SetScanLevel(best);
+}
+
+// Every entry of the table, and texts near one (without its ';', with a byte changed, cut
+// short, run on), with text behind it, so that the reference is decoded from the bulk of the
+// buffered bytes and not only at their end.
+TEST(Differential, TableEntriesAndNearMissesInsideText) {
+  std::vector<std::string> texts;
+  for (const std::string_view table : kCharRefTable) {
+    std::size_t i = 0;
+    while (i + 1 < table.size()) {
+      const std::size_t semicolon = table.find(';', i + 1);
+      const std::string text(table.substr(i + 1, semicolon - i));
+      std::string changed = text;
+      changed[0] = static_cast<char>(changed[0] ^ 0x20);
+      texts.insert(texts.end(), {text, text.substr(0, text.size() - 1), changed, text.substr(1),
+                                 text.substr(0, text.size() - 1) + "x;", text + ";", "&" + text,
+                                 text + "&" + text});
+      i = semicolon + 2;
+    }
+  }
+  const ScanLevel best = CurrentScanLevel();
+  const BlockPass& decode = BlockPasses()[0];
+  for (const std::string& text : texts) {
+    for (const std::string& input :
+         {"a&" + text + " text after it",
+          "&" + text + "\r\n&" + text + "\r\n\r\n&" + text + " and more text"}) {
+      const std::string expected = decode.reference(input);
+      for (const ScanLevel level : AvailableScanLevels()) {
+        SetScanLevel(level);
+        ASSERT_EQ(test::Printable(RunInPlace(decode, input)), test::Printable(expected))
+            << test::Printable(input) << " scan " << ScanLevelName(level);
+      }
+    }
+  }
+  SetScanLevel(best);
+}
+
+// Long random inputs cross many blocks and pieces, in buffers that end inside the pieces.
+TEST(Differential, LongInputsAcrossPieces) {
+  const ScanLevel best = CurrentScanLevel();
+  std::mt19937 rng(15);
+  for (int round = 0; round < 40; ++round) {
+    const std::string input = RandomInput(rng, 4000);
+    for (const BlockPass& pass : BlockPasses()) {
+      const std::string expected = pass.reference(input);
+      for (const ScanLevel level : AvailableScanLevels()) {
+        SetScanLevel(level);
+        for (const std::size_t buffer : {4095u, 4097u, 10000u, 65536u}) {
+          ASSERT_EQ(test::Printable(test::RunPass(pass.run, input, SIZE_MAX, buffer)),
+                    test::Printable(expected))
+              << pass.name << " round " << round << " buffer " << buffer << " scan "
+              << ScanLevelName(level);
+        }
+        ASSERT_EQ(test::Printable(RunInPlace(pass, input)), test::Printable(expected))
+            << pass.name << " in place, round " << round << " scan " << ScanLevelName(level);
+      }
+    }
+  }
+  SetScanLevel(best);
+}
+
 }  // namespace
 }  // namespace veskor
