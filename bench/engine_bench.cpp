@@ -8,13 +8,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/htmlgen.h"
@@ -99,6 +102,47 @@ void RecodeToUtf8(const std::string& source, const std::string& destination) {
     dst.Write(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
   }
   dst.Close();
+}
+
+// Bytes held in memory, handed out as a pipe between two passes would: copied, a buffer at a
+// time.
+class HeldSource final : public ByteSource {
+ public:
+  explicit HeldSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override {
+    const std::size_t n = std::min(max, bytes_.size() - pos_);
+    std::memcpy(buf, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+  std::size_t pos_ = 0;
+};
+
+// A sink that keeps nothing, for the passes run in memory.
+class DiscardSink final : public ByteSink {
+ public:
+  void Write(const std::uint8_t*, std::size_t) override {}
+};
+
+std::vector<std::uint8_t> ReadWhole(const std::string& path) {
+  FileSource src(path);
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> buffer(kCopyBufferSize);
+  while (const std::size_t n = src.Read(buffer.data(), buffer.size())) {
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  return bytes;
+}
+
+// Runs pass over bytes held in memory into a DiscardSink.
+template <typename Pass>
+void RunInMemory(const std::vector<std::uint8_t>& bytes, Pass&& pass) {
+  HeldSource source(bytes);
+  DiscardSink sink;
+  RunStreamPass(source, sink, pass);
 }
 
 std::uint64_t FileSize(const std::string& path) {
@@ -251,6 +295,47 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
                  at([=] { ConvertUnixToDos(unix.path, out); }));
     RegisterCase("Pass/ConvertToOem" + scan, decoded, 1,
                  at([=] { ConvertToOem(decoded.path, out); }));
+  }
+  // The same passes on their inputs held in memory and handed over as the threads of the
+  // in-memory pipeline hand bytes on: the speed of the pass itself, free of the file system,
+  // against a copy through the same reader and writer.
+  using Held = std::shared_ptr<const std::vector<std::uint8_t>>;
+  const auto hold = [](const Input& file) {
+    return std::make_pair(Input{file.name + "-memory", file.path, file.bytes},
+                          std::make_shared<const std::vector<std::uint8_t>>(ReadWhole(file.path)));
+  };
+  const std::vector<std::pair<Input, Held>> held = {hold(stripped), hold(unix), hold(decoded)};
+  for (const auto& [input, bytes] : held) {
+    Configure(benchmark::RegisterBenchmark(
+        ("Baseline/Memory/" + input.name).c_str(), [input, bytes](benchmark::State& state) {
+          Measure(state, input, 1, true, [&] {
+            RunInMemory(*bytes, [](PassInput& in, PassOutput& out) {
+              for (std::span<const std::uint8_t> ahead = in.Peek(); !ahead.empty();
+                   ahead = in.Peek()) {
+                out.Write(ahead);
+                in.Skip(ahead.size());
+              }
+            });
+          });
+        }));
+  }
+  for (const ScanLevel level : AvailableScanLevels()) {
+    const std::string scan = std::string("/Memory/Scan:") + ScanLevelName(level);
+    const auto at = [level](const Held& bytes, auto pass) {
+      return [level, bytes, pass] {
+        SetScanLevel(level);
+        RunInMemory(*bytes, pass);
+        SetScanLevel(AvailableScanLevels().back());
+      };
+    };
+    RegisterCase(
+        "Pass/DecodeCharRefs" + scan, held[0].first, 1,
+        at(held[0].second, [](PassInput& in, PassOutput& out) { DecodeCharRefs(in, out); }));
+    RegisterCase(
+        "Pass/ConvertUnixToDos" + scan, held[1].first, 1,
+        at(held[1].second, [](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); }));
+    RegisterCase("Pass/ConvertToOem" + scan, held[2].first, 1,
+                 at(held[2].second, [](PassInput& in, PassOutput& out) { ConvertToOem(in, out); }));
   }
   // The whole conversion with its passes joined in memory: read once, written once, so it is
   // held to a single copy.

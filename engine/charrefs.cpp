@@ -106,6 +106,7 @@ Stop DecodeAhead(PassInput& in, PassOutput& out, Scratch& scratch) {
   const std::uint8_t* const p = ahead.data();
   const std::size_t n = ahead.size();
   const RefIndex& index = Index();
+  PieceOutput piece(out, scratch.decoded, sizeof scratch.decoded);
   std::uint8_t* o = nullptr;
   std::size_t pos = 0;
   // pos is just past an '&' that closed an unfound reference.
@@ -198,7 +199,7 @@ Stop DecodeAhead(PassInput& in, PassOutput& out, Scratch& scratch) {
   while (pos < n && stop == Stop::Done) {
     const std::size_t base = pos;
     const std::size_t end = std::min(n, base + kPiece);
-    o = scratch.decoded;
+    o = piece.Begin();
     if (!chain(end)) {
       stop = Stop::AfterAmp;
     } else if (pos < end) {
@@ -225,7 +226,7 @@ Stop DecodeAhead(PassInput& in, PassOutput& out, Scratch& scratch) {
         break;
       }
     }
-    out.Write(scratch.decoded, static_cast<std::size_t>(o - scratch.decoded));
+    piece.End(o);
   }
   in.Skip(pos);
   return amp ? Stop::AfterAmp : stop;

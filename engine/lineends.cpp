@@ -46,6 +46,7 @@ void ConvertUnixToDos(PassInput& in, PassOutput& out) {
   std::uint64_t marks[MarkWords(kPiece)];
   // Every byte may be an LF that doubles.
   std::uint8_t converted[2 * kPiece + kCopySlack];
+  PieceOutput piece(out, converted, sizeof converted);
   for (;;) {
     const std::span<const std::uint8_t> ahead = in.Peek();
     if (ahead.empty()) {
@@ -54,7 +55,7 @@ void ConvertUnixToDos(PassInput& in, PassOutput& out) {
     const std::size_t n = std::min(ahead.size(), kPiece);
     const std::uint8_t* const p = ahead.data();
     MarkEitherRun(p, n, kLF, kLF, marks);
-    std::uint8_t* o = converted;
+    std::uint8_t* o = piece.Begin();
     std::size_t pos = 0;
     while (pos < n) {
       const std::size_t lf = NextMark(marks, n, pos);
@@ -66,7 +67,7 @@ void ConvertUnixToDos(PassInput& in, PassOutput& out) {
       *o++ = kLF;
       pos = lf + 1;
     }
-    out.Write(converted, static_cast<std::size_t>(o - converted));
+    piece.End(o);
     in.Skip(n);
   }
 }

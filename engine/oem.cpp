@@ -39,6 +39,7 @@ void ConvertToOem(PassInput& in, PassOutput& out) {
   std::uint64_t lf[kWords];
   // Every byte may be a lone CR that gains an LF, and the LF of a CR before them may come first.
   std::uint8_t converted[1 + 2 * kPiece + kCopySlack];
+  PieceOutput piece(out, converted, sizeof converted);
   // The last byte read was a CR; and whether the bytes after it were still to come, so that
   // its LF, if it has one, is the first of the next bytes.
   bool lastCr = false;
@@ -52,7 +53,7 @@ void ConvertToOem(PassInput& in, PassOutput& out) {
     }
     const std::size_t n = std::min(ahead.size(), kPiece);
     const std::uint8_t* const p = ahead.data();
-    std::uint8_t* o = converted;
+    std::uint8_t* o = piece.Begin();
     // A break is CR LF already, and both map to themselves: the bytes map one to one, except
     // that a CR without its LF gains one.
     if (lfToCome && p[0] != kLF) {
@@ -101,7 +102,7 @@ void ConvertToOem(PassInput& in, PassOutput& out) {
     lastCr = last == kCR;
     lfToCome = lastCr && n == ahead.size();
     lineOpen = !lastCr && !lfEndsBreak;
-    out.Write(converted, static_cast<std::size_t>(o - converted));
+    piece.End(o);
     in.Skip(n);
   }
   if (lfToCome) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/passio.h"
+
 namespace veskor {
 
 // Bytes per mark word.
@@ -82,5 +84,35 @@ inline std::uint8_t* CopyRun(std::uint8_t* dst, const std::uint8_t* src, std::si
   }
   return dst + n;
 }
+
+// Where a pass puts the bytes it makes of one piece: in place in the writer's buffer when that
+// can hold room bytes, else in the pass's own scratch, then handed to the writer.
+class PieceOutput {
+ public:
+  PieceOutput(PassOutput& out, std::uint8_t* scratch, std::size_t room)
+      : out_(out), scratch_(scratch), room_(room), inPlace_(out.Capacity() >= room) {}
+
+  // Where the piece's bytes go, room bytes at most.
+  std::uint8_t* Begin() {
+    start_ = inPlace_ ? out_.Room(room_) : scratch_;
+    return start_;
+  }
+  // The piece's bytes end at end.
+  void End(const std::uint8_t* end) {
+    const auto n = static_cast<std::size_t>(end - start_);
+    if (inPlace_) {
+      out_.Commit(n);
+    } else {
+      out_.Write(start_, n);
+    }
+  }
+
+ private:
+  PassOutput& out_;
+  std::uint8_t* const scratch_;
+  const std::size_t room_;
+  const bool inPlace_;
+  std::uint8_t* start_ = nullptr;
+};
 
 }  // namespace veskor

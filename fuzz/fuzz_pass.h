@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/passes.h"
 #include "tests/support/bytes.h"
@@ -16,7 +17,8 @@
 namespace veskor::fuzz {
 
 struct PassCase {
-  bool flag;               // the top bit of the first byte, for passes that take a flag
+  bool flag;               // the top bit of the first byte, for passes that take a flag or
+                           // for a further check
   std::size_t chunk;       // bytes per Read of the source, 1 to 128
   std::size_t bufferSize;  // buffer size of PassInput and PassOutput, 1 to 256
   std::string_view bytes;  // the rest of the input: what the pass reads
@@ -63,6 +65,29 @@ std::string RunWhole(Body&& body, std::string_view bytes) {
   test::ViewSource source(bytes, bytes.size() + 1);
   test::MemorySink sink;
   RunStreamPass(source, sink, body);
+  return sink.Bytes();
+}
+
+// The bytes repeated until they pass 8,300 bytes, so that the passes that work in pieces of
+// 4 KiB meet the edges of two of them with whatever stands there.
+inline std::string Stretched(std::string_view bytes) {
+  std::string s;
+  while (!bytes.empty() && s.size() < 8300) {
+    s += bytes;
+  }
+  return s;
+}
+
+// The output of body over bytes read in place from memory of exactly their size, so that a
+// read past them is caught.
+template <typename Body>
+std::string RunInPlace(Body&& body, std::string_view bytes) {
+  const std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
+  PassInput in{std::span<const std::uint8_t>(exact)};
+  test::MemorySink sink;
+  PassOutput out(sink);
+  body(in, out);
+  out.Flush();
   return sink.Bytes();
 }
 

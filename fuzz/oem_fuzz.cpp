@@ -15,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "output in pieces differs from output in one piece");
   fuzz::Check(whole == reference::ConvertToOem(input->bytes, kAnsiToOem),
               "output differs from the byte-at-a-time rules");
+  if (input->flag) {
+    // Repeated across the edges of the pieces the pass works in, and read in place.
+    const std::string stretched = fuzz::Stretched(input->bytes);
+    fuzz::Check(fuzz::RunInPlace(pass, stretched) == reference::ConvertToOem(stretched, kAnsiToOem),
+                "output of the repeated bytes differs from the byte-at-a-time rules");
+  }
   // Every line ends with CR LF, the last one included.
   fuzz::Check(whole.empty() || whole.ends_with("\r\n"), "output does not end with CR LF");
   // Nothing behind the first 0x1A counts, and no byte maps to 0x1A.

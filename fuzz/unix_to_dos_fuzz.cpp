@@ -16,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "output in pieces differs from output in one piece");
   fuzz::Check(whole == reference::ConvertUnixToDos(input->bytes),
               "output differs from the byte-at-a-time rules");
+  if (input->flag) {
+    // Repeated across the edges of the pieces the pass works in, and read in place.
+    const std::string stretched = fuzz::Stretched(input->bytes);
+    fuzz::Check(fuzz::RunInPlace(pass, stretched) == reference::ConvertUnixToDos(stretched),
+                "output of the repeated bytes differs from the byte-at-a-time rules");
+  }
   // Every byte before the first 0x1A comes through, each LF with a CR in front of it.
   const std::string_view kept = input->bytes.substr(0, input->bytes.find('\x1A'));
   fuzz::Check(whole.size() == kept.size() + static_cast<std::size_t>(
