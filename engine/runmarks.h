@@ -1,6 +1,7 @@
-// Bitmasks of the bytes that matter over a whole run of bytes, for passes that walk them with a
-// count of trailing zeros and copy the bytes between in bulk. The marks are made at the scan
-// level in use (portable, SSE2 or AVX2); all levels give the same marks.
+// What the passes that work in bulk share: bitmasks of the bytes that matter over a whole run of
+// bytes, walked with a count of trailing zeros; copies of the runs between in blocks; and the
+// writer's buffer written in place. The marks are made at the scan level in use (portable, SSE2
+// or AVX2); all levels give the same marks.
 #pragma once
 
 #include <bit>
