@@ -93,10 +93,47 @@ constexpr std::size_t kPiece = 4096;
 
 struct Scratch {
   std::uint64_t marks[MarkWords(kPiece)];
+  std::uint64_t high[MarkWords(kPiece)];
+  // One word more, for the two bytes after the piece.
+  std::uint64_t cr[MarkWords(kPiece) + 1];
+  std::uint64_t lf[MarkWords(kPiece) + 1];
   // The bytes of a piece become no more (a CR LF CR before a byte, five for four, is the
   // most), and the last reference or break may reach past the piece.
   std::uint8_t decoded[2 * kPiece + kCopySlack];
 };
+
+// Marks the '&' of the n bytes at p and the CRs whose break the rules change: a break is
+// written as it is read unless a second CR follows its CR, or its CR LF. A byte after the
+// piece that is not buffered (at or past end) counts as a CR, so that a break there is looked
+// at whole.
+void MarkBytesThatChange(const std::uint8_t* p, std::size_t n, const std::uint8_t* end,
+                         Scratch& scratch) {
+  MarkEitherRun(p, n, '&', '&', scratch.marks);
+  MarkHighAndTwoRun(p, n, kCR, kLF, scratch.high, scratch.cr, scratch.lf);
+  const std::size_t words = MarkWords(n);
+  scratch.cr[words] = 0;
+  scratch.lf[words] = 0;
+  for (std::size_t i = n; i < n + 2; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % kMarkWord);
+    if (p + i >= end || p[i] == kCR) {
+      scratch.cr[i / kMarkWord] |= bit;
+    } else if (p[i] == kLF) {
+      scratch.lf[i / kMarkWord] |= bit;
+    }
+  }
+  for (std::size_t k = 0; k < words; ++k) {
+    const std::uint64_t cr = scratch.cr[k];
+    const std::uint64_t next = scratch.cr[k + 1];
+    const std::uint64_t crAfter = (cr >> 1) | (next << 63);
+    const std::uint64_t crTwoAfter = (cr >> 2) | (next << 62);
+    const std::uint64_t lfAfter = (scratch.lf[k] >> 1) | (scratch.lf[k + 1] << 63);
+    scratch.marks[k] |= cr & (crAfter | (lfAfter & crTwoAfter));
+  }
+  // The bytes after the piece are no marks of it.
+  if (n % kMarkWord != 0) {
+    scratch.marks[words - 1] &= (std::uint64_t{1} << (n % kMarkWord)) - 1;
+  }
+}
 
 // Decodes the buffered bytes of in up to the first reference or line break that needs bytes
 // past them, and skips what it decoded. The rules are those of the byte-at-a-time loop of
@@ -203,7 +240,7 @@ Stop DecodeAhead(PassInput& in, PassOutput& out, Scratch& scratch) {
     if (!chain(end)) {
       stop = Stop::AfterAmp;
     } else if (pos < end) {
-      MarkEitherRun(p + base, end - base, '&', kCR, scratch.marks);
+      MarkBytesThatChange(p + base, end - base, p + n, scratch);
     }
     while (pos < end && stop == Stop::Done) {
       const std::size_t e = base + NextMark(scratch.marks, end - base, pos - base);
