@@ -106,16 +106,12 @@ class PassOutput {
   void Write(std::span<const std::uint8_t> bytes) { Write(bytes.data(), bytes.size()); }
   // CR LF.
   void WriteLineBreak();
-  // For a pass that writes in place: room for at least n bytes (n at most Capacity()) at the
-  // end of the buffer, flushed first when less is left. Commit(k) adds the first k of them.
+  // For a pass that writes in place: where the next n bytes go in the buffer, or nullptr when
+  // it has less room left. Commit(k) adds the first k of them.
   std::uint8_t* Room(std::size_t n) {
-    if (capacity_ - used_ < n) {
-      Flush();
-    }
-    return buffer_.get() + used_;
+    return capacity_ - used_ >= n ? buffer_.get() + used_ : nullptr;
   }
   void Commit(std::size_t k) { used_ += k; }
-  std::size_t Capacity() const { return capacity_; }
   // Hands the buffered bytes to the sink; a failing write throws FileError.
   void Flush();
 

@@ -87,15 +87,18 @@ inline std::uint8_t* CopyRun(std::uint8_t* dst, const std::uint8_t* src, std::si
 }
 
 // Where a pass puts the bytes it makes of one piece: in place in the writer's buffer when that
-// can hold room bytes, else in the pass's own scratch, then handed to the writer.
+// has room bytes left, else in the pass's own scratch, then written, so that the writer's buffer
+// is still handed on only when full.
 class PieceOutput {
  public:
   PieceOutput(PassOutput& out, std::uint8_t* scratch, std::size_t room)
-      : out_(out), scratch_(scratch), room_(room), inPlace_(out.Capacity() >= room) {}
+      : out_(out), scratch_(scratch), room_(room) {}
 
   // Where the piece's bytes go, room bytes at most.
   std::uint8_t* Begin() {
-    start_ = inPlace_ ? out_.Room(room_) : scratch_;
+    std::uint8_t* const inPlace = out_.Room(room_);
+    inPlace_ = inPlace != nullptr;
+    start_ = inPlace_ ? inPlace : scratch_;
     return start_;
   }
   // The piece's bytes end at end.
@@ -112,7 +115,7 @@ class PieceOutput {
   PassOutput& out_;
   std::uint8_t* const scratch_;
   const std::size_t room_;
-  const bool inPlace_;
+  bool inPlace_ = false;
   std::uint8_t* start_ = nullptr;
 };
 
