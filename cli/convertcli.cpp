@@ -30,6 +30,7 @@
 #include "engine/fileerror.h"
 #include "engine/html5_encoding.h"
 #include "engine/paths.h"
+#include "engine/pipeline.h"
 #include "engine/version.h"
 
 namespace veskor::cli {
@@ -277,9 +278,16 @@ unsigned WorkerCount(unsigned requested, std::size_t jobCount) {
 void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const ConvertSettings& settings,
              std::vector<char>& failed, RunContext& run, std::atomic<std::size_t>& done) {
   std::atomic<std::size_t> next{0};
+  // One file alone runs its passes side by side; in a batch each worker runs the passes of its
+  // file on its own thread, its buffers kept from file to file, and the files give the overlap.
+  const bool batch = jobs.size() > 1;
   auto work = [&] {
+    std::optional<PipelineRunner> runner;
+    if (batch) {
+      runner.emplace();
+    }
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      if (!failed[i] && !ConvertFile(jobs[i], settings, run)) {
+      if (!failed[i] && !ConvertFile(jobs[i], settings, run, runner ? &*runner : nullptr)) {
         failed[i] = 1;
       }
       ++done;

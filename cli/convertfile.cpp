@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -83,6 +84,26 @@ class CountingSource final : public ByteSource {
   std::atomic<std::uint64_t>& count_;
 };
 
+// A file read from its start without moving its offset, so that the passes read it from the
+// start after the line-end check without a seek.
+class HeadOfFile final : public ByteSource {
+ public:
+  HeadOfFile(int fd, const std::string& name) : fd_(fd), name_(name) {}
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override {
+    const std::size_t n = ReadSomeAt(fd_, buf, max, offset_, name_);
+    offset_ += static_cast<off_t>(n);
+    return n;
+  }
+
+ private:
+  int fd_;
+  const std::string& name_;
+  off_t offset_ = 0;
+};
+
+// The line-end check of a file reads this much at a time: a first line is short, as a rule.
+constexpr std::size_t kProbeSize = 4096;
+
 // The first bytes of a stream, kept as the line-end check reads them so that the conversion
 // can read them again: in memory up to a bound, then in a work file; no more than the limit.
 class HeldHead final : public ByteSource {
@@ -157,8 +178,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 class FileConversion {
  public:
-  FileConversion(const ConvertJob& job, const ConvertSettings& settings, RunContext& run)
-      : job_(job), settings_(settings), run_(run), reporter_(run.Messages()) {}
+  FileConversion(const ConvertJob& job, const ConvertSettings& settings, RunContext& run,
+                 PipelineRunner* runner)
+      : job_(job), settings_(settings), run_(run), reporter_(run.Messages()), runner_(runner) {}
 
   bool Run() {
     bool converted = false;
@@ -226,11 +248,10 @@ class FileConversion {
       kind = ClassifyLineEnds(probe);
       source = &head->Everything();
     } else {
-      PassInput probe(in);
+      HeadOfFile start(fd, job_.source);
+      std::array<std::uint8_t, kProbeSize> buffer;
+      PassInput probe(start, buffer);
       kind = ClassifyLineEnds(probe);
-      if (::lseek(fd, 0, SEEK_SET) != 0) {
-        ThrowFileError(job_.source, errno);
-      }
     }
     if (kind == "bad") {
       reporter_.Warning(SourceName(),
@@ -256,7 +277,7 @@ class FileConversion {
     }
     if (ToStdout()) {
       DescriptorSink out(settings_.stdoutFd, kStdoutName);
-      RunPipeline(passesSource, out, chain);
+      RunPasses(passesSource, out, chain);
       return true;
     }
     // Opened before the conversion, so that a destination that cannot be written is refused
@@ -266,7 +287,7 @@ class FileConversion {
       ConvertIntoWorkFileFirst(passesSource, chain);
     } else {
       ReplacementSink out(*output_);
-      RunPipeline(passesSource, out, chain);
+      RunPasses(passesSource, out, chain);
     }
     if (!output_->Commit()) {
       ReportExisting();
@@ -309,6 +330,14 @@ class FileConversion {
                      SourceName(), reporter_);
   }
 
+  void RunPasses(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain) {
+    if (runner_ != nullptr) {
+      runner_->Run(source, sink, chain);
+    } else {
+      RunPipeline(source, sink, chain);
+    }
+  }
+
   // The replacement of the destination, its new file tracked so that a signal removes it.
   void OpenOutput() {
     ReplaceOptions options;
@@ -331,7 +360,7 @@ class FileConversion {
       ~Remove() { ::unlink(path.c_str()); }
     } remove{result};
     FileSink sink(result);
-    RunPipeline(source, sink, chain);
+    RunPasses(source, sink, chain);
     sink.Close();
     struct stat st {};
     if (::stat(result.c_str(), &st) == 0) {
@@ -408,12 +437,14 @@ class FileConversion {
   // A converted file is never readable by more users than its source.
   mode_t modeCap_ = 07777;
   std::optional<FileReplacement> output_;
+  PipelineRunner* runner_;
 };
 
 }  // namespace
 
-bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run) {
-  return FileConversion(job, settings, run).Run();
+bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run,
+                 PipelineRunner* runner) {
+  return FileConversion(job, settings, run, runner).Run();
 }
 
 }  // namespace veskor::cli

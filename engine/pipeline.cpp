@@ -8,7 +8,9 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
+#include "engine/fiber.h"
 #include "engine/passes.h"
 #include "engine/passio.h"
 
@@ -99,30 +101,6 @@ class PassPipe final : public ByteSource, public ByteSink {
   std::exception_ptr error_;
 };
 
-// Between passes in memory the buffers of the reader and writer need not be large: each run
-// of many workers then stays small.
-constexpr std::size_t kInMemoryBufferSize = 16 * 1024;
-
-// Runs body over bytes held in memory, read in place, into sink.
-void RunHeldPass(std::span<const std::uint8_t> bytes, ByteSink& sink, const PassBody& body,
-                 std::size_t outputBufferSize) {
-  PassInput in(bytes);
-  PassOutput out(sink, outputBufferSize);
-  RunPass(in, out, body);
-}
-
-void RunInMemory(std::vector<std::uint8_t> bytes, ByteSink& sink,
-                 const std::vector<PassBody>& chain) {
-  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-    VectorSink out;
-    out.Bytes().reserve(bytes.size() + bytes.size() / 8);
-    RunHeldPass(bytes, out, chain[i], kInMemoryBufferSize);
-    bytes = std::move(out.Bytes());
-  }
-  // The last pass writes the result: large writes there.
-  RunHeldPass(bytes, sink, chain.back(), kPassBufferSize);
-}
-
 void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody>& chain) {
   std::vector<PassPipe> pipes(chain.size() - 1);
   std::vector<std::jthread> threads;
@@ -169,6 +147,212 @@ void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody
 
 }  // namespace
 
+namespace {
+
+// The deepest a pass's fiber goes, with room for errors thrown and reported on it; the address
+// sanitizer's frames are much larger. Only the pages touched take memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kFiberStackSize = 1024 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kFiberStackSize = 1024 * 1024;
+#else
+constexpr std::size_t kFiberStackSize = 256 * 1024;
+#endif
+#else
+constexpr std::size_t kFiberStackSize = 256 * 1024;
+#endif
+
+}  // namespace
+
+// One pass of a run and the fiber it runs on.
+struct PipelineRunner::Stage {
+  Stage() : fiber(kFiberStackSize) {}
+
+  FiberContext fiber;
+  const PipelinePass* body = nullptr;
+  ByteSource* source = nullptr;  // for the first pass
+  ByteSink* sink = nullptr;      // for the last pass
+  Pipe* input = nullptr;         // from the pass before; null for the first
+  Pipe* output = nullptr;        // to the pass after; null for the last
+  // What resumes this fiber, and what it goes back to: the next pass, or the caller.
+  FiberContext* reader = nullptr;
+  std::span<std::uint8_t> inBuffer;  // the first pass's
+  std::span<std::uint8_t> outBuffer;
+  std::exception_ptr error;
+};
+
+// The hand-over of one buffer at a time from a pass's writer to the next pass's reader, which
+// reads it in place. The reader switches to the writer when it wants the next bytes; the writer
+// switches back when it has a buffer full, or has ended.
+class PipelineRunner::Pipe final : public LendingSource, public ByteSink {
+ public:
+  void Reset(FiberContext& writer, FiberContext& reader) {
+    writer_ = &writer;
+    reader_ = &reader;
+    data_ = nullptr;
+    left_ = 0;
+    started_ = false;
+    writerDone_ = false;
+    readerGone_ = false;
+    error_ = nullptr;
+  }
+
+  // The writer's bytes stay put until the next call: only then does the writer go on.
+  std::span<const std::uint8_t> Lend() override {
+    if (!writerDone_) {
+      started_ = true;
+      reader_->SwitchTo(*writer_);
+    }
+    if (left_ > 0) {
+      return {data_, std::exchange(left_, 0)};
+    }
+    if (error_) {
+      std::rethrow_exception(error_);
+    }
+    return {};
+  }
+
+  void Write(const std::uint8_t* data, std::size_t n) override {
+    if (readerGone_) {
+      throw ReaderGone{};
+    }
+    if (n == 0) {
+      return;
+    }
+    data_ = data;
+    left_ = n;
+    writer_->SwitchTo(*reader_);
+    // Back when the reader is done with the bytes, or has gone.
+    if (readerGone_) {
+      throw ReaderGone{};
+    }
+  }
+
+  bool ReaderIsGone() const { return readerGone_; }
+
+  // The writer's pass has ended; error is its failure, for the reader to raise.
+  void WriterDone(std::exception_ptr error) {
+    writerDone_ = true;
+    error_ = std::move(error);
+  }
+
+  // The reader reads no more: a writer suspended in Write goes on, to end its pass.
+  void ReaderDone() {
+    readerGone_ = true;
+    left_ = 0;
+    if (started_ && !writerDone_) {
+      reader_->SwitchTo(*writer_);
+    }
+  }
+
+ private:
+  FiberContext* writer_ = nullptr;
+  FiberContext* reader_ = nullptr;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t left_ = 0;
+  bool started_ = false;
+  bool writerDone_ = false;
+  bool readerGone_ = false;
+  std::exception_ptr error_;
+};
+
+PipelineRunner::PipelineRunner(std::size_t bufferSize)
+    : bufferSize_(std::max<std::size_t>(bufferSize, 2)) {}
+
+PipelineRunner::~PipelineRunner() = default;
+
+void PipelineRunner::RunStage(void* arg) {
+  Stage& stage = *static_cast<Stage*>(arg);
+  {
+    std::exception_ptr error;
+    PassOutput out(stage.output != nullptr ? *stage.output : *stage.sink, stage.outBuffer);
+    // The bytes written before a failure still reach the sink. No switch is made inside a
+    // handler: the flush comes after it.
+    try {
+      if (stage.input != nullptr) {
+        PassInput in(*stage.input);
+        (*stage.body)(in, out);
+      } else {
+        PassInput in(*stage.source, stage.inBuffer);
+        (*stage.body)(in, out);
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    try {
+      out.Flush();
+    } catch (...) {
+      if (!error) {
+        error = std::current_exception();
+      }
+    }
+    // A pass whose reader has gone ends quietly, whatever stopped it.
+    if (stage.output != nullptr && stage.output->ReaderIsGone()) {
+      error = nullptr;
+    }
+    if (stage.input != nullptr) {
+      stage.input->ReaderDone();
+    }
+    if (stage.output != nullptr) {
+      stage.output->WriterDone(std::move(error));
+    } else {
+      stage.error = std::move(error);
+    }
+  }
+  stage.fiber.SwitchToForGood(*stage.reader);
+}
+
+void PipelineRunner::Run(ByteSource& source, ByteSink& sink,
+                         const std::vector<PipelinePass>& chain) {
+  if (chain.empty()) {
+    return;
+  }
+  const std::size_t n = chain.size();
+  while (stages_.size() < n) {
+    stages_.push_back(std::make_unique<Stage>());
+  }
+  while (pipes_.size() + 1 < n) {
+    pipes_.push_back(std::make_unique<Pipe>());
+  }
+  // Each pass writes from a buffer of its own, which the next pass reads; the first pass also
+  // reads the source into one.
+  if (buffersFor_ < n) {
+    buffers_ = std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) * bufferSize_);
+    buffersFor_ = n;
+  }
+  FiberContext caller;
+  for (std::size_t i = 0; i < n; ++i) {
+    Stage& stage = *stages_[i];
+    stage.body = &chain[i];
+    stage.input = i > 0 ? pipes_[i - 1].get() : nullptr;
+    stage.output = i + 1 < n ? pipes_[i].get() : nullptr;
+    stage.source = &source;
+    stage.sink = &sink;
+    stage.reader = i + 1 < n ? &stages_[i + 1]->fiber : &caller;
+    stage.inBuffer = {buffers_.get(), bufferSize_};
+    stage.outBuffer = {buffers_.get() + (i + 1) * bufferSize_, bufferSize_};
+    stage.error = nullptr;
+    stage.fiber.Begin(&PipelineRunner::RunStage, &stage);
+    if (stage.output != nullptr) {
+      stage.output->Reset(stage.fiber, stages_[i + 1]->fiber);
+    }
+  }
+  // The last pass pulls the bytes through the others; when it ends, every pass has ended.
+  caller.SwitchTo(stages_[n - 1]->fiber);
+  if (std::exception_ptr error = std::move(stages_[n - 1]->error)) {
+    std::rethrow_exception(error);
+  }
+}
+
+std::size_t PipelineRunner::DeepestStackUse() const {
+  std::size_t deepest = 0;
+  for (const std::unique_ptr<Stage>& stage : stages_) {
+    deepest = std::max(deepest, stage->fiber.StackUsed());
+  }
+  return deepest;
+}
+
 std::size_t SpanSource::Read(std::uint8_t* buf, std::size_t max) {
   const std::size_t n = std::min(max, bytes_.size());
   if (n > 0) {
@@ -212,7 +396,9 @@ void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelineP
     const std::size_t end = held + IndexOf({head.data() + held, n}, kCtrlZ);
     if (n == 0 || end < held + n) {
       head.resize(end);
-      RunInMemory(std::move(head), sink, chain);
+      SpanSource held(head);
+      PipelineRunner runner;
+      runner.Run(held, sink, chain);
       return;
     }
     held += n;
