@@ -147,27 +147,9 @@ void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody
 
 }  // namespace
 
-namespace {
-
-// The deepest a pass's fiber goes, with room for errors thrown and reported on it; the address
-// sanitizer's frames are much larger. Only the pages touched take memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kFiberStackSize = 1024 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::size_t kFiberStackSize = 1024 * 1024;
-#else
-constexpr std::size_t kFiberStackSize = 256 * 1024;
-#endif
-#else
-constexpr std::size_t kFiberStackSize = 256 * 1024;
-#endif
-
-}  // namespace
-
 // One pass of a run and the fiber it runs on.
 struct PipelineRunner::Stage {
-  Stage() : fiber(kFiberStackSize) {}
+  Stage() : fiber(kRunnerStackSize) {}
 
   FiberContext fiber;
   const PipelinePass* body = nullptr;

@@ -20,6 +20,19 @@ namespace veskor {
 inline constexpr std::size_t kPipelineWholeBound = 64 * 1024;
 // The buffers of a PipelineRunner: small enough that all of them stay in the processor's cache.
 inline constexpr std::size_t kRunnerBufferSize = 16 * 1024;
+// The stack of each of its fibers; only the pages touched take memory. The address sanitizer's
+// frames are much larger.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kRunnerStackSize = 1024 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr std::size_t kRunnerStackSize = 1024 * 1024;
+#else
+inline constexpr std::size_t kRunnerStackSize = 256 * 1024;
+#endif
+#else
+inline constexpr std::size_t kRunnerStackSize = 256 * 1024;
+#endif
 
 // Bytes held by the caller, handed out in order.
 class SpanSource final : public ByteSource {
