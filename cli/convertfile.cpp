@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -62,8 +61,6 @@ std::string RunContext::NewWorkFile(const std::string& suffix) {
 }
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kStdinName = "standard input";
 constexpr const char* kStdoutName = "standard output";
@@ -224,7 +221,7 @@ class FileConversion {
         return false;
       }
       stream = !S_ISREG(st.st_mode);
-      if (!CheckDestination()) {
+      if (!CheckDestination(&st)) {
         return false;
       }
       opened = FileDescriptor(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -233,7 +230,7 @@ class FileConversion {
       }
       fd = opened.Get();
       modeCap_ = st.st_mode & 07777;
-    } else if (!CheckDestination()) {
+    } else if (!CheckDestination(nullptr)) {
       return false;
     }
 
@@ -373,16 +370,19 @@ class FileConversion {
     }
   }
 
-  // The refusals of the Convert command before anything is read or written.
-  bool CheckDestination() {
+  // The refusals of the Convert command before anything is read or written; source is the
+  // source file's status, null for standard input. The destination is looked at once.
+  bool CheckDestination(const struct stat* source) {
     if (ToStdout()) {
       return true;
     }
     const std::string& destination = job_.destination;
-    std::error_code ec;
+    struct stat st {};
+    const bool exists = ::stat(destination.c_str(), &st) == 0;
+    struct stat in {};
     if (SameTextIgnoringCase(destination, job_.source) ||
-        (!FromStdin() && fs::equivalent(destination, job_.source, ec)) ||
-        (FromStdin() && StdinIsFile(destination))) {
+        (exists && source != nullptr && SameFile(*source, st)) ||
+        (exists && source == nullptr && ::fstat(settings_.stdinFd, &in) == 0 && SameFile(in, st))) {
       reporter_.FileMessage(SourceName(), "Can't convert to file with same name!");
       return false;
     }
@@ -391,25 +391,16 @@ class FileConversion {
       reporter_.FileMessage(SourceName(), FileErrorText(ENAMETOOLONG));
       return false;
     }
-    const fs::file_status status = fs::status(destination, ec);
-    if (fs::is_directory(status)) {
+    if (exists && S_ISDIR(st.st_mode)) {
       reporter_.FileMessage(destination, "is a directory, not a file to write");
       return false;
     }
     // A device or a pipe is written into, not replaced.
-    if (fs::is_regular_file(status) && !job_.replaceExisting) {
+    if (exists && S_ISREG(st.st_mode) && !job_.replaceExisting) {
       ReportExisting();
       return false;
     }
     return true;
-  }
-
-  // Standard input reads the very file that is to be replaced.
-  bool StdinIsFile(const std::string& path) const {
-    struct stat in {};
-    struct stat out {};
-    return ::fstat(settings_.stdinFd, &in) == 0 && ::stat(path.c_str(), &out) == 0 &&
-           SameFile(in, out);
   }
 
   void ReportExisting() {
