@@ -102,8 +102,8 @@ bool MakeOutputDirectory(const std::string& dir, Reporter& reporter) {
   return true;
 }
 
-ConvertJob PlanJob(const CliOptions& options, const std::string& input) {
-  ConvertJob job{input, {}, options.force};
+ConvertJob PlanJob(const CliOptions& options, std::string input) {
+  ConvertJob job{{}, {}, options.force};
   if (options.outputFile) {
     job.destination = *options.outputFile;
     job.replaceExisting = true;
@@ -116,6 +116,7 @@ ConvertJob PlanJob(const CliOptions& options, const std::string& input) {
       job.destination = ReplaceExtension(job.destination, ".ASC");
     }
   }
+  job.source = std::move(input);
   return job;
 }
 
@@ -307,9 +308,11 @@ void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const Conver
 
 }  // namespace
 
-int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutFd,
-                  std::ostream& err, bool errIsTerminal) {
-  const ParsedCommandLine parsed = ParseCommandLine(args);
+int RunConvertCli(std::vector<std::string> args, int stdinFd, int stdoutFd, std::ostream& err,
+                  bool errIsTerminal) {
+  ParsedCommandLine parsed = ParseCommandLine(args);
+  // The parsed options hold what is needed: the room goes to the jobs of a large batch.
+  args = {};
   Reporter reporter(err, parsed.options.quiet);
   if (!parsed.error.empty()) {
     reporter.Message(parsed.error + " (try --help)");
@@ -326,20 +329,24 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
     return kExitFailed;
   }
 
-  std::vector<std::string> inputs = options.inputs;
+  // Each name is held once, in its job: a batch of many files stays small.
+  std::vector<std::string> inputs = std::move(parsed.options.inputs);
+  const std::size_t named = inputs.size();
   if (options.filesFrom && !ReadFileList(options, stdinFd, inputs, reporter)) {
     return kExitFailed;
   }
   std::vector<ConvertJob> jobs;
+  jobs.reserve(inputs.size());
   std::vector<char> failed(inputs.size(), 0);
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    jobs.push_back(PlanJob(options, inputs[i]));
     // In a list "-" is a name like any other, not standard input.
-    if (options.filesFrom && i >= options.inputs.size() && inputs[i] == kStdStream) {
+    if (options.filesFrom && i >= named && inputs[i] == kStdStream) {
       reporter.FileMessage(inputs[i], "standard input cannot be named in a list (use ./-)");
       failed[i] = 1;
     }
+    jobs.push_back(PlanJob(options, std::move(inputs[i])));
   }
+  inputs = {};
   RefuseSharedOutputs(jobs, failed, reporter);
   const ConvertSettings settings{
       .oem = options.oem,
