@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -41,38 +40,62 @@ using PassBody = PipelinePass;
 // reads no more, and what is written after that goes nowhere.
 struct ReaderGone {};
 
-// A bounded hand-over of chunks from one pass's writer to the next pass's reader.
-class PassPipe final : public ByteSource, public ByteSink {
+// A ring of fixed buffers from one thread to the next: the writer fills a free buffer, the
+// reader reads it in place and gives it back when it asks for the next. Nothing is allocated
+// after the ring is made.
+class RingPipe final : public LendingSource, public ByteSink {
  public:
-  void Write(const std::uint8_t* data, std::size_t n) override {
+  RingPipe() : storage_(std::make_unique_for_overwrite<std::uint8_t[]>(kSlots * kPassBufferSize)) {}
+
+  // A free buffer for the writer to fill and Publish, or empty when the reader has gone.
+  std::span<std::uint8_t> Acquire() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return readerGone_ || chunks_.size() < kDepth; });
+    changed_.wait(lock, [&] { return readerGone_ || filled_ < kSlots; });
     if (readerGone_) {
-      throw ReaderGone{};
+      return {};
     }
-    chunks_.emplace_back(data, data + n);
+    return {Slot((first_ + filled_) % kSlots), kPassBufferSize};
+  }
+
+  // Hands the reader the first n bytes of the buffer Acquire gave.
+  void Publish(std::size_t n) {
+    const std::lock_guard lock(mutex_);
+    sizes_[(first_ + filled_) % kSlots] = n;
+    ++filled_;
     changed_.notify_all();
   }
 
-  std::size_t Read(std::uint8_t* buf, std::size_t max) override {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !chunks_.empty() || writerDone_; });
-    if (chunks_.empty()) {
-      if (error_) {
-        std::rethrow_exception(error_);
+  void Write(const std::uint8_t* data, std::size_t n) override {
+    while (n > 0) {
+      const std::span<std::uint8_t> free = Acquire();
+      if (free.empty()) {
+        throw ReaderGone{};
       }
-      return 0;
+      const std::size_t take = std::min(n, free.size());
+      std::memcpy(free.data(), data, take);
+      Publish(take);
+      data += take;
+      n -= take;
     }
-    std::vector<std::uint8_t>& front = chunks_.front();
-    const std::size_t n = std::min(max, front.size() - offset_);
-    std::memcpy(buf, front.data() + offset_, n);
-    offset_ += n;
-    if (offset_ == front.size()) {
-      chunks_.pop_front();
-      offset_ = 0;
+  }
+
+  std::span<const std::uint8_t> Lend() override {
+    std::unique_lock lock(mutex_);
+    if (lent_) {
+      lent_ = false;
+      first_ = (first_ + 1) % kSlots;
+      --filled_;
       changed_.notify_all();
     }
-    return n;
+    changed_.wait(lock, [&] { return filled_ > 0 || writerDone_; });
+    if (filled_ > 0) {
+      lent_ = true;
+      return {Slot(first_), sizes_[first_]};
+    }
+    if (error_) {
+      std::rethrow_exception(error_);
+    }
+    return {};
   }
 
   void WriterDone(std::exception_ptr error) {
@@ -85,59 +108,88 @@ class PassPipe final : public ByteSource, public ByteSink {
   void ReaderDone() {
     const std::lock_guard lock(mutex_);
     readerGone_ = true;
-    chunks_.clear();
     changed_.notify_all();
   }
 
  private:
-  static constexpr std::size_t kDepth = 4;
+  static constexpr std::size_t kSlots = 4;
 
+  std::uint8_t* Slot(std::size_t i) { return storage_.get() + i * kPassBufferSize; }
+
+  std::unique_ptr<std::uint8_t[]> storage_;
+  std::size_t sizes_[kSlots] = {};
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<std::uint8_t>> chunks_;
-  std::size_t offset_ = 0;
+  std::size_t first_ = 0;   // the buffer the reader reads next, or holds
+  std::size_t filled_ = 0;  // buffers published and not yet given back
+  bool lent_ = false;
   bool writerDone_ = false;
   bool readerGone_ = false;
   std::exception_ptr error_;
 };
 
-void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody>& chain) {
-  std::vector<PassPipe> pipes(chain.size() - 1);
-  std::vector<std::jthread> threads;
-  // Each pass but the last writes into a pipe; when it stops reading, its own source is told.
-  auto runPass = [&](std::size_t i) {
-    ByteSource& in = i == 0 ? source : static_cast<ByteSource&>(pipes[i - 1]);
-    try {
-      if (i + 1 < chain.size()) {
-        RunStreamPass(in, pipes[i], chain[i]);
-      } else {
-        RunStreamPass(in, sink, chain[i]);
+// Reads source into ring until its end or its first 0x1A (nothing after one counts), or until
+// the reader goes.
+void ReadAhead(ByteSource& source, RingPipe& ring) {
+  try {
+    for (;;) {
+      const std::span<std::uint8_t> free = ring.Acquire();
+      if (free.empty()) {
+        break;
       }
+      const std::size_t n = source.Read(free.data(), free.size());
+      if (n == 0) {
+        break;
+      }
+      const bool ends = IndexOf(free.first(n), kCtrlZ) < n;
+      ring.Publish(n);
+      if (ends) {
+        break;
+      }
+    }
+  } catch (...) {
+    ring.WriterDone(std::current_exception());
+    return;
+  }
+  ring.WriterDone(nullptr);
+}
+
+// Each pass on a thread of its own and a thread that reads ahead, joined by rings: the passes
+// of a large file overlap, and the first pass does not wait for the system's reads.
+void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody>& chain) {
+  // pipes[0] holds the source's bytes; pipes[i + 1] what pass i writes for the next.
+  std::vector<RingPipe> pipes(chain.size());
+  std::vector<std::jthread> threads;
+  auto runPass = [&](std::size_t i) {
+    RingPipe& input = pipes[i];
+    const bool last = i + 1 == chain.size();
+    try {
+      PassInput in(input);
+      PassOutput out(last ? sink : static_cast<ByteSink&>(pipes[i + 1]));
+      RunPass(in, out, chain[i]);
     } catch (const ReaderGone&) {
     } catch (...) {
-      if (i > 0) {
-        pipes[i - 1].ReaderDone();
-      }
-      if (i + 1 < chain.size()) {
-        pipes[i].WriterDone(std::current_exception());
+      // When it stops reading, its own source is told.
+      input.ReaderDone();
+      if (!last) {
+        pipes[i + 1].WriterDone(std::current_exception());
         return;
       }
       throw;
     }
-    if (i > 0) {
-      pipes[i - 1].ReaderDone();
-    }
-    if (i + 1 < chain.size()) {
-      pipes[i].WriterDone(nullptr);
+    input.ReaderDone();
+    if (!last) {
+      pipes[i + 1].WriterDone(nullptr);
     }
   };
   try {
+    threads.emplace_back([&] { ReadAhead(source, pipes[0]); });
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
       threads.emplace_back(runPass, i);
     }
   } catch (...) {
-    // No thread to be had: the passes already started end when their reader goes.
-    for (PassPipe& pipe : pipes) {
+    // No thread to be had: the ones already started end when their reader goes.
+    for (RingPipe& pipe : pipes) {
       pipe.ReaderDone();
     }
     throw;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -245,32 +246,37 @@ TEST(Pipeline, ErrorsOfTheSourceAndOfTheSinkAreRaised) {
   }
 }
 
-// A source that hands out its bytes once and fails when read again.
-class ReadOnce final : public ByteSource {
+// A stream that fails when it is read again after handing out a 0x1A.
+class FailsPastCtrlZ final : public ByteSource {
  public:
-  explicit ReadOnce(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit FailsPastCtrlZ(std::string bytes) : bytes_(std::move(bytes)) {}
   std::size_t Read(std::uint8_t* buf, std::size_t max) override {
-    if (done_) {
+    if (gaveCtrlZ_) {
       ThrowFileError("read past the end", EIO);
     }
-    done_ = true;
-    const std::size_t n = std::min(max, bytes_.size());
-    std::copy(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(n), buf);
+    const std::size_t n = std::min(max, bytes_.size() - pos_);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, buf);
+    gaveCtrlZ_ = std::find(buf, buf + n, '\x1A') != buf + n;
+    pos_ += n;
     return n;
   }
 
  private:
   std::string bytes_;
-  bool done_ = false;
+  std::size_t pos_ = 0;
+  bool gaveCtrlZ_ = false;
 };
 
 // Nothing after the first 0x1A counts, so a stream that goes on behind one is not read on.
 TEST(Pipeline, StopsReadingAtTheFirstCtrlZ) {
   const std::string page = "<P>a&amp;b\r\n\x1A<P>more";
-  ReadOnce in(page);
-  test::MemorySink out;
-  RunPipeline(in, out, "dos", false, false);
-  EXPECT_EQ(out.Bytes(), ThroughWorkFiles(page, "dos", false, false));
+  // On fibers, and on threads with the reader ahead of the passes.
+  for (const std::size_t bound : {kPipelineWholeBound, std::size_t{0}}) {
+    FailsPastCtrlZ in(page);
+    test::MemorySink out;
+    RunPipeline(in, out, "dos", false, false, bound);
+    EXPECT_EQ(out.Bytes(), ThroughWorkFiles(page, "dos", false, false)) << "bound " << bound;
+  }
 }
 
 // Passes of a made-up chain, each with its own effect on the bytes, to check the runner's
