@@ -146,31 +146,40 @@ std::optional<OutputKey> KeyOf(const std::string& destination) {
 // converted. Marks the others as failed.
 void RefuseSharedOutputs(const std::vector<ConvertJob>& jobs, std::vector<char>& failed,
                          Reporter& reporter) {
-  std::map<OutputKey, std::size_t> firstByKey;
+  // The keys sorted with their job's place: a batch of many files needs one small entry each.
+  std::vector<std::pair<OutputKey, std::size_t>> byKey;
+  byKey.reserve(jobs.size());
   std::map<fs::path, std::size_t> firstByPath;
+  std::vector<std::size_t> first(jobs.size(), SIZE_MAX);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].destination == kStdStream) {
       continue;
     }
-    std::optional<std::size_t> first;
-    if (const std::optional<OutputKey> key = KeyOf(jobs[i].destination)) {
-      const auto [it, inserted] = firstByKey.emplace(*key, i);
-      if (!inserted) {
-        first = it->second;
-      }
+    if (std::optional<OutputKey> key = KeyOf(jobs[i].destination)) {
+      byKey.emplace_back(std::move(*key), i);
     } else {
       // No directory to look at: that output fails by itself; its text still counts.
       std::error_code ec;
       const fs::path path = fs::absolute(jobs[i].destination, ec).lexically_normal();
       const auto [it, inserted] = firstByPath.emplace(path, i);
       if (!inserted) {
-        first = it->second;
+        first[i] = it->second;
       }
     }
-    if (first) {
+  }
+  std::sort(byKey.begin(), byKey.end());
+  for (std::size_t k = 1; k < byKey.size(); ++k) {
+    const std::size_t g = k - 1;
+    if (byKey[k].first == byKey[g].first) {
+      first[byKey[k].second] =
+          first[byKey[g].second] != SIZE_MAX ? first[byKey[g].second] : byKey[g].second;
+    }
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (first[i] != SIZE_MAX) {
       reporter.FileMessage(jobs[i].source, "not converted: " + QuotedName(jobs[i].destination) +
                                                " is already the output of " +
-                                               QuotedName(jobs[*first].source));
+                                               QuotedName(jobs[first[i]].source));
       failed[i] = 1;
     }
   }
