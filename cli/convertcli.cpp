@@ -124,7 +124,15 @@ ConvertJob PlanJob(const CliOptions& options, std::string input) {
 // Two spellings of one directory (a link, "a/../b") then give one key.
 using OutputKey = std::tuple<dev_t, ino_t, std::string>;
 
-std::optional<OutputKey> KeyOf(const std::string& destination) {
+// The directory looked at last: the outputs of a batch are in few directories, mostly one.
+struct LastDirectory {
+  bool looked = false;
+  std::string path;
+  bool found = false;
+  struct stat st {};
+};
+
+std::optional<OutputKey> KeyOf(const std::string& destination, LastDirectory& last) {
   std::error_code ec;
   fs::path path = destination;
   // An output that is a symbolic link stands for the file it points to.
@@ -134,12 +142,16 @@ std::optional<OutputKey> KeyOf(const std::string& destination) {
       path = target;
     }
   }
-  const std::string dir = DirectoryPart(path.string());
-  struct stat st {};
-  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) {
+  std::string dir = DirectoryPart(path.string());
+  if (!last.looked || last.path != dir) {
+    last.found = ::stat(dir.empty() ? "." : dir.c_str(), &last.st) == 0;
+    last.path = std::move(dir);
+    last.looked = true;
+  }
+  if (!last.found) {
     return std::nullopt;
   }
-  return OutputKey{st.st_dev, st.st_ino, FileNamePart(path.string())};
+  return OutputKey{last.st.st_dev, last.st.st_ino, FileNamePart(path.string())};
 }
 
 // Two sources with one output would overwrite each other's result: only the first of them is
@@ -151,11 +163,12 @@ void RefuseSharedOutputs(const std::vector<ConvertJob>& jobs, std::vector<char>&
   byKey.reserve(jobs.size());
   std::map<fs::path, std::size_t> firstByPath;
   std::vector<std::size_t> first(jobs.size(), SIZE_MAX);
+  LastDirectory last;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].destination == kStdStream) {
       continue;
     }
-    if (std::optional<OutputKey> key = KeyOf(jobs[i].destination)) {
+    if (std::optional<OutputKey> key = KeyOf(jobs[i].destination, last)) {
       byKey.emplace_back(std::move(*key), i);
     } else {
       // No directory to look at: that output fails by itself; its text still counts.
