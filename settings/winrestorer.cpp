@@ -96,8 +96,8 @@ class NormalBounds : public QObject {
 // A window that has not been shown has no frame yet, so its stored outer bounds cannot become
 // inner ones; and a window shown minimised before it has a frame comes up misplaced, or not
 // minimised at all, under some window managers (openbox among them). So such a window is shown
-// in normal state, takes its bounds once it is on the screen and framed (or again when its frame
-// comes later), and only then is minimised. Without this a window restored before it is shown
+// in normal state, takes its bounds once it is on the screen and framed (again when the frame
+// comes only later), and only then is minimised. Without this a window restored before it is shown
 // creeps by its frame at every start.
 class PlaceOnceShown : public QObject {
  public:
@@ -117,12 +117,8 @@ class PlaceOnceShown : public QObject {
     QWindow* window = form_.windowHandle();
     const QEvent::Type type = event->type();
     if (!applied_ && watched == &form_ && type == QEvent::Show && window) {
-      // The show event comes before the window is mapped: it maps in normal state. Leaving the
-      // minimised state maps it at once, before Qt hands the window system the bounds the form
-      // took while hidden; a window manager that framed the window at its old bounds would
-      // apply those afterwards, over the ones placed here.
+      // The show event comes before the window is mapped: it maps in normal state.
       if (minimise_) {
-        GiveTheWindowTheFormsBounds(*window);
         form_.setWindowState(form_.windowState() & ~Qt::WindowMinimized);
       }
       form_.removeEventFilter(this);
@@ -159,18 +155,6 @@ class PlaceOnceShown : public QObject {
  private:
   QMargins Frame() const { return form_.windowHandle()->frameMargins(); }
 
-  // The native window takes the bounds the form has, as it would a moment later.
-  void GiveTheWindowTheFormsBounds(QWindow& window) const {
-    if (window.geometry() == form_.geometry()) {
-      return;
-    }
-    if (form_.testAttribute(Qt::WA_Moved)) {
-      window.setGeometry(form_.geometry());
-    } else {
-      window.resize(form_.size());
-    }
-  }
-
   // Outer bounds become inner ones by the frame the window system reports now.
   void Apply() {
     const QMargins frame = Frame();
@@ -205,6 +189,25 @@ class PlaceOnceShown : public QObject {
   // The inner size the window was given.
   std::optional<QSize> applied_;
 };
+
+// Minimises a window that is not shown yet, once it has its bounds. Leaving the minimised state
+// maps the native window at once (as PlaceOnceShown does at the showing), and so does a change of
+// a minimised native window's bounds, both ahead of the bounds set while the window was hidden: a
+// window manager then frames the window at its old bounds and applies the new ones only after the
+// placement, and the window comes back framed twice. So the native window takes the form's bounds
+// while it is not minimised.
+void MinimiseUnshown(QWidget& form) {
+  QWindow* window = form.windowHandle();
+  if (window && !(form.windowState() & Qt::WindowMinimized) &&
+      window->geometry() != form.geometry()) {
+    if (form.testAttribute(Qt::WA_Moved)) {
+      window->setGeometry(form.geometry());
+    } else {
+      window->resize(form.size());
+    }
+  }
+  form.setWindowState(Qt::WindowMinimized);
+}
 
 // The squared distance from point to the nearest point of area.
 qint64 DistanceSquared(const QRect& area, QPoint point) {
@@ -283,8 +286,14 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   if (items.Contains(TRestoreItem::state)) {
     switch (Cut16(ini.ReadInteger(section_, prefix + "_WindowState", 0))) {
       case kMinimised:
-        form.setWindowState(Qt::WindowMinimized);
         minimiseOnceShown = !form.isVisible();
+        if (minimiseOnceShown) {
+          // Minimised once it has its bounds, below. Its native window is made now: a frame the
+          // window system gives before the showing counts in those bounds.
+          form.winId();
+        } else {
+          form.setWindowState(Qt::WindowMinimized);
+        }
         break;
       case kNormal:
         form.setWindowState(Qt::WindowNoState);
@@ -326,6 +335,7 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   // place it.
   if (!placed && !sized) {
     if (minimiseOnceShown) {
+      MinimiseUnshown(form);
       new PlaceOnceShown(form, std::nullopt, std::nullopt, true);
     }
     return;
@@ -352,6 +362,9 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
     } else {
       form.resize(innerWidth, innerHeight);
     }
+    if (minimiseOnceShown) {
+      MinimiseUnshown(form);
+    }
     return;
   }
   // Not framed yet: the outer bounds stand for the inner ones until the frame is known.
@@ -360,6 +373,9 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   }
   if (sized) {
     form.resize(width, height);
+  }
+  if (minimiseOnceShown) {
+    MinimiseUnshown(form);
   }
   new PlaceOnceShown(form, placed ? std::optional(QPoint(left, top)) : std::nullopt,
                      sized ? std::optional(QSize(width, height)) : std::nullopt, minimiseOnceShown);

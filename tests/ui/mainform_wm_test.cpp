@@ -7,13 +7,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFrame>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -214,32 +212,20 @@ TEST_F(MainFormWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
 // bounds by then: a window manager that frames the window at its old bounds applies the restored
 // ones later, over the placement (the window came back framed twice, now and then, on a busy
 // machine).
-TEST_F(MainFormWmTest, WindowRestoredMinimisedHasItsBoundsWhenItIsMapped) {
+TEST_F(MainFormWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   const QRect stored(300, 200, 600, 420);
   WriteFileBytes(IniFileName(),
                  "[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=420\nTMainForm_Top=200\n"
                  "TMainForm_Left=300\nTMainForm_WindowState=1\n");
-  // What the native window has when the form leaves the minimised state.
-  class AtLeavingTheMinimisedState : public QObject {
-   public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (!native && event->type() == QEvent::WindowStateChange &&
-          (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
-        native = static_cast<QWidget*>(watched)->windowHandle()->geometry();
-      }
-      return false;
-    }
-    std::optional<QRect> native;
-  } watch;
   form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
   dialogs.window = form.get();
   ASSERT_TRUE(form->isMinimized());
-  form->installEventFilter(&watch);
+  // Unframed, the outer bounds stand for the inner ones.
+  EXPECT_TRUE(WaitUntil([&] { return ServerGeometry(*form) == stored; }));
+  EXPECT_EQ(ServerGeometry(*form), stored);
+
   form->show();
-  form->removeEventFilter(&watch);
-  ASSERT_TRUE(watch.native) << "the window was never shown in normal state";
-  EXPECT_EQ(*watch.native, stored) << "unframed, the outer bounds stand for the inner ones";
   ASSERT_TRUE(WaitUntil([&] { return ManagedState(*form) == "Iconic"; }))
       << "the window manager shows the window as " << ManagedState(*form);
   form->showNormal();
