@@ -1,7 +1,9 @@
 #include "engine/scan.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -45,17 +47,61 @@ void PortableMarks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::ui
   }
 }
 
+using BlocksFn = void (*)(const std::uint8_t*, std::size_t, std::uint8_t, std::uint8_t,
+                          std::uint64_t*, std::uint64_t*);
+
+void PortableBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
+                    std::uint64_t* isA, std::uint64_t* isB) {
+  for (std::size_t k = 0; 64 * k < n; ++k) {
+    PortableMarks(p + 64 * k, std::min<std::size_t>(64, n - 64 * k), a, b, isA[k], isB[k]);
+  }
+}
+
+using KeepFn = std::size_t (*)(const std::uint8_t*, std::uint64_t, std::uint8_t*);
+
+// Every byte is stored; only a kept one moves the end on.
+std::size_t PortableKeep(const std::uint8_t* p, std::uint64_t keep, std::uint8_t* out) {
+  std::size_t n = 0;
+  for (int i = 0; i < 64; ++i) {
+    out[n] = p[i];
+    n += (keep >> i) & 1;
+  }
+  return n;
+}
+
 #if VESKOR_SCAN_X86
 
-__attribute__((target("sse2"))) void Sse2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
-                                               std::uint8_t b, std::uint64_t& isA,
-                                               std::uint64_t& isB) {
-  if (n < 64) {
-    PortableMarks(p, n, a, b, isA, isB);
-    return;
+// For each 8-bit mask, the indices of its set bits, packed from the low byte up.
+constexpr std::array<std::uint64_t, 256> KeepShuffles() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((m >> i) & 1) {
+        table[m] |= static_cast<std::uint64_t>(i) << (8 * at++);
+      }
+    }
   }
-  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> kKeepShuffles = KeepShuffles();
+
+// Eight bytes at a time, gathered by a byte shuffle (SSSE3, which every AVX2 processor has).
+__attribute__((target("avx2"))) std::size_t Avx2Keep(const std::uint8_t* p, std::uint64_t keep,
+                                                     std::uint8_t* out) {
+  std::size_t n = 0;
+  for (int g = 0; g < 8; ++g) {
+    const auto m = static_cast<unsigned>((keep >> (8 * g)) & 0xFF);
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * g));
+    const __m128i order = _mm_cvtsi64_si128(static_cast<long long>(kKeepShuffles[m]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(bytes, order));
+    n += static_cast<std::size_t>(__builtin_popcount(m));
+  }
+  return n;
+}
+
+__attribute__((target("sse2"))) inline void Sse2Block(const std::uint8_t* p, __m128i va, __m128i vb,
+                                                      std::uint64_t& isA, std::uint64_t& isB) {
   isA = 0;
   isB = 0;
   for (int k = 0; k < 4; ++k) {
@@ -69,15 +115,8 @@ __attribute__((target("sse2"))) void Sse2Marks(const std::uint8_t* p, std::size_
   }
 }
 
-__attribute__((target("avx2"))) void Avx2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
-                                               std::uint8_t b, std::uint64_t& isA,
-                                               std::uint64_t& isB) {
-  if (n < 64) {
-    PortableMarks(p, n, a, b, isA, isB);
-    return;
-  }
-  const __m256i va = _mm256_set1_epi8(static_cast<char>(a));
-  const __m256i vb = _mm256_set1_epi8(static_cast<char>(b));
+__attribute__((target("avx2"))) inline void Avx2Block(const std::uint8_t* p, __m256i va, __m256i vb,
+                                                      std::uint64_t& isA, std::uint64_t& isB) {
   const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
   const auto a0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c0, va)));
@@ -86,6 +125,27 @@ __attribute__((target("avx2"))) void Avx2Marks(const std::uint8_t* p, std::size_
   const auto b1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c1, vb)));
   isA = (static_cast<std::uint64_t>(a1) << 32) | a0;
   isB = (static_cast<std::uint64_t>(b1) << 32) | b0;
+}
+
+__attribute__((target("sse2"))) void Sse2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
+                                               std::uint8_t b, std::uint64_t& isA,
+                                               std::uint64_t& isB) {
+  if (n < 64) {
+    PortableMarks(p, n, a, b, isA, isB);
+    return;
+  }
+  Sse2Block(p, _mm_set1_epi8(static_cast<char>(a)), _mm_set1_epi8(static_cast<char>(b)), isA, isB);
+}
+
+__attribute__((target("avx2"))) void Avx2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
+                                               std::uint8_t b, std::uint64_t& isA,
+                                               std::uint64_t& isB) {
+  if (n < 64) {
+    PortableMarks(p, n, a, b, isA, isB);
+    return;
+  }
+  Avx2Block(p, _mm256_set1_epi8(static_cast<char>(a)), _mm256_set1_epi8(static_cast<char>(b)), isA,
+            isB);
 }
 
 __attribute__((target("sse2"))) std::size_t Sse2Two(const std::uint8_t* p, std::size_t n,
@@ -159,24 +219,65 @@ __attribute__((target("avx2"))) std::size_t Avx2One(const std::uint8_t* p, std::
   return Avx2Two(p, n, b, b);
 }
 
+// A last block shorter than 64 bytes is marked from a padded copy, its marks cut to n bits.
+__attribute__((target("sse2"))) void Sse2Blocks(const std::uint8_t* p, std::size_t n,
+                                                std::uint8_t a, std::uint8_t b, std::uint64_t* isA,
+                                                std::uint64_t* isB) {
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  std::size_t k = 0;
+  for (; 64 * k + 64 <= n; ++k) {
+    Sse2Block(p + 64 * k, va, vb, isA[k], isB[k]);
+  }
+  if (64 * k < n) {
+    std::uint8_t block[64] = {};
+    const std::size_t rest = n - 64 * k;
+    std::memcpy(block, p + 64 * k, rest);
+    Sse2Block(block, va, vb, isA[k], isB[k]);
+    isA[k] &= (std::uint64_t{1} << rest) - 1;
+    isB[k] &= (std::uint64_t{1} << rest) - 1;
+  }
+}
+
+__attribute__((target("avx2"))) void Avx2Blocks(const std::uint8_t* p, std::size_t n,
+                                                std::uint8_t a, std::uint8_t b, std::uint64_t* isA,
+                                                std::uint64_t* isB) {
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(a));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(b));
+  std::size_t k = 0;
+  for (; 64 * k + 64 <= n; ++k) {
+    Avx2Block(p + 64 * k, va, vb, isA[k], isB[k]);
+  }
+  if (64 * k < n) {
+    std::uint8_t block[64] = {};
+    const std::size_t rest = n - 64 * k;
+    std::memcpy(block, p + 64 * k, rest);
+    Avx2Block(block, va, vb, isA[k], isB[k]);
+    isA[k] &= (std::uint64_t{1} << rest) - 1;
+    isB[k] &= (std::uint64_t{1} << rest) - 1;
+  }
+}
+
 #endif
 
 struct Scanners {
   ScanOne one;
   ScanTwo two;
   MarkFn marks;
+  BlocksFn blocks;
+  KeepFn keep;
 };
 
 Scanners ScannersOf(ScanLevel level) {
   switch (level) {
 #if VESKOR_SCAN_X86
     case ScanLevel::Avx2:
-      return {Avx2One, Avx2Two, Avx2Marks};
+      return {Avx2One, Avx2Two, Avx2Marks, Avx2Blocks, Avx2Keep};
     case ScanLevel::Sse2:
-      return {Sse2One, Sse2Two, Sse2Marks};
+      return {Sse2One, Sse2Two, Sse2Marks, Sse2Blocks, PortableKeep};
 #endif
     default:
-      return {PortableOne, PortableTwo, PortableMarks};
+      return {PortableOne, PortableTwo, PortableMarks, PortableBlocks, PortableKeep};
   }
 }
 
@@ -198,6 +299,8 @@ std::atomic<ScanLevel> current{AvailableScanLevels().back()};
 std::atomic<ScanOne> scanOne{ScannersOf(current).one};
 std::atomic<ScanTwo> scanTwo{ScannersOf(current).two};
 std::atomic<MarkFn> markBytes{ScannersOf(current).marks};
+std::atomic<BlocksFn> markBlocks{ScannersOf(current).blocks};
+std::atomic<KeepFn> keepBytes{ScannersOf(current).keep};
 
 }  // namespace
 
@@ -219,6 +322,8 @@ void SetScanLevel(ScanLevel level) {
   scanOne = ScannersOf(level).one;
   scanTwo = ScannersOf(level).two;
   markBytes = ScannersOf(level).marks;
+  markBlocks = ScannersOf(level).blocks;
+  keepBytes = ScannersOf(level).keep;
 }
 
 const char* ScanLevelName(ScanLevel level) {
@@ -243,6 +348,15 @@ std::size_t ScanForEither(std::span<const std::uint8_t> bytes, std::uint8_t a, s
 void MarkBytes(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
                std::uint64_t& isA, std::uint64_t& isB) {
   markBytes.load(std::memory_order_relaxed)(p, n, a, b, isA, isB);
+}
+
+void MarkBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
+                std::uint64_t* isA, std::uint64_t* isB) {
+  markBlocks.load(std::memory_order_relaxed)(p, n, a, b, isA, isB);
+}
+
+std::size_t KeepBytes(const std::uint8_t* p, std::uint64_t keep, std::uint8_t* out) {
+  return keepBytes.load(std::memory_order_relaxed)(p, keep, out);
 }
 
 }  // namespace veskor

@@ -30,5 +30,13 @@ std::size_t ScanForEither(std::span<const std::uint8_t> bytes, std::uint8_t a, s
 // and no bit at or past n is set.
 void MarkBytes(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
                std::uint64_t& isA, std::uint64_t& isB);
+// MarkBytes for each 64-byte block of the n bytes at p: isA[k] and isB[k] mark p[64k] to
+// p[64k + 63], for the (n + 63) / 64 blocks; no bit at or past n is set.
+void MarkBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
+                std::uint64_t* isA, std::uint64_t* isB);
+
+// Copies those of the 64 bytes at p whose bits are set in keep to out, in their order, and
+// returns how many; any of the 64 bytes at out may be written.
+std::size_t KeepBytes(const std::uint8_t* p, std::uint64_t keep, std::uint8_t* out);
 
 }  // namespace veskor
