@@ -86,16 +86,37 @@ constexpr std::array<std::uint64_t, 256> KeepShuffles() {
 }
 constexpr std::array<std::uint64_t, 256> kKeepShuffles = KeepShuffles();
 
-// Eight bytes at a time, gathered by a byte shuffle (SSSE3, which every AVX2 processor has).
+// For each count k of bytes kept from the first eight, the byte order that closes the gap
+// between those and the bytes kept from the second eight, which stand at 8.
+constexpr std::array<std::array<std::uint8_t, 16>, 9> CloseGaps() {
+  std::array<std::array<std::uint8_t, 16>, 9> table{};
+  for (unsigned k = 0; k <= 8; ++k) {
+    for (unsigned i = 0; i < 16; ++i) {
+      table[k][i] = static_cast<std::uint8_t>(i < k ? i : std::min(i + 8 - k, 15u));
+    }
+  }
+  return table;
+}
+constexpr std::array<std::array<std::uint8_t, 16>, 9> kCloseGaps = CloseGaps();
+
+// Sixteen bytes at a time, gathered by two byte shuffles (SSSE3, which every AVX2 processor
+// has): each half packed by its own order, then the gap between the halves closed.
 __attribute__((target("avx2"))) std::size_t Avx2Keep(const std::uint8_t* p, std::uint64_t keep,
                                                      std::uint8_t* out) {
   std::size_t n = 0;
-  for (int g = 0; g < 8; ++g) {
-    const auto m = static_cast<unsigned>((keep >> (8 * g)) & 0xFF);
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * g));
-    const __m128i order = _mm_cvtsi64_si128(static_cast<long long>(kKeepShuffles[m]));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(bytes, order));
-    n += static_cast<std::size_t>(__builtin_popcount(m));
+  for (int g = 0; g < 4; ++g) {
+    const auto low = static_cast<unsigned>((keep >> (16 * g)) & 0xFF);
+    const auto high = static_cast<unsigned>((keep >> (16 * g + 8)) & 0xFF);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g));
+    const __m128i order =
+        _mm_set_epi64x(static_cast<long long>(kKeepShuffles[high] + 0x0808080808080808ULL),
+                       static_cast<long long>(kKeepShuffles[low]));
+    const auto lowCount = static_cast<unsigned>(__builtin_popcount(low));
+    const __m128i close =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kCloseGaps[lowCount].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                     _mm_shuffle_epi8(_mm_shuffle_epi8(bytes, order), close));
+    n += lowCount + static_cast<std::size_t>(__builtin_popcount(high));
   }
   return n;
 }

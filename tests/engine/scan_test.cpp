@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace veskor {
@@ -82,6 +83,68 @@ TEST_P(ScanLevelTest, MarksOfABlockAsAPlainLoop) {
       ASSERT_EQ((lt >> i) & 1, i < n && bytes[i] == '<' ? 1u : 0u) << i << " of " << n;
       ASSERT_EQ((gt >> i) & 1, i < n && bytes[i] == '>' ? 1u : 0u) << i << " of " << n;
     }
+  }
+}
+
+TEST_P(ScanLevelTest, MarksOfEveryBlockAsAPlainLoop) {
+  std::mt19937 rng(65);
+  std::vector<std::uint8_t> bytes(300);
+  for (int round = 0; round < 200; ++round) {
+    for (std::uint8_t& c : bytes) {
+      const unsigned r = rng() % 8;
+      c = r == 0 ? '<' : r == 1 ? '>' : static_cast<std::uint8_t>(rng());
+    }
+    const std::size_t from = rng() % 40;
+    for (std::size_t n = 0; from + n <= bytes.size(); n += 1 + rng() % 5) {
+      std::vector<std::uint64_t> lt((n + 63) / 64 + 1, 0x5A5A);
+      std::vector<std::uint64_t> gt(lt);
+      MarkBlocks(bytes.data() + from, n, '<', '>', lt.data(), gt.data());
+      for (std::size_t i = 0; i < (n + 63) / 64 * 64; ++i) {
+        ASSERT_EQ((lt[i / 64] >> (i % 64)) & 1, i < n && bytes[from + i] == '<' ? 1u : 0u)
+            << i << " of " << from << "+" << n;
+        ASSERT_EQ((gt[i / 64] >> (i % 64)) & 1, i < n && bytes[from + i] == '>' ? 1u : 0u)
+            << i << " of " << from << "+" << n;
+      }
+      // Nothing is written past the last block.
+      ASSERT_EQ(lt.back(), 0x5A5Au) << n;
+      ASSERT_EQ(gt.back(), 0x5A5Au) << n;
+    }
+  }
+}
+
+TEST_P(ScanLevelTest, KeepsTheMarkedBytesInOrder) {
+  std::mt19937_64 rng(66);
+  std::vector<std::uint8_t> bytes(64);
+  std::vector<std::uint64_t> masks = {0,
+                                      ~std::uint64_t{0},
+                                      1,
+                                      std::uint64_t{1} << 63,
+                                      0x5555555555555555,
+                                      0x00FF00FF00FF00FF,
+                                      0xFF00FF00FF00FF00,
+                                      0x0000FFFFFFFF0000};
+  for (int round = 0; round < 3000; ++round) {
+    // Random masks, and masks of runs as text between tags makes them.
+    const std::uint64_t r = rng();
+    masks.push_back(round % 2 == 0 ? r : r & (r << 1) & (r << 2) & (r >> 3));
+  }
+  for (const std::uint64_t keep : masks) {
+    for (std::uint8_t& c : bytes) {
+      c = static_cast<std::uint8_t>(rng());
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < 64; ++i) {
+      if ((keep >> i) & 1) {
+        expected += static_cast<char>(bytes[i]);
+      }
+    }
+    std::vector<std::uint8_t> out(64 + 16, 0xEE);
+    const std::size_t n = KeepBytes(bytes.data(), keep, out.data());
+    ASSERT_EQ(n, expected.size()) << std::hex << keep;
+    ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)), expected)
+        << std::hex << keep;
+    // Nothing is stored past the 64 bytes it may write.
+    ASSERT_EQ(std::count(out.begin() + 64, out.end(), 0xEE), 16) << std::hex << keep;
   }
 }
 
