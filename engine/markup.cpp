@@ -94,23 +94,38 @@ bool MayMatter(std::span<const std::uint8_t> ahead, bool showHref) {
          Upper(ahead[5]) == 'F';
 }
 
-constexpr std::uint32_t Key(char a, char b) {
-  return static_cast<std::uint8_t>(a) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b))
-                                            << 8;
-}
+// What a tag's first byte may start and what its second may end, as bits that meet for the
+// tags MayMatter names: 1 for HR and BR, 2 for TI and LI, 4 for P>.
+struct PairClasses {
+  std::uint8_t first[256] = {};
+  std::uint8_t second[256] = {};
+  constexpr PairClasses() {
+    for (const char c : {'H', 'B', 'h', 'b'}) {
+      first[static_cast<std::uint8_t>(c)] = 1;
+    }
+    for (const char c : {'T', 'L', 't', 'l'}) {
+      first[static_cast<std::uint8_t>(c)] = 2;
+    }
+    first['P'] = first['p'] = 4;
+    second['R'] = second['r'] = 1;
+    second['I'] = second['i'] = 2;
+    second['>'] = 4;
+  }
+};
+constexpr PairClasses kPairClasses;
 
-// MayMatter without branches on the bytes, for a tag with six bytes readable at p. Setting
-// bit 5 of each byte folds the letters' cases; the other bytes it changes only make a tag look
-// as if it may matter, which is then judged in full.
+// MayMatter for a tag with six bytes readable at p, without branches on the bytes. Setting
+// bit 5 of each of bytes 2 to 5 folds the letters' cases; the other bytes it changes only make
+// a tag look like a link, which is then judged in full.
 inline bool MayMatterQuick(const std::uint8_t* p, bool showHref) {
-  const std::uint32_t two = (p[0] | static_cast<std::uint32_t>(p[1]) << 8) | 0x2020;
-  const bool named = (two == Key('h', 'r')) | (two == Key('b', 'r')) | (two == Key('t', 'i')) |
-                     (two == Key('l', 'i')) | (two == Key('p', '>'));
+  const bool named = (kPairClasses.first[p[0]] & kPairClasses.second[p[1]]) != 0;
   const std::uint32_t four =
       (p[2] | static_cast<std::uint32_t>(p[3]) << 8 | static_cast<std::uint32_t>(p[4]) << 16 |
        static_cast<std::uint32_t>(p[5]) << 24) |
       0x20202020;
-  return named | (showHref & (four == (Key('h', 'r') | Key('e', 'f') << 16)));
+  constexpr std::uint32_t kHref =
+      'h' | 'r' << 8 | 'e' << 16 | static_cast<std::uint32_t>('f') << 24;
+  return named | (showHref & (four == kHref));
 }
 
 bool IsLink(std::string_view t) {
@@ -288,18 +303,44 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
         }
         inside &= from;
         if ((lt & ~inside) == 0 && (gt & inside) == 0) {
-          const std::uint64_t matter = MayMatterMarks(p + 64 * k, lt, showHref);
-          if (matter == 0) {
-            stage.PutKept(p + 64 * k, ~(inside | gt) & from);
+          // Text up to each tag that may matter, then that tag, while the tags end in this
+          // block; the steps below read a tag that runs past the window.
+          std::uint64_t matter = MayMatterMarks(p + 64 * k, lt, showHref);
+          std::uint64_t keep = ~(inside | gt) & from;
+          bool leftBlock = false;
+          bool pastWindow = false;
+          while (matter != 0) {
+            const int cut = __builtin_ctzll(matter);
+            stage.PutKept(p + 64 * k, keep & ((std::uint64_t{1} << cut) - 1));
+            place = Place::Text;
+            pos = 64 * k + static_cast<std::size_t>(cut);
+            const std::size_t end = NextMark(marks.gt, pos + 1);
+            if (end == n) {
+              pastWindow = true;
+              break;
+            }
+            tag.Clear();
+            tag.Append(ahead.subspan(pos + 1, end - pos));
+            const bool title = WriteTag(tag.View(), stage, showHref);
+            pos = end + 1;
+            if (title || pos >= 64 * k + 64) {
+              place = title ? Place::Title : Place::Text;
+              leftBlock = true;
+              break;
+            }
+            const std::uint64_t after = ~std::uint64_t{0} << (pos % 64);
+            keep &= after;
+            matter &= after;
+          }
+          if (leftBlock) {
+            continue;
+          }
+          if (!pastWindow) {
+            stage.PutKept(p + 64 * k, keep);
             place = (inside >> 63) != 0 ? Place::Tag : Place::Text;
             pos = 64 * k + 64;
             continue;
           }
-          // Up to the first tag that may matter, which the steps below then read.
-          const int cut = __builtin_ctzll(matter);
-          stage.PutKept(p + 64 * k, ~(inside | gt) & from & ((std::uint64_t{1} << cut) - 1));
-          place = Place::Text;
-          pos = 64 * k + static_cast<std::size_t>(cut);
         }
       }
       if (place == Place::Tag) {

@@ -59,12 +59,21 @@ void PortableBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::u
 
 using KeepFn = std::size_t (*)(const std::uint8_t*, std::uint64_t, std::uint8_t*);
 
-// Every byte is stored; only a kept one moves the end on.
+// Run by run: text between tags leaves few runs in a block. A run that starts 16 bytes or more
+// before the block's end is copied sixteen bytes at a time, storing past its end.
 std::size_t PortableKeep(const std::uint8_t* p, std::uint64_t keep, std::uint8_t* out) {
   std::size_t n = 0;
-  for (int i = 0; i < 64; ++i) {
-    out[n] = p[i];
-    n += (keep >> i) & 1;
+  while (keep != 0) {
+    const auto start = static_cast<unsigned>(__builtin_ctzll(keep));
+    const std::uint64_t gaps = ~(keep >> start);
+    const unsigned length = gaps == 0 ? 64 - start : static_cast<unsigned>(__builtin_ctzll(gaps));
+    if (start + 16 <= 64 && length <= 16) {
+      std::memcpy(out + n, p + start, 16);
+    } else {
+      std::memcpy(out + n, p + start, length);
+    }
+    n += length;
+    keep = start + length >= 64 ? 0 : keep & (~std::uint64_t{0} << (start + length));
   }
   return n;
 }
