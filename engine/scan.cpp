@@ -50,10 +50,35 @@ void PortableMarks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::ui
 using BlocksFn = void (*)(const std::uint8_t*, std::size_t, std::uint8_t, std::uint8_t,
                           std::uint64_t*, std::uint64_t*);
 
+// Bit i of the result is set when byte i of x, read little-endian, is b: a byte that is zero
+// after the XOR is the one byte whose low seven bits do not carry into its top bit.
+inline unsigned EightMarks(std::uint64_t x, std::uint8_t b) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t t = x ^ (0x0101010101010101ULL * b);
+  const std::uint64_t tops = ~(((t & kLow7) + kLow7) | t) & ~kLow7;
+  // Gathers the eight top bits into the top byte, byte 0's lowest.
+  return static_cast<unsigned>(((tops >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
 void PortableBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
                     std::uint64_t* isA, std::uint64_t* isB) {
-  for (std::size_t k = 0; 64 * k < n; ++k) {
-    PortableMarks(p + 64 * k, std::min<std::size_t>(64, n - 64 * k), a, b, isA[k], isB[k]);
+  std::size_t k = 0;
+  for (; 64 * k + 64 <= n; ++k) {
+    std::uint64_t marksA = 0;
+    std::uint64_t marksB = 0;
+    for (unsigned g = 0; g < 8; ++g) {
+      std::uint64_t x = 0;
+      for (unsigned i = 0; i < 8; ++i) {
+        x |= static_cast<std::uint64_t>(p[64 * k + 8 * g + i]) << (8 * i);
+      }
+      marksA |= static_cast<std::uint64_t>(EightMarks(x, a)) << (8 * g);
+      marksB |= static_cast<std::uint64_t>(EightMarks(x, b)) << (8 * g);
+    }
+    isA[k] = marksA;
+    isB[k] = marksB;
+  }
+  if (64 * k < n) {
+    PortableMarks(p + 64 * k, n - 64 * k, a, b, isA[k], isB[k]);
   }
 }
 
