@@ -100,16 +100,19 @@ struct PairClasses {
   std::uint8_t first[256] = {};
   std::uint8_t second[256] = {};
   constexpr PairClasses() {
-    for (const char c : {'H', 'B', 'h', 'b'}) {
-      first[static_cast<std::uint8_t>(c)] = 1;
+    Set(first, "HBhb", 1);
+    Set(first, "TLtl", 2);
+    Set(first, "Pp", 4);
+    Set(second, "Rr", 1);
+    Set(second, "Ii", 2);
+    Set(second, ">", 4);
+  }
+
+ private:
+  static constexpr void Set(std::uint8_t* table, std::string_view bytes, std::uint8_t bit) {
+    for (const char c : bytes) {
+      table[static_cast<std::uint8_t>(c)] = bit;
     }
-    for (const char c : {'T', 'L', 't', 'l'}) {
-      first[static_cast<std::uint8_t>(c)] = 2;
-    }
-    first['P'] = first['p'] = 4;
-    second['R'] = second['r'] = 1;
-    second['I'] = second['i'] = 2;
-    second['>'] = 4;
   }
 };
 constexpr PairClasses kPairClasses;
