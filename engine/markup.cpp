@@ -270,11 +270,13 @@ inline std::size_t NextMark(const std::uint64_t* marks, std::size_t pos) {
 
 }  // namespace
 
-// Each round marks the '<' and '>' of a window of the buffered bytes and walks from mark to
-// mark: text runs are copied whole, a tag that writes nothing is passed over by its first
-// bytes. Only a tag that may write something and does not end inside the window is read on
-// across refills, a byte run at a time. The stage is empty whenever the input may refill, so
-// that what was read before a failing read still reaches the output.
+// Each round marks the '<' and '>' of a window of the buffered bytes. A 64-byte block whose
+// '<' and '>' take turns is done at once: its text is kept by mask, and only its tags that may
+// write something are read. Elsewhere the walk goes from mark to mark, and a tag that writes
+// nothing is passed over by its first bytes. Only a tag that may write something and does not
+// end inside the window is read on across refills, a byte run at a time. The stage is empty
+// whenever the input may refill, so that what was read before a failing read still reaches
+// the output.
 void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
   TagText tag;
   WindowMarks marks;
