@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "engine/passes.h"
 #include "engine/paths.h"
@@ -117,6 +119,39 @@ struct PairClasses {
 };
 constexpr PairClasses kPairClasses;
 
+// kPairClasses by the halves of each byte, for the marking of whole windows: the first byte's
+// classes are HR/BR 1, TI 2, LI 4, P> 8, and the second byte's are those it completes.
+constexpr NibbleClasses MakeClasses(std::initializer_list<std::pair<int, std::uint8_t>> lows,
+                                    std::initializer_list<std::pair<int, std::uint8_t>> highs) {
+  NibbleClasses classes{};
+  for (const auto& [nibble, bits] : lows) {
+    classes.low[nibble] |= bits;
+  }
+  for (const auto& [nibble, bits] : highs) {
+    classes.high[nibble] |= bits;
+  }
+  return classes;
+}
+constexpr NibbleClasses kFirstNibbles =
+    MakeClasses({{0x2, 1}, {0x8, 1}, {0x4, 2}, {0xC, 4}, {0x0, 8}},
+                {{0x4, 1 | 4}, {0x6, 1 | 4}, {0x5, 2 | 8}, {0x7, 2 | 8}});
+constexpr NibbleClasses kSecondNibbles = MakeClasses(
+    {{0x2, 1}, {0x9, 2 | 4}, {0xE, 8}}, {{0x5, 1}, {0x7, 1}, {0x4, 2 | 4}, {0x6, 2 | 4}, {0x3, 8}});
+
+constexpr bool NibblesAgreeWithPairClasses() {
+  for (unsigned a = 0; a < 256; ++a) {
+    for (unsigned b = 0; b < 256; ++b) {
+      const bool byNibbles = (kFirstNibbles.low[a & 15] & kFirstNibbles.high[a >> 4] &
+                              kSecondNibbles.low[b & 15] & kSecondNibbles.high[b >> 4]) != 0;
+      if (byNibbles != ((kPairClasses.first[a] & kPairClasses.second[b]) != 0)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(NibblesAgreeWithPairClasses());
+
 // MayMatter for a tag with six bytes readable at p, without branches on the bytes. Setting
 // bit 5 of each of bytes 2 to 5 folds the letters' cases; the other bytes it changes only make
 // a tag look like a link, which is then judged in full.
@@ -224,6 +259,8 @@ enum class Place { Text, Tag, Title };
 struct WindowMarks {
   std::uint64_t lt[kWords];
   std::uint64_t gt[kWords];
+  // The '<' of whole blocks whose tags may write something, when marked ahead.
+  std::uint64_t named[kWords];
 
   void Mark(const std::uint8_t* p, std::size_t n) {
     MarkBlocks(p, n, '<', '>', lt, gt);
@@ -247,8 +284,9 @@ constexpr std::uint64_t PrefixXor(std::uint64_t x) {
   return x;
 }
 
-// Those '<' marked in lt, of the 64-byte block at p, whose tags may write something; six
-// bytes past each '<' are read.
+// Those '<' marked in lt, of the 64-byte block at p, whose tags may write something, one at a
+// time; six bytes past each '<' are read. With links on, each '<' is looked at here anyway, so
+// the names are not marked ahead then.
 inline std::uint64_t MayMatterMarks(const std::uint8_t* p, std::uint64_t lt, bool showHref) {
   std::uint64_t matter = 0;
   for (; lt != 0; lt &= lt - 1) {
@@ -292,6 +330,8 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
     marks.Mark(p, n);
     // Blocks that end before this are whole, and the tags they open can be judged quickly.
     const std::size_t blocksEnd = ahead.size() < 6 ? 0 : std::min(n, ahead.size() - 6) / 64 * 64;
+    const bool named = !showHref && MarkPairsAfter(p, blocksEnd, marks.lt, kFirstNibbles,
+                                                   kSecondNibbles, marks.named);
     std::size_t pos = 0;
     bool collected = false;
     for (;;) {
@@ -310,7 +350,8 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
         if ((lt & ~inside) == 0 && (gt & inside) == 0) {
           // Text up to each tag that may matter, then that tag, while the tags end in this
           // block; the steps below read a tag that runs past the window.
-          std::uint64_t matter = MayMatterMarks(p + 64 * k, lt, showHref);
+          std::uint64_t matter =
+              named ? marks.named[k] & from : MayMatterMarks(p + 64 * k, lt, showHref);
           std::uint64_t keep = ~(inside | gt) & from;
           bool leftBlock = false;
           bool pastWindow = false;

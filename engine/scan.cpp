@@ -103,6 +103,34 @@ std::size_t PortableKeep(const std::uint8_t* p, std::uint64_t keep, std::uint8_t
   return n;
 }
 
+using PairsFn = bool (*)(const std::uint8_t*, std::size_t, const std::uint64_t*,
+                         const NibbleClasses&, const NibbleClasses&, std::uint64_t*);
+
+bool NoPairs(const std::uint8_t*, std::size_t, const std::uint64_t*, const NibbleClasses&,
+             const NibbleClasses&, std::uint64_t*) {
+  return false;
+}
+
+inline std::uint8_t ClassesOf(const NibbleClasses& classes, std::uint8_t c) {
+  return classes.low[c & 15] & classes.high[c >> 4];
+}
+
+// One start at a time, for a short last block.
+void PortablePairs(const std::uint8_t* p, std::size_t n, const std::uint64_t* starts,
+                   const NibbleClasses& first, const NibbleClasses& second, std::uint64_t* pairs) {
+  for (std::size_t k = 0; 64 * k < n; ++k) {
+    std::uint64_t found = 0;
+    for (std::uint64_t left = starts[k]; left != 0; left &= left - 1) {
+      const int i = __builtin_ctzll(left);
+      const std::uint8_t* const after = p + 64 * k + i + 1;
+      found |= static_cast<std::uint64_t>(
+                   (ClassesOf(first, after[0]) & ClassesOf(second, after[1])) != 0)
+               << i;
+    }
+    pairs[k] = found;
+  }
+}
+
 #if VESKOR_SCAN_X86
 
 // For each 8-bit mask, the indices of its set bits, packed from the low byte up.
@@ -153,6 +181,55 @@ __attribute__((target("avx2"))) std::size_t Avx2Keep(const std::uint8_t* p, std:
     n += lowCount + static_cast<std::size_t>(__builtin_popcount(high));
   }
   return n;
+}
+
+// The classes of 32 bytes at once, each half looked up in its sixteen-entry table.
+__attribute__((target("avx2"))) inline __m256i Avx2Classes(__m256i bytes, __m256i low,
+                                                           __m256i high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
+  const __m256i highs =
+      _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+  return _mm256_and_si256(lows, highs);
+}
+
+// A sixteen-byte table in both halves, as the byte shuffle looks up each half on its own.
+__attribute__((target("avx2"))) inline __m256i Avx2Table(const std::uint8_t* table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// Whole blocks classify all their bytes at once; a short last block goes one start at a time.
+__attribute__((target("avx2"))) bool Avx2Pairs(const std::uint8_t* p, std::size_t n,
+                                               const std::uint64_t* starts,
+                                               const NibbleClasses& first,
+                                               const NibbleClasses& second, std::uint64_t* pairs) {
+  const __m256i firstLow = Avx2Table(first.low);
+  const __m256i firstHigh = Avx2Table(first.high);
+  const __m256i secondLow = Avx2Table(second.low);
+  const __m256i secondHigh = Avx2Table(second.high);
+  std::size_t k = 0;
+  for (; 64 * k + 64 <= n; ++k) {
+    if (starts[k] == 0) {
+      pairs[k] = 0;
+      continue;
+    }
+    std::uint64_t none = 0;
+    for (int h = 0; h < 2; ++h) {
+      const std::uint8_t* const at = p + 64 * k + 32 * h;
+      const __m256i one = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+      const __m256i two = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+      const __m256i shared = _mm256_and_si256(Avx2Classes(one, firstLow, firstHigh),
+                                              Avx2Classes(two, secondLow, secondHigh));
+      const auto empty = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
+      none |= static_cast<std::uint64_t>(empty) << (32 * h);
+    }
+    pairs[k] = starts[k] & ~none;
+  }
+  if (64 * k < n) {
+    PortablePairs(p + 64 * k, n - 64 * k, starts + k, first, second, pairs + k);
+  }
+  return true;
 }
 
 __attribute__((target("sse2"))) inline void Sse2Block(const std::uint8_t* p, __m128i va, __m128i vb,
@@ -321,18 +398,19 @@ struct Scanners {
   MarkFn marks;
   BlocksFn blocks;
   KeepFn keep;
+  PairsFn pairs;
 };
 
 Scanners ScannersOf(ScanLevel level) {
   switch (level) {
 #if VESKOR_SCAN_X86
     case ScanLevel::Avx2:
-      return {Avx2One, Avx2Two, Avx2Marks, Avx2Blocks, Avx2Keep};
+      return {Avx2One, Avx2Two, Avx2Marks, Avx2Blocks, Avx2Keep, Avx2Pairs};
     case ScanLevel::Sse2:
-      return {Sse2One, Sse2Two, Sse2Marks, Sse2Blocks, PortableKeep};
+      return {Sse2One, Sse2Two, Sse2Marks, Sse2Blocks, PortableKeep, NoPairs};
 #endif
     default:
-      return {PortableOne, PortableTwo, PortableMarks, PortableBlocks, PortableKeep};
+      return {PortableOne, PortableTwo, PortableMarks, PortableBlocks, PortableKeep, NoPairs};
   }
 }
 
@@ -356,6 +434,7 @@ std::atomic<ScanTwo> scanTwo{ScannersOf(current).two};
 std::atomic<MarkFn> markBytes{ScannersOf(current).marks};
 std::atomic<BlocksFn> markBlocks{ScannersOf(current).blocks};
 std::atomic<KeepFn> keepBytes{ScannersOf(current).keep};
+std::atomic<PairsFn> markPairs{ScannersOf(current).pairs};
 
 }  // namespace
 
@@ -379,6 +458,7 @@ void SetScanLevel(ScanLevel level) {
   markBytes = ScannersOf(level).marks;
   markBlocks = ScannersOf(level).blocks;
   keepBytes = ScannersOf(level).keep;
+  markPairs = ScannersOf(level).pairs;
 }
 
 const char* ScanLevelName(ScanLevel level) {
@@ -412,6 +492,11 @@ void MarkBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8
 
 std::size_t KeepBytes(const std::uint8_t* p, std::uint64_t keep, std::uint8_t* out) {
   return keepBytes.load(std::memory_order_relaxed)(p, keep, out);
+}
+
+bool MarkPairsAfter(const std::uint8_t* p, std::size_t n, const std::uint64_t* starts,
+                    const NibbleClasses& first, const NibbleClasses& second, std::uint64_t* pairs) {
+  return markPairs.load(std::memory_order_relaxed)(p, n, starts, first, second, pairs);
 }
 
 }  // namespace veskor

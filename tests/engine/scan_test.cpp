@@ -148,6 +148,50 @@ TEST_P(ScanLevelTest, KeepsTheMarkedBytesInOrder) {
   }
 }
 
+TEST_P(ScanLevelTest, PairsAfterTheStartsAsAPlainLoop) {
+  // Classes 1 and 2 by the two halves of a byte; bytes 0x80 and up are in none.
+  NibbleClasses first{};
+  NibbleClasses second{};
+  for (int i = 0; i < 16; ++i) {
+    first.low[i] = static_cast<std::uint8_t>(i % 3);
+    first.high[i] = static_cast<std::uint8_t>(i < 8 ? (i % 2 == 0 ? 1 : 3) : 0);
+    second.low[i] = static_cast<std::uint8_t>(i % 4 == 0 ? 3 : i % 2 + 1);
+    second.high[i] = static_cast<std::uint8_t>(i < 8 ? (i < 4 ? 2 : 1) : 0);
+  }
+  const auto classes = [](const NibbleClasses& c, std::uint8_t b) {
+    return c.low[b & 15] & c.high[b >> 4];
+  };
+  std::mt19937_64 rng(67);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = rng() % 300;
+    // Two bytes past n may be read.
+    std::vector<std::uint8_t> bytes(n + 2);
+    for (std::uint8_t& c : bytes) {
+      c = static_cast<std::uint8_t>(rng());
+    }
+    std::vector<std::uint64_t> starts((n + 63) / 64);
+    for (std::uint64_t& w : starts) {
+      w = rng() & rng();
+    }
+    if (!starts.empty() && n % 64 != 0) {
+      starts.back() &= (std::uint64_t{1} << (n % 64)) - 1;
+    }
+    std::vector<std::uint64_t> pairs(starts.size() + 1, 0x5A5A);
+    const bool marked = MarkPairsAfter(bytes.data(), n, starts.data(), first, second, pairs.data());
+    ASSERT_EQ(marked, GetParam() == ScanLevel::Avx2);
+    if (!marked) {
+      continue;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool start = (starts[i / 64] >> (i % 64)) & 1;
+      const bool expected =
+          start && (classes(first, bytes[i + 1]) & classes(second, bytes[i + 2])) != 0;
+      ASSERT_EQ((pairs[i / 64] >> (i % 64)) & 1, expected ? 1u : 0u) << i << " of " << n;
+    }
+    ASSERT_EQ(pairs.back(), 0x5A5Au) << n;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ScanLevelTest, testing::ValuesIn(AvailableScanLevels()),
                          [](const testing::TestParamInfo<ScanLevel>& info) {
                            return std::string(ScanLevelName(info.param));
