@@ -111,6 +111,8 @@ bool NoPairs(const std::uint8_t*, std::size_t, const std::uint64_t*, const Nibbl
   return false;
 }
 
+#if VESKOR_SCAN_X86
+
 inline std::uint8_t ClassesOf(const NibbleClasses& classes, std::uint8_t c) {
   return classes.low[c & 15] & classes.high[c >> 4];
 }
@@ -130,8 +132,6 @@ void PortablePairs(const std::uint8_t* p, std::size_t n, const std::uint64_t* st
     pairs[k] = found;
   }
 }
-
-#if VESKOR_SCAN_X86
 
 // For each 8-bit mask, the indices of its set bits, packed from the low byte up.
 constexpr std::array<std::uint64_t, 256> KeepShuffles() {
