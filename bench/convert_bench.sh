@@ -87,5 +87,6 @@ echo "against vilistextum on the same 100 MB: vilistextum ${t_vilis}s, veskor-co
 
 peak_large=$( { /usr/bin/time -f %M "$program" -q -f -o "$work/large.TXT" "$work/large.htm"; } 2>&1)
 peak_batch=$( { /usr/bin/time -f %M "$program" -q -f -d "$work/out" "$work"/batch/*.htm; } 2>&1)
-echo "peak memory: large file $peak_large KiB, batch with the default -j $peak_batch KiB" \
-  "(target <= 8 MB)"
+peak_j1=$( { /usr/bin/time -f %M "$program" -q -f -j 1 -d "$work/out" "$work"/batch/*.htm; } 2>&1)
+echo "peak memory: large file $peak_large KiB, batch with the default -j ($cores) $peak_batch KiB" \
+  "(target <= 8 MB), batch with -j 1 $peak_j1 KiB"

@@ -264,6 +264,14 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
                      RunPipeline(source, sink, kind, oem, false);
                      sink.Close();
                    });
+      // The same on the fibers of one thread, as each worker of a batch runs it.
+      RegisterCase("Runner/" + input.name + (oem ? "/Oem:1" : "/Oem:0"), input, 1,
+                   [=, path = input.path, runner = std::make_shared<PipelineRunner>()] {
+                     FileSource source(path);
+                     FileSink sink(out);
+                     runner->Run(source, sink, ConversionPassChain(kind, oem, false));
+                     sink.Close();
+                   });
     }
   }
   RegisterCase("Pass/Html5StripMarkup/Windows1252", dos, 1,

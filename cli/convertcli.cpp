@@ -30,6 +30,7 @@
 #include "engine/fileerror.h"
 #include "engine/html5_encoding.h"
 #include "engine/paths.h"
+#include "engine/pipeline.h"
 #include "engine/version.h"
 
 namespace veskor::cli {
@@ -101,8 +102,8 @@ bool MakeOutputDirectory(const std::string& dir, Reporter& reporter) {
   return true;
 }
 
-ConvertJob PlanJob(const CliOptions& options, const std::string& input) {
-  ConvertJob job{input, {}, options.force};
+ConvertJob PlanJob(const CliOptions& options, std::string input) {
+  ConvertJob job{{}, {}, options.force};
   if (options.outputFile) {
     job.destination = *options.outputFile;
     job.replaceExisting = true;
@@ -115,6 +116,7 @@ ConvertJob PlanJob(const CliOptions& options, const std::string& input) {
       job.destination = ReplaceExtension(job.destination, ".ASC");
     }
   }
+  job.source = std::move(input);
   return job;
 }
 
@@ -122,7 +124,15 @@ ConvertJob PlanJob(const CliOptions& options, const std::string& input) {
 // Two spellings of one directory (a link, "a/../b") then give one key.
 using OutputKey = std::tuple<dev_t, ino_t, std::string>;
 
-std::optional<OutputKey> KeyOf(const std::string& destination) {
+// The directory looked at last: the outputs of a batch are in few directories, mostly one.
+struct LastDirectory {
+  bool looked = false;
+  std::string path;
+  bool found = false;
+  struct stat st {};
+};
+
+std::optional<OutputKey> KeyOf(const std::string& destination, LastDirectory& last) {
   std::error_code ec;
   fs::path path = destination;
   // An output that is a symbolic link stands for the file it points to.
@@ -132,43 +142,57 @@ std::optional<OutputKey> KeyOf(const std::string& destination) {
       path = target;
     }
   }
-  const std::string dir = DirectoryPart(path.string());
-  struct stat st {};
-  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) {
+  std::string dir = DirectoryPart(path.string());
+  if (!last.looked || last.path != dir) {
+    last.found = ::stat(dir.empty() ? "." : dir.c_str(), &last.st) == 0;
+    last.path = std::move(dir);
+    last.looked = true;
+  }
+  if (!last.found) {
     return std::nullopt;
   }
-  return OutputKey{st.st_dev, st.st_ino, FileNamePart(path.string())};
+  return OutputKey{last.st.st_dev, last.st.st_ino, FileNamePart(path.string())};
 }
 
 // Two sources with one output would overwrite each other's result: only the first of them is
 // converted. Marks the others as failed.
 void RefuseSharedOutputs(const std::vector<ConvertJob>& jobs, std::vector<char>& failed,
                          Reporter& reporter) {
-  std::map<OutputKey, std::size_t> firstByKey;
+  // The keys sorted with their job's place: a batch of many files needs one small entry each.
+  std::vector<std::pair<OutputKey, std::size_t>> byKey;
+  byKey.reserve(jobs.size());
   std::map<fs::path, std::size_t> firstByPath;
+  std::vector<std::size_t> first(jobs.size(), SIZE_MAX);
+  LastDirectory last;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].destination == kStdStream) {
       continue;
     }
-    std::optional<std::size_t> first;
-    if (const std::optional<OutputKey> key = KeyOf(jobs[i].destination)) {
-      const auto [it, inserted] = firstByKey.emplace(*key, i);
-      if (!inserted) {
-        first = it->second;
-      }
+    if (std::optional<OutputKey> key = KeyOf(jobs[i].destination, last)) {
+      byKey.emplace_back(std::move(*key), i);
     } else {
       // No directory to look at: that output fails by itself; its text still counts.
       std::error_code ec;
       const fs::path path = fs::absolute(jobs[i].destination, ec).lexically_normal();
       const auto [it, inserted] = firstByPath.emplace(path, i);
       if (!inserted) {
-        first = it->second;
+        first[i] = it->second;
       }
     }
-    if (first) {
+  }
+  std::sort(byKey.begin(), byKey.end());
+  for (std::size_t k = 1; k < byKey.size(); ++k) {
+    const std::size_t g = k - 1;
+    if (byKey[k].first == byKey[g].first) {
+      first[byKey[k].second] =
+          first[byKey[g].second] != SIZE_MAX ? first[byKey[g].second] : byKey[g].second;
+    }
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (first[i] != SIZE_MAX) {
       reporter.FileMessage(jobs[i].source, "not converted: " + QuotedName(jobs[i].destination) +
                                                " is already the output of " +
-                                               QuotedName(jobs[*first].source));
+                                               QuotedName(jobs[first[i]].source));
       failed[i] = 1;
     }
   }
@@ -277,9 +301,16 @@ unsigned WorkerCount(unsigned requested, std::size_t jobCount) {
 void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const ConvertSettings& settings,
              std::vector<char>& failed, RunContext& run, std::atomic<std::size_t>& done) {
   std::atomic<std::size_t> next{0};
+  // One file alone runs its passes side by side; in a batch each worker runs the passes of its
+  // file on its own thread, its buffers kept from file to file, and the files give the overlap.
+  const bool batch = jobs.size() > 1;
   auto work = [&] {
+    std::optional<PipelineRunner> runner;
+    if (batch) {
+      runner.emplace();
+    }
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      if (!failed[i] && !ConvertFile(jobs[i], settings, run)) {
+      if (!failed[i] && !ConvertFile(jobs[i], settings, run, runner ? &*runner : nullptr)) {
         failed[i] = 1;
       }
       ++done;
@@ -299,9 +330,11 @@ void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const Conver
 
 }  // namespace
 
-int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutFd,
-                  std::ostream& err, bool errIsTerminal) {
-  const ParsedCommandLine parsed = ParseCommandLine(args);
+int RunConvertCli(std::vector<std::string> args, int stdinFd, int stdoutFd, std::ostream& err,
+                  bool errIsTerminal) {
+  ParsedCommandLine parsed = ParseCommandLine(args);
+  // The parsed options hold what is needed: the room goes to the jobs of a large batch.
+  args = {};
   Reporter reporter(err, parsed.options.quiet);
   if (!parsed.error.empty()) {
     reporter.Message(parsed.error + " (try --help)");
@@ -318,20 +351,24 @@ int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutF
     return kExitFailed;
   }
 
-  std::vector<std::string> inputs = options.inputs;
+  // Each name is held once, in its job: a batch of many files stays small.
+  std::vector<std::string> inputs = std::move(parsed.options.inputs);
+  const std::size_t named = inputs.size();
   if (options.filesFrom && !ReadFileList(options, stdinFd, inputs, reporter)) {
     return kExitFailed;
   }
   std::vector<ConvertJob> jobs;
+  jobs.reserve(inputs.size());
   std::vector<char> failed(inputs.size(), 0);
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    jobs.push_back(PlanJob(options, inputs[i]));
     // In a list "-" is a name like any other, not standard input.
-    if (options.filesFrom && i >= options.inputs.size() && inputs[i] == kStdStream) {
+    if (options.filesFrom && i >= named && inputs[i] == kStdStream) {
       reporter.FileMessage(inputs[i], "standard input cannot be named in a list (use ./-)");
       failed[i] = 1;
     }
+    jobs.push_back(PlanJob(options, std::move(inputs[i])));
   }
+  inputs = {};
   RefuseSharedOutputs(jobs, failed, reporter);
   const ConvertSettings settings{
       .oem = options.oem,

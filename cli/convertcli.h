@@ -16,7 +16,7 @@ inline constexpr int kExitUsage = 2;
 // errIsTerminal a progress line on long runs. Returns the exit status: kExitConverted when
 // every file converted, kExitFailed when any failed, kExitUsage for a command line that cannot
 // be used.
-int RunConvertCli(const std::vector<std::string>& args, int stdinFd, int stdoutFd,
-                  std::ostream& err, bool errIsTerminal = false);
+int RunConvertCli(std::vector<std::string> args, int stdinFd, int stdoutFd, std::ostream& err,
+                  bool errIsTerminal = false);
 
 }  // namespace veskor::cli

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -62,8 +62,6 @@ std::string RunContext::NewWorkFile(const std::string& suffix) {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kStdinName = "standard input";
 constexpr const char* kStdoutName = "standard output";
 
@@ -82,6 +80,26 @@ class CountingSource final : public ByteSource {
   ByteSource& source_;
   std::atomic<std::uint64_t>& count_;
 };
+
+// A file read from its start without moving its offset, so that the passes read it from the
+// start after the line-end check without a seek.
+class HeadOfFile final : public ByteSource {
+ public:
+  HeadOfFile(int fd, const std::string& name) : fd_(fd), name_(name) {}
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override {
+    const std::size_t n = ReadSomeAt(fd_, buf, max, offset_, name_);
+    offset_ += static_cast<off_t>(n);
+    return n;
+  }
+
+ private:
+  int fd_;
+  const std::string& name_;
+  off_t offset_ = 0;
+};
+
+// The line-end check of a file reads this much at a time: a first line is short, as a rule.
+constexpr std::size_t kProbeSize = 4096;
 
 // The first bytes of a stream, kept as the line-end check reads them so that the conversion
 // can read them again: in memory up to a bound, then in a work file; no more than the limit.
@@ -157,8 +175,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 class FileConversion {
  public:
-  FileConversion(const ConvertJob& job, const ConvertSettings& settings, RunContext& run)
-      : job_(job), settings_(settings), run_(run), reporter_(run.Messages()) {}
+  FileConversion(const ConvertJob& job, const ConvertSettings& settings, RunContext& run,
+                 PipelineRunner* runner)
+      : job_(job), settings_(settings), run_(run), reporter_(run.Messages()), runner_(runner) {}
 
   bool Run() {
     bool converted = false;
@@ -202,7 +221,7 @@ class FileConversion {
         return false;
       }
       stream = !S_ISREG(st.st_mode);
-      if (!CheckDestination()) {
+      if (!CheckDestination(&st)) {
         return false;
       }
       opened = FileDescriptor(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -211,7 +230,7 @@ class FileConversion {
       }
       fd = opened.Get();
       modeCap_ = st.st_mode & 07777;
-    } else if (!CheckDestination()) {
+    } else if (!CheckDestination(nullptr)) {
       return false;
     }
 
@@ -226,11 +245,10 @@ class FileConversion {
       kind = ClassifyLineEnds(probe);
       source = &head->Everything();
     } else {
-      PassInput probe(in);
+      HeadOfFile start(fd, job_.source);
+      std::array<std::uint8_t, kProbeSize> buffer;
+      PassInput probe(start, buffer);
       kind = ClassifyLineEnds(probe);
-      if (::lseek(fd, 0, SEEK_SET) != 0) {
-        ThrowFileError(job_.source, errno);
-      }
     }
     if (kind == "bad") {
       reporter_.Warning(SourceName(),
@@ -256,7 +274,7 @@ class FileConversion {
     }
     if (ToStdout()) {
       DescriptorSink out(settings_.stdoutFd, kStdoutName);
-      RunPipeline(passesSource, out, chain);
+      RunPasses(passesSource, out, chain);
       return true;
     }
     // Opened before the conversion, so that a destination that cannot be written is refused
@@ -266,7 +284,7 @@ class FileConversion {
       ConvertIntoWorkFileFirst(passesSource, chain);
     } else {
       ReplacementSink out(*output_);
-      RunPipeline(passesSource, out, chain);
+      RunPasses(passesSource, out, chain);
     }
     if (!output_->Commit()) {
       ReportExisting();
@@ -309,6 +327,14 @@ class FileConversion {
                      SourceName(), reporter_);
   }
 
+  void RunPasses(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain) {
+    if (runner_ != nullptr) {
+      runner_->Run(source, sink, chain);
+    } else {
+      RunPipeline(source, sink, chain);
+    }
+  }
+
   // The replacement of the destination, its new file tracked so that a signal removes it.
   void OpenOutput() {
     ReplaceOptions options;
@@ -331,7 +357,7 @@ class FileConversion {
       ~Remove() { ::unlink(path.c_str()); }
     } remove{result};
     FileSink sink(result);
-    RunPipeline(source, sink, chain);
+    RunPasses(source, sink, chain);
     sink.Close();
     struct stat st {};
     if (::stat(result.c_str(), &st) == 0) {
@@ -344,16 +370,19 @@ class FileConversion {
     }
   }
 
-  // The refusals of the Convert command before anything is read or written.
-  bool CheckDestination() {
+  // The refusals of the Convert command before anything is read or written; source is the
+  // source file's status, null for standard input. The destination is looked at once.
+  bool CheckDestination(const struct stat* source) {
     if (ToStdout()) {
       return true;
     }
     const std::string& destination = job_.destination;
-    std::error_code ec;
+    struct stat st {};
+    const bool exists = ::stat(destination.c_str(), &st) == 0;
+    struct stat in {};
     if (SameTextIgnoringCase(destination, job_.source) ||
-        (!FromStdin() && fs::equivalent(destination, job_.source, ec)) ||
-        (FromStdin() && StdinIsFile(destination))) {
+        (exists && source != nullptr && SameFile(*source, st)) ||
+        (exists && source == nullptr && ::fstat(settings_.stdinFd, &in) == 0 && SameFile(in, st))) {
       reporter_.FileMessage(SourceName(), "Can't convert to file with same name!");
       return false;
     }
@@ -362,25 +391,16 @@ class FileConversion {
       reporter_.FileMessage(SourceName(), FileErrorText(ENAMETOOLONG));
       return false;
     }
-    const fs::file_status status = fs::status(destination, ec);
-    if (fs::is_directory(status)) {
+    if (exists && S_ISDIR(st.st_mode)) {
       reporter_.FileMessage(destination, "is a directory, not a file to write");
       return false;
     }
     // A device or a pipe is written into, not replaced.
-    if (fs::is_regular_file(status) && !job_.replaceExisting) {
+    if (exists && S_ISREG(st.st_mode) && !job_.replaceExisting) {
       ReportExisting();
       return false;
     }
     return true;
-  }
-
-  // Standard input reads the very file that is to be replaced.
-  bool StdinIsFile(const std::string& path) const {
-    struct stat in {};
-    struct stat out {};
-    return ::fstat(settings_.stdinFd, &in) == 0 && ::stat(path.c_str(), &out) == 0 &&
-           SameFile(in, out);
   }
 
   void ReportExisting() {
@@ -408,12 +428,14 @@ class FileConversion {
   // A converted file is never readable by more users than its source.
   mode_t modeCap_ = 07777;
   std::optional<FileReplacement> output_;
+  PipelineRunner* runner_;
 };
 
 }  // namespace
 
-bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run) {
-  return FileConversion(job, settings, run).Run();
+bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run,
+                 PipelineRunner* runner) {
+  return FileConversion(job, settings, run, runner).Run();
 }
 
 }  // namespace veskor::cli

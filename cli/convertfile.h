@@ -9,6 +9,7 @@
 
 #include "cli/reporter.h"
 #include "engine/html5_encoding.h"
+#include "engine/pipeline.h"
 #include "engine/workdir.h"
 
 namespace veskor::cli {
@@ -62,6 +63,9 @@ class RunContext {
 // Convert command does (or with the --html5 passes), its passes joined in memory. The result
 // is put in place by a FileReplacement (engine/safefile.h), capped at the source's mode. Each
 // problem becomes one message naming the file. True when the output was written.
-bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run);
+// With a runner every pass runs on the calling thread, through the runner's buffers (a worker
+// of a batch); without one a long source runs its passes side by side on threads.
+bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run,
+                 PipelineRunner* runner = nullptr);
 
 }  // namespace veskor::cli

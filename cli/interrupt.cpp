@@ -21,6 +21,7 @@ CleanupList& CleanupList::Instance() {
 void CleanupList::Track(const std::string& path, bool directory) {
   // A file written in place, or a device, is nothing of ours to remove.
   if (!path.empty()) {
+    const std::lock_guard lock(mutex_);
     entries_.push_back({path, directory});
   }
 }
@@ -35,6 +36,7 @@ void CleanupList::Untrack(const std::string& path) {
 }
 
 void CleanupList::RemoveAllAndHold() {
+  making_.lock();
   mutex_.lock();
   for (const Entry& entry : entries_) {
     std::error_code ec;

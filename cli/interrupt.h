@@ -3,13 +3,15 @@
 #pragma once
 
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 namespace veskor::cli {
 
-// The files and directories this run is making. A file is made and tracked while the list is
-// held, so that an interruption either sees it or finds it not yet made.
+// The files and directories this run is making. A file is made and tracked while the making is
+// held open, so that an interruption either sees it or finds it not yet made; the workers of a
+// batch make their files side by side.
 class CleanupList {
  public:
   static CleanupList& Instance();
@@ -17,7 +19,7 @@ class CleanupList {
   // Runs make() with the list held; make() returns the path it created, which is tracked.
   template <typename Make>
   void MakeTracked(Make&& make, bool directory) {
-    const std::lock_guard lock(mutex_);
+    const std::shared_lock making(making_);
     Track(make(), directory);
   }
   // A tracked path that is gone, or has taken its final name.
@@ -30,6 +32,8 @@ class CleanupList {
  private:
   void Track(const std::string& path, bool directory);
 
+  // Held shared while files are made, and for good by the removal.
+  std::shared_mutex making_;
   std::mutex mutex_;
   struct Entry {
     std::string path;

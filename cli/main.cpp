@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/convertcli.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   veskor::cli::ReopenClosedStandardStreams();
   errIsTerminal = ::isatty(STDERR_FILENO) == 1;
   veskor::cli::HandleInterruptions(ClearProgressLine);
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return veskor::cli::RunConvertCli(args, STDIN_FILENO, STDOUT_FILENO, std::cerr, errIsTerminal);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return veskor::cli::RunConvertCli(std::move(args), STDIN_FILENO, STDOUT_FILENO, std::cerr,
+                                    errIsTerminal);
 }

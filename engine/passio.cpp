@@ -7,9 +7,15 @@ namespace veskor {
 
 PassInput::PassInput(ByteSource& source, std::size_t bufferSize)
     : source_(&source),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(bufferSize, 1))),
+      owned_(std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(bufferSize, 1))),
+      buffer_(owned_.get()),
       capacity_(std::max<std::size_t>(bufferSize, 1)),
-      data_(buffer_.get()) {}
+      data_(buffer_) {}
+
+PassInput::PassInput(ByteSource& source, std::span<std::uint8_t> buffer)
+    : source_(&source), buffer_(buffer.data()), capacity_(buffer.size()), data_(buffer_) {}
+
+PassInput::PassInput(LendingSource& source) : lender_(&source) {}
 
 PassInput::PassInput(std::span<const std::uint8_t> bytes)
     : data_(bytes.data()), end_(bytes.size()), stop_(IndexOf(bytes, kCtrlZ)), exhausted_(true) {}
@@ -24,7 +30,13 @@ bool PassInput::Fill() {
   pos_ = 0;
   stop_ = 0;
   ++fills_;
-  end_ = source_->Read(buffer_.get(), capacity_);
+  if (lender_ != nullptr) {
+    const std::span<const std::uint8_t> lent = lender_->Lend();
+    data_ = lent.data();
+    end_ = lent.size();
+  } else {
+    end_ = source_->Read(buffer_, capacity_);
+  }
   if (end_ == 0) {
     exhausted_ = true;
     return false;
@@ -77,8 +89,12 @@ PassInput::LineChunk PassInput::ReadLine(std::uint8_t* buf, std::size_t capacity
 
 PassOutput::PassOutput(ByteSink& sink, std::size_t bufferSize)
     : sink_(sink),
-      buffer_(std::make_unique<std::uint8_t[]>(std::max<std::size_t>(bufferSize, 2))),
+      owned_(std::make_unique<std::uint8_t[]>(std::max<std::size_t>(bufferSize, 2))),
+      buffer_(owned_.get()),
       capacity_(std::max<std::size_t>(bufferSize, 2)) {}
+
+PassOutput::PassOutput(ByteSink& sink, std::span<std::uint8_t> buffer)
+    : sink_(sink), buffer_(buffer.data()), capacity_(buffer.size()) {}
 
 void PassOutput::WriteFlushing(const std::uint8_t* data, std::size_t n) {
   while (n > 0) {
@@ -86,7 +102,7 @@ void PassOutput::WriteFlushing(const std::uint8_t* data, std::size_t n) {
       Flush();
     }
     const std::size_t take = std::min(n, capacity_ - used_);
-    std::memcpy(buffer_.get() + used_, data, take);
+    std::memcpy(buffer_ + used_, data, take);
     used_ += take;
     data += take;
     n -= take;
@@ -105,7 +121,7 @@ void PassOutput::Flush() {
   const std::size_t n = used_;
   // Emptied first, so a failed write is not retried by a later flush on the way out.
   used_ = 0;
-  sink_.Write(buffer_.get(), n);
+  sink_.Write(buffer_, n);
 }
 
 }  // namespace veskor

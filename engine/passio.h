@@ -30,9 +30,21 @@ inline std::size_t IndexOfEither(std::span<const std::uint8_t> bytes, std::uint8
   return ScanForEither(bytes, a, b);
 }
 
+// A source whose bytes are read where they are: each Lend gives the next of them, which stay
+// valid until the next call; an empty span is the end. Errors throw.
+class LendingSource {
+ public:
+  virtual ~LendingSource() = default;
+  virtual std::span<const std::uint8_t> Lend() = 0;
+};
+
 class PassInput {
  public:
   explicit PassInput(ByteSource& source, std::size_t bufferSize = kPassBufferSize);
+  // Reads source through the caller's buffer, which outlives the reader: nothing is allocated.
+  PassInput(ByteSource& source, std::span<std::uint8_t> buffer);
+  // Reads the bytes that source lends, in place, with no buffer of its own.
+  explicit PassInput(LendingSource& source);
   // Reads bytes the caller holds, in place, with no buffer of its own.
   explicit PassInput(std::span<const std::uint8_t> bytes);
 
@@ -69,7 +81,9 @@ class PassInput {
   std::uint8_t ReadCharRefilling();
 
   ByteSource* source_ = nullptr;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  LendingSource* lender_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> owned_;
+  std::uint8_t* buffer_ = nullptr;
   std::size_t capacity_ = 0;
   // The bytes being read: the buffer, or the caller's bytes.
   const std::uint8_t* data_ = nullptr;
@@ -84,6 +98,8 @@ class PassInput {
 class PassOutput {
  public:
   explicit PassOutput(ByteSink& sink, std::size_t bufferSize = kPassBufferSize);
+  // Writes through the caller's buffer of at least 2 bytes, which outlives the writer.
+  PassOutput(ByteSink& sink, std::span<std::uint8_t> buffer);
 
   void WriteChar(std::uint8_t c) {
     if (used_ == capacity_) {
@@ -97,7 +113,7 @@ class PassOutput {
   }
   void Write(const std::uint8_t* data, std::size_t n) {
     if (n <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, data, n);
+      std::memcpy(buffer_ + used_, data, n);
       used_ += n;
       return;
     }
@@ -112,7 +128,8 @@ class PassOutput {
  private:
   void WriteFlushing(const std::uint8_t* data, std::size_t n);
   ByteSink& sink_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::unique_ptr<std::uint8_t[]> owned_;
+  std::uint8_t* buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,24 @@
 
 namespace veskor {
 
-// A source that fits in this many bytes is converted pass after pass in memory; a longer one
-// runs its passes side by side on threads joined by small bounded buffers.
+// A source that fits in this many bytes is converted on the calling thread (PipelineRunner); a
+// longer one runs its passes side by side on threads joined by small bounded buffers.
 inline constexpr std::size_t kPipelineWholeBound = 64 * 1024;
+// The buffers of a PipelineRunner: small enough that all of them stay in the processor's cache.
+inline constexpr std::size_t kRunnerBufferSize = 16 * 1024;
+// The stack of each of its fibers; only the pages touched take memory. The address sanitizer's
+// frames are much larger.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kRunnerStackSize = 1024 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr std::size_t kRunnerStackSize = 1024 * 1024;
+#else
+inline constexpr std::size_t kRunnerStackSize = 256 * 1024;
+#endif
+#else
+inline constexpr std::size_t kRunnerStackSize = 256 * 1024;
+#endif
 
 // Bytes held by the caller, handed out in order.
 class SpanSource final : public ByteSource {
@@ -51,6 +67,37 @@ class ChainedSource final : public ByteSource {
 
 // One pass of a chain, from the bytes before it to the next pass.
 using PipelinePass = std::function<void(PassInput&, PassOutput&)>;
+
+// Runs chains on the calling thread, each pass on a fiber of its own (engine/fiber.h): a pass
+// that needs bytes switches to the pass before it, which fills one buffer and switches back.
+// The fibers' stacks and the buffers are made at the first run and kept for the next, so a
+// worker that converts many files keeps one runner and allocates nothing per file. One run
+// at a time.
+class PipelineRunner {
+ public:
+  explicit PipelineRunner(std::size_t bufferSize = kRunnerBufferSize);
+  ~PipelineRunner();
+  PipelineRunner(const PipelineRunner&) = delete;
+  PipelineRunner& operator=(const PipelineRunner&) = delete;
+
+  // As RunPipeline, for a source of any length. A pass that stops reading (at a 0x1A) or fails
+  // stops the passes before it; the first error is raised, and the bytes already written to
+  // sink stay there.
+  void Run(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain);
+  // The deepest use of any of its fibers' stacks so far, in bytes.
+  std::size_t DeepestStackUse() const;
+
+ private:
+  struct Stage;
+  class Pipe;
+  static void RunStage(void* stage);
+
+  std::size_t bufferSize_;
+  std::vector<std::unique_ptr<Stage>> stages_;
+  std::vector<std::unique_ptr<Pipe>> pipes_;
+  std::unique_ptr<std::uint8_t[]> buffers_;
+  std::size_t buffersFor_ = 0;
+};
 
 // Runs chain from source into sink, the first pass reading source; an empty chain runs
 // nothing. The first error of a pass is raised; bytes already written to the sink stay there.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
@@ -24,6 +25,14 @@ constexpr int kMaxLinks = 40;
 // Room in a 255-byte file name for the dot and the suffix of the new file's name.
 constexpr std::size_t kNameKept = 200;
 constexpr int kNameAttempts = 100;
+
+// The numbers in the names of new files. A random device made per file costs more than the
+// file's conversion on a fast disk: the generator is seeded once per thread. O_EXCL makes a
+// name that is taken already, or guessed, harmless.
+std::uint32_t NextNameNumber() {
+  thread_local std::mt19937 generator{std::random_device{}()};
+  return static_cast<std::uint32_t>(generator());
+}
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -173,6 +182,18 @@ std::size_t ReadSome(int fd, void* buf, std::size_t max, const std::string& name
   }
 }
 
+std::size_t ReadSomeAt(int fd, void* buf, std::size_t max, off_t offset, const std::string& name) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, buf, max, offset);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR) {
+      ThrowFileError(name, errno);
+    }
+  }
+}
+
 bool ReadAll(int fd, std::string& into, std::size_t limit, const std::string& name) {
   char buf[8192];
   std::size_t total = 0;
@@ -282,10 +303,9 @@ int FileReplacement::OpenNewFile(const struct stat* old) {
   }
   const std::string prefix = DirectoryOf(target_) + "." +
                              CutText(FileNamePart(target_, PathStyle::Posix), kNameKept) + ".";
-  std::random_device random;
   for (int attempt = 0; attempt < kNameAttempts && !fd_.IsOpen(); ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(NextNameNumber()));
     const std::string path = prefix + suffix + "~";
     // O_EXCL with the mode asked for: the system applies the umask (and a default ACL) as for
     // any new file, where mkstemp would leave it private to the owner.

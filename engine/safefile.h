@@ -67,6 +67,8 @@ class FileDescriptor {
 // One read of up to max bytes, repeated when a signal interrupts it; 0 only at the end.
 // Throws FileError naming name.
 std::size_t ReadSome(int fd, void* buf, std::size_t max, const std::string& name);
+// As ReadSome, at offset, leaving the descriptor's own offset where it is.
+std::size_t ReadSomeAt(int fd, void* buf, std::size_t max, off_t offset, const std::string& name);
 
 // Reads to the end into into (appending). Returns false, having read limit bytes and one more,
 // when there are more than limit bytes. Throws FileError naming name.

@@ -1,6 +1,7 @@
 // The whole conversion through the in-memory pipeline over any bytes, against the chain of the
 // byte-at-a-time reference passes. The first input byte picks the line-end kind, the options,
-// in memory or on threads, and the scan level; the second the size of each read.
+// fibers or threads, and the scan level; the second the size of each read and whether the
+// fibers are those of a runner kept from input to input with buffers of three bytes.
 #include <vector>
 
 #include "engine/oem.h"
@@ -18,15 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* kind = kKinds[(data[0] & 0x03) % 3];
   const bool oem = (data[0] & 0x04) != 0;
   const bool showHref = (data[0] & 0x08) != 0;
-  // A bound of 0 holds nothing back: every pass runs on its own thread.
-  const std::size_t bound = (data[0] & 0x10) != 0 ? 0 : kPipelineWholeBound;
+  const bool onThreads = (data[0] & 0x10) != 0;
+  const bool keptRunner = (data[1] & 0x80) != 0;
   const std::vector<ScanLevel>& levels = AvailableScanLevels();
   SetScanLevel(levels[(data[0] >> 5) % levels.size()]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  test::ViewSource source(bytes, static_cast<std::size_t>(data[1]) + 1);
+  test::ViewSource source(bytes, static_cast<std::size_t>(data[1] & 0x7F) + 1);
   test::MemorySink sink;
-  RunPipeline(source, sink, kind, oem, showHref, bound);
+  if (keptRunner && !onThreads) {
+    static PipelineRunner runner(3);
+    runner.Run(source, sink, ConversionPassChain(kind, oem, showHref));
+  } else {
+    // A bound of 0 holds nothing back: every pass runs on its own thread.
+    RunPipeline(source, sink, kind, oem, showHref, onThreads ? 0 : kPipelineWholeBound);
+  }
 
   std::string expected =
       std::string(kind) == "unix" ? reference::ConvertUnixToDos(bytes) : std::string(bytes);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build/fuzz and runs all of them at once for
-# SECONDS seconds each (default 60). Corpora grow in build/fuzz/corpus/<target>; a failing
-# input lands in build/fuzz/artifacts. Exits non-zero when any target found a fault.
-# Usage: fuzz/run.sh [SECONDS]
+# Builds the libFuzzer targets with clang in build/fuzz and runs all of them (or the TARGETs
+# named) at once for SECONDS seconds each (default 60). Corpora grow in
+# build/fuzz/corpus/<target>; a failing input lands in build/fuzz/artifacts. Exits non-zero when any target found a fault.
+# Usage: fuzz/run.sh [SECONDS [TARGET...]]   (e.g. fuzz/run.sh 600 pipeline_fuzz)
 set -euo pipefail
 
 seconds=${1:-60}
@@ -11,6 +11,9 @@ build=$root/build/fuzz
 "$root/scripts/deps.sh" clang libclang-rt-14-dev  # clang, libFuzzer and the sanitizer runtimes
 targets=(strip_markup_fuzz decode_charrefs_fuzz classify_line_ends_fuzz unix_to_dos_fuzz oem_fuzz
   html5_strip_markup_fuzz html5_decode_refs_fuzz pipeline_fuzz)
+if [ $# -gt 1 ]; then
+  targets=("${@:2}")
+fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVESKOR_FUZZ=ON -DVESKOR_GUI=OFF -DVESKOR_TESTS=OFF -DVESKOR_BENCH=OFF >/dev/null

@@ -11,8 +11,4 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESKOR_SANITIZE=ON 
 cmake --build build/asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# A failing case runs once more before it counts: one window-manager case
-# (MainFormWmTest.MinimisedWindowComesBackWholeAfterRestarts) still fails now and then on a loaded
-# machine, because a window restored from the minimised state can come back framed twice (see the
-# README). Its first failure is printed all the same.
-ctest --test-dir build/asan --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+ctest --test-dir build/asan --output-on-failure -j "$(nproc)" "$@"

@@ -96,9 +96,9 @@ class NormalBounds : public QObject {
 // A window that has not been shown has no frame yet, so its stored outer bounds cannot become
 // inner ones; and a window shown minimised before it has a frame comes up misplaced, or not
 // minimised at all, under some window managers (openbox among them). So such a window is shown
-// in normal state, takes its bounds once it is on the screen and framed, and only then is
-// minimised. Without this a window restored before it is shown creeps by its frame at every
-// start.
+// in normal state, takes its bounds once it is on the screen and framed (again when the frame
+// comes only later), and only then is minimised. Without this a window restored before it is shown
+// creeps by its frame at every start.
 class PlaceOnceShown : public QObject {
  public:
   static constexpr const char* kName = "veskorPlaceOnceShown";
@@ -114,47 +114,100 @@ class PlaceOnceShown : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &form_ && event->type() == QEvent::Show && form_.windowHandle()) {
+    QWindow* window = form_.windowHandle();
+    const QEvent::Type type = event->type();
+    if (!applied_ && watched == &form_ && type == QEvent::Show && window) {
       // The show event comes before the window is mapped: it maps in normal state.
       if (minimise_) {
         form_.setWindowState(form_.windowState() & ~Qt::WindowMinimized);
       }
       form_.removeEventFilter(this);
-      form_.windowHandle()->installEventFilter(this);
-    } else if (watched == form_.windowHandle() && event->type() == QEvent::Expose &&
-               form_.windowHandle()->isExposed()) {
-      // A window manager maps a window only once it has framed it.
-      watched->removeEventFilter(this);
-      deleteLater();
+      window->installEventFilter(this);
+    } else if (!applied_ && watched == window && type == QEvent::Expose && window->isExposed()) {
+      // A window manager mostly maps a window once it has framed it.
+      window->removeEventFilter(this);
       Apply();
+      if (minimise_) {
+        form_.setWindowState(form_.windowState() | Qt::WindowMinimized);
+      }
+      if (!Frame().isNull()) {
+        deleteLater();
+      } else {
+        // Not framed yet (a window manager that frames a window after mapping it, or one that
+        // starts later): the bounds follow the frame when it comes.
+        form_.installEventFilter(this);
+        window->installEventFilter(this);
+      }
+    } else if (applied_ &&
+               ((watched == &form_ && (type == QEvent::Move || type == QEvent::Resize)) ||
+                (watched == window && type == QEvent::Expose)) &&
+               !Frame().isNull()) {
+      // Before the frame came the user could neither move nor resize the window; a window that
+      // changed its size meanwhile was resized by the program, and keeps that size.
+      Finish();
+      if (form_.size() == *applied_) {
+        Apply();
+      }
     }
     return false;
   }
 
  private:
+  QMargins Frame() const { return form_.windowHandle()->frameMargins(); }
+
+  // Outer bounds become inner ones by the frame the window system reports now.
   void Apply() {
-    const QRect frame = form_.frameGeometry();
-    const QRect inner = form_.geometry();
-    const QSize innerSize = size_.value_or(frame.size()) - (frame.size() - inner.size());
+    const QMargins frame = Frame();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect outer(form_.geometry().topLeft() - QPoint(frame.left(), frame.top()),
+                      form_.size() + frameSize);
+    const QSize innerSize = size_.value_or(outer.size()) - frameSize;
     if (topLeft_) {
-      form_.setGeometry(QRect(*topLeft_ + (inner.topLeft() - frame.topLeft()), innerSize));
+      form_.setGeometry(QRect(*topLeft_ + QPoint(frame.left(), frame.top()), innerSize));
     } else if (size_) {
       form_.resize(innerSize);
     }
+    applied_ = form_.size();
     if (topLeft_ || size_) {
       NormalBounds::Of(form_).SetBounds(
-          QRect(topLeft_.value_or(frame.topLeft()), size_.value_or(frame.size())));
+          QRect(topLeft_.value_or(outer.topLeft()), size_.value_or(outer.size())));
     }
-    if (minimise_) {
-      form_.setWindowState(form_.windowState() | Qt::WindowMinimized);
+  }
+
+  void Finish() {
+    form_.removeEventFilter(this);
+    if (QWindow* window = form_.windowHandle()) {
+      window->removeEventFilter(this);
     }
+    deleteLater();
   }
 
   QWidget& form_;
   std::optional<QPoint> topLeft_;
   std::optional<QSize> size_;
   bool minimise_;
+  // The inner size the window was given.
+  std::optional<QSize> applied_;
 };
+
+// Minimises a window that is not shown yet, once it has its bounds. Leaving the minimised state
+// maps the native window at once (as PlaceOnceShown does at the showing), and so does a change of
+// a minimised native window's bounds, both ahead of the bounds set while the window was hidden: a
+// window manager then frames the window at its old bounds and applies the new ones only after the
+// placement, and the window comes back framed twice. So the native window takes the form's bounds
+// while it is not minimised.
+void MinimiseUnshown(QWidget& form) {
+  QWindow* window = form.windowHandle();
+  if (window && !(form.windowState() & Qt::WindowMinimized) &&
+      window->geometry() != form.geometry()) {
+    if (form.testAttribute(Qt::WA_Moved)) {
+      window->setGeometry(form.geometry());
+    } else {
+      window->resize(form.size());
+    }
+  }
+  form.setWindowState(Qt::WindowMinimized);
+}
 
 // The squared distance from point to the nearest point of area.
 qint64 DistanceSquared(const QRect& area, QPoint point) {
@@ -233,8 +286,14 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   if (items.Contains(TRestoreItem::state)) {
     switch (Cut16(ini.ReadInteger(section_, prefix + "_WindowState", 0))) {
       case kMinimised:
-        form.setWindowState(Qt::WindowMinimized);
         minimiseOnceShown = !form.isVisible();
+        if (minimiseOnceShown) {
+          // Minimised once it has its bounds, below. Its native window is made now: a frame the
+          // window system gives before the showing counts in those bounds.
+          form.winId();
+        } else {
+          form.setWindowState(Qt::WindowMinimized);
+        }
         break;
       case kNormal:
         form.setWindowState(Qt::WindowNoState);
@@ -276,6 +335,7 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   // place it.
   if (!placed && !sized) {
     if (minimiseOnceShown) {
+      MinimiseUnshown(form);
       new PlaceOnceShown(form, std::nullopt, std::nullopt, true);
     }
     return;
@@ -302,6 +362,9 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
     } else {
       form.resize(innerWidth, innerHeight);
     }
+    if (minimiseOnceShown) {
+      MinimiseUnshown(form);
+    }
     return;
   }
   // Not framed yet: the outer bounds stand for the inner ones until the frame is known.
@@ -310,6 +373,9 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   }
   if (sized) {
     form.resize(width, height);
+  }
+  if (minimiseOnceShown) {
+    MinimiseUnshown(form);
   }
   new PlaceOnceShown(form, placed ? std::optional(QPoint(left, top)) : std::nullopt,
                      sized ? std::optional(QSize(width, height)) : std::nullopt, minimiseOnceShown);

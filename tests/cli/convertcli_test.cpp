@@ -460,6 +460,29 @@ TEST_F(ConvertCliTest, SourcesSharingAnOutputNameAreConvertedOnce) {
   EXPECT_EQ(ReadFileBytes(dir.File("out/PAGE.TXT")), ConvertedByEngine(kDosPage, false, false));
 }
 
+// The refusals come in the order of the sources, each naming the first source of that output,
+// whatever the order of the outputs' names.
+TEST_F(ConvertCliTest, EverySourceSharingAnOutputNamesTheFirstOfThem) {
+  Write("c/page.htm", kDosPage);
+  Write("zz.htm", kDosPage);
+  Write("a/page.htm", kUnixPage);
+  Write("b/page.htm", kUnixPage);
+  Write("a/zz.htm", kUnixPage);
+  const Outcome outcome =
+      Run({"-d", "out", "c/page.htm", "zz.htm", "a/page.htm", "b/page.htm", "a/zz.htm"});
+  EXPECT_EQ(outcome.status, kExitFailed);
+  EXPECT_EQ(outcome.err,
+            "veskor-convert: a/page.htm: not converted: out/PAGE.TXT is already the output of "
+            "c/page.htm\n"
+            "veskor-convert: b/page.htm: not converted: out/PAGE.TXT is already the output of "
+            "c/page.htm\n"
+            "veskor-convert: a/zz.htm: not converted: out/ZZ.TXT is already the output of "
+            "zz.htm\n"
+            "veskor-convert: 2 converted, 3 failed\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("out/PAGE.TXT")), ConvertedByEngine(kDosPage, false, false));
+  EXPECT_EQ(ReadFileBytes(dir.File("out/ZZ.TXT")), ConvertedByEngine(kDosPage, false, false));
+}
+
 TEST_F(ConvertCliTest, DerivedNameTooLongForAPathIsRefused) {
   // A source without extension whose path is just short enough: ".TXT" would be cut off.
   std::string deep = dir.Path();

@@ -107,6 +107,9 @@ TEST(Html5PipelineTest, SameBytesAsTheChainThroughWorkFiles) {
       {"ends late", large + "\x1A" + small, TextEncoding::Windows1252, 0},
       {"empty", "", TextEncoding::Utf8, 0},
   };
+  // As a batch worker runs them: one runner for every source, small buffers among them.
+  PipelineRunner runner;
+  PipelineRunner tinyBuffers(5);
   for (const Source& source : sources) {
     for (const char* kind : {"dos", "unix", "bad"}) {
       for (const bool oem : {false, true}) {
@@ -118,6 +121,14 @@ TEST(Html5PipelineTest, SameBytesAsTheChainThroughWorkFiles) {
             SCOPED_TRACE(std::string(source.what) + ", " + kind + (oem ? ", oem" : "") +
                          (links ? ", links" : "") + ", chunk " + std::to_string(chunk));
             EXPECT_TRUE(ThroughPipeline(source.bytes, kind, settings, chunk) == expected);
+          }
+          for (PipelineRunner* r : {&runner, &tinyBuffers}) {
+            SCOPED_TRACE(std::string(source.what) + ", " + kind + (oem ? ", oem" : "") +
+                         (links ? ", links" : "") + (r == &runner ? ", runner" : ", tiny buffers"));
+            test::MemorySource in(source.bytes, 4093);
+            test::MemorySink out;
+            r->Run(in, out, Html5PassChain(kind, settings));
+            EXPECT_TRUE(out.Bytes() == expected);
           }
         }
       }

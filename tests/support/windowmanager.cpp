@@ -72,6 +72,11 @@ bool ManagerAnnounced(const std::string& display) {
   return text.find("window id") != std::string::npos;
 }
 
+WindowManagerDisplay*& CurrentDisplay() {
+  static WindowManagerDisplay* display = nullptr;
+  return display;
+}
+
 }  // namespace
 
 WindowManagerDisplay::WindowManagerDisplay(int width, int height) {
@@ -79,12 +84,33 @@ WindowManagerDisplay::WindowManagerDisplay(int width, int height) {
   if (!Running()) {
     Stop(openbox_);
     Stop(xvfb_);
+  } else if (CurrentDisplay() == nullptr) {
+    CurrentDisplay() = this;
   }
 }
 
 WindowManagerDisplay::~WindowManagerDisplay() {
+  if (CurrentDisplay() == this) {
+    CurrentDisplay() = nullptr;
+  }
   Stop(openbox_);
   Stop(xvfb_);
+}
+
+WindowManagerDisplay* WindowManagerDisplay::Current() {
+  return CurrentDisplay();
+}
+
+void WindowManagerDisplay::StopManager() {
+  Stop(openbox_);
+  // So that a new one is seen to take over only once it has.
+  const pid_t xprop =
+      Spawn({"xprop", "-display", name_, "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"}, -1);
+  ::waitpid(xprop, nullptr, 0);
+}
+
+bool WindowManagerDisplay::StartManager() {
+  return openbox_ > 0 || RunManager().empty();
 }
 
 void WindowManagerDisplay::Start(int width, int height) {
@@ -121,19 +147,24 @@ void WindowManagerDisplay::Start(int width, int height) {
   name_ = ":" + number.substr(0, number.find('\n'));
 
   ::setenv("DISPLAY", name_.c_str(), 1);
+  error_ = RunManager();
+}
+
+// Starts openbox on the display and waits until it manages the screen; why not, or empty.
+std::string WindowManagerDisplay::RunManager() {
+  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   openbox_ = Spawn({"openbox", "--sm-disable"}, -1);
   while (!ManagerAnnounced(name_)) {
     if (Exited(openbox_)) {
       openbox_ = -1;
-      error_ = "openbox did not start on " + name_ + " (is the openbox package installed?)";
-      return;
+      return "openbox did not start on " + name_ + " (is the openbox package installed?)";
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      error_ = "openbox did not take over " + name_ + " in time (is xprop from x11-utils there?)";
-      return;
+      return "openbox did not take over " + name_ + " in time (is xprop from x11-utils there?)";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  return "";
 }
 
 std::string& WindowManagerUnavailable() {

@@ -23,8 +23,17 @@ class WindowManagerDisplay {
   // The display's name, such as ":123".
   const std::string& Name() const { return name_; }
 
+  // The running display of this program (the one its main started), or nullptr.
+  static WindowManagerDisplay* Current();
+  // Ends the window manager: the windows on the display lose their frames.
+  void StopManager();
+  // Starts a window manager again, which frames the windows already on the display; false when
+  // it did not take over.
+  bool StartManager();
+
  private:
   void Start(int width, int height);
+  std::string RunManager();
 
   pid_t xvfb_ = -1;
   pid_t openbox_ = -1;

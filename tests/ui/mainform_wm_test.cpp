@@ -208,6 +208,65 @@ TEST_F(MainFormWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
   EXPECT_TRUE(Available().contains(form->frameGeometry()));
 }
 
+// Leaving the minimised state maps a window at once. The window system must have the restored
+// bounds by then: a window manager that frames the window at its old bounds applies the restored
+// ones later, over the placement (the window came back framed twice, now and then, on a busy
+// machine).
+TEST_F(MainFormWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  const QRect stored(300, 200, 600, 420);
+  WriteFileBytes(IniFileName(),
+                 "[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=420\nTMainForm_Top=200\n"
+                 "TMainForm_Left=300\nTMainForm_WindowState=1\n");
+  form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+  dialogs.window = form.get();
+  ASSERT_TRUE(form->isMinimized());
+  // Unframed, the outer bounds stand for the inner ones.
+  EXPECT_TRUE(WaitUntil([&] { return ServerGeometry(*form) == stored; }));
+  EXPECT_EQ(ServerGeometry(*form), stored);
+
+  form->show();
+  ASSERT_TRUE(WaitUntil([&] { return ManagedState(*form) == "Iconic"; }))
+      << "the window manager shows the window as " << ManagedState(*form);
+  form->showNormal();
+  EXPECT_TRUE(WaitUntil([&] {
+    return ManagedState(*form) == "Normal" && Framed(*form) && form->frameGeometry() == stored &&
+           ServerGeometry(*form) == form->geometry();
+  }));
+  EXPECT_EQ(form->frameGeometry(), stored);
+}
+
+TEST_F(MainFormWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  test::WindowManagerDisplay* display = test::WindowManagerDisplay::Current();
+  ASSERT_NE(display, nullptr);
+  const QRect stored(300, 200, 600, 420);
+  WriteFileBytes(IniFileName(),
+                 "[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=420\nTMainForm_Top=200\n"
+                 "TMainForm_Left=300\nTMainForm_WindowState=2\n");
+  // The window is on the screen before any window manager frames it.
+  display->StopManager();
+  const struct Restart {
+    ~Restart() { display->StartManager(); }
+    test::WindowManagerDisplay* display;
+  } restart{display};
+  form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+  dialogs.window = form.get();
+  form->show();
+  ASSERT_TRUE(WaitUntil([&] {
+    return form->windowHandle()->isExposed() && ServerGeometry(*form) == form->geometry();
+  }));
+  EXPECT_EQ(form->geometry(), stored) << "unframed, the outer bounds are the window's own";
+
+  ASSERT_TRUE(display->StartManager());
+  EXPECT_TRUE(WaitUntil([&] {
+    return Framed(*form) && form->frameGeometry() == stored &&
+           ServerGeometry(*form) == form->geometry();
+  }));
+  EXPECT_EQ(form->frameGeometry(), stored);
+  EXPECT_EQ(ServerGeometry(*form), form->geometry());
+}
+
 TEST_F(MainFormWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   const QRect area = Available();
