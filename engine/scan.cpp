@@ -1,7 +1,9 @@
 #include "engine/scan.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -45,17 +47,193 @@ void PortableMarks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::ui
   }
 }
 
+using BlocksFn = void (*)(const std::uint8_t*, std::size_t, std::uint8_t, std::uint8_t,
+                          std::uint64_t*, std::uint64_t*);
+
+// Bit i of the result is set when byte i of x, read little-endian, is b: a byte that is zero
+// after the XOR is the one byte whose low seven bits do not carry into its top bit.
+inline unsigned EightMarks(std::uint64_t x, std::uint8_t b) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t t = x ^ (0x0101010101010101ULL * b);
+  const std::uint64_t tops = ~(((t & kLow7) + kLow7) | t) & ~kLow7;
+  // Gathers the eight top bits into the top byte, byte 0's lowest.
+  return static_cast<unsigned>(((tops >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+void PortableBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
+                    std::uint64_t* isA, std::uint64_t* isB) {
+  std::size_t k = 0;
+  for (; 64 * k + 64 <= n; ++k) {
+    std::uint64_t marksA = 0;
+    std::uint64_t marksB = 0;
+    for (unsigned g = 0; g < 8; ++g) {
+      std::uint64_t x = 0;
+      for (unsigned i = 0; i < 8; ++i) {
+        x |= static_cast<std::uint64_t>(p[64 * k + 8 * g + i]) << (8 * i);
+      }
+      marksA |= static_cast<std::uint64_t>(EightMarks(x, a)) << (8 * g);
+      marksB |= static_cast<std::uint64_t>(EightMarks(x, b)) << (8 * g);
+    }
+    isA[k] = marksA;
+    isB[k] = marksB;
+  }
+  if (64 * k < n) {
+    PortableMarks(p + 64 * k, n - 64 * k, a, b, isA[k], isB[k]);
+  }
+}
+
+using KeepFn = std::size_t (*)(const std::uint8_t*, std::uint64_t, std::uint8_t*);
+
+// Run by run: text between tags leaves few runs in a block. A run that starts 16 bytes or more
+// before the block's end is copied sixteen bytes at a time, storing past its end.
+std::size_t PortableKeep(const std::uint8_t* p, std::uint64_t keep, std::uint8_t* out) {
+  std::size_t n = 0;
+  while (keep != 0) {
+    const auto start = static_cast<unsigned>(__builtin_ctzll(keep));
+    const std::uint64_t gaps = ~(keep >> start);
+    const unsigned length = gaps == 0 ? 64 - start : static_cast<unsigned>(__builtin_ctzll(gaps));
+    if (start + 16 <= 64 && length <= 16) {
+      std::memcpy(out + n, p + start, 16);
+    } else {
+      std::memcpy(out + n, p + start, length);
+    }
+    n += length;
+    keep = start + length >= 64 ? 0 : keep & (~std::uint64_t{0} << (start + length));
+  }
+  return n;
+}
+
+using PairsFn = bool (*)(const std::uint8_t*, std::size_t, const std::uint64_t*,
+                         const NibbleClasses&, const NibbleClasses&, std::uint64_t*);
+
+bool NoPairs(const std::uint8_t*, std::size_t, const std::uint64_t*, const NibbleClasses&,
+             const NibbleClasses&, std::uint64_t*) {
+  return false;
+}
+
 #if VESKOR_SCAN_X86
 
-__attribute__((target("sse2"))) void Sse2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
-                                               std::uint8_t b, std::uint64_t& isA,
-                                               std::uint64_t& isB) {
-  if (n < 64) {
-    PortableMarks(p, n, a, b, isA, isB);
-    return;
+inline std::uint8_t ClassesOf(const NibbleClasses& classes, std::uint8_t c) {
+  return classes.low[c & 15] & classes.high[c >> 4];
+}
+
+// One start at a time, for a short last block.
+void PortablePairs(const std::uint8_t* p, std::size_t n, const std::uint64_t* starts,
+                   const NibbleClasses& first, const NibbleClasses& second, std::uint64_t* pairs) {
+  for (std::size_t k = 0; 64 * k < n; ++k) {
+    std::uint64_t found = 0;
+    for (std::uint64_t left = starts[k]; left != 0; left &= left - 1) {
+      const int i = __builtin_ctzll(left);
+      const std::uint8_t* const after = p + 64 * k + i + 1;
+      found |= static_cast<std::uint64_t>(
+                   (ClassesOf(first, after[0]) & ClassesOf(second, after[1])) != 0)
+               << i;
+    }
+    pairs[k] = found;
   }
-  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+}
+
+// For each 8-bit mask, the indices of its set bits, packed from the low byte up.
+constexpr std::array<std::uint64_t, 256> KeepShuffles() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned at = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((m >> i) & 1) {
+        table[m] |= static_cast<std::uint64_t>(i) << (8 * at++);
+      }
+    }
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> kKeepShuffles = KeepShuffles();
+
+// For each count k of bytes kept from the first eight, the byte order that closes the gap
+// between those and the bytes kept from the second eight, which stand at 8.
+constexpr std::array<std::array<std::uint8_t, 16>, 9> CloseGaps() {
+  std::array<std::array<std::uint8_t, 16>, 9> table{};
+  for (unsigned k = 0; k <= 8; ++k) {
+    for (unsigned i = 0; i < 16; ++i) {
+      table[k][i] = static_cast<std::uint8_t>(i < k ? i : std::min(i + 8 - k, 15u));
+    }
+  }
+  return table;
+}
+constexpr std::array<std::array<std::uint8_t, 16>, 9> kCloseGaps = CloseGaps();
+
+// Sixteen bytes at a time, gathered by two byte shuffles (SSSE3, which every AVX2 processor
+// has): each half packed by its own order, then the gap between the halves closed.
+__attribute__((target("avx2"))) std::size_t Avx2Keep(const std::uint8_t* p, std::uint64_t keep,
+                                                     std::uint8_t* out) {
+  std::size_t n = 0;
+  for (int g = 0; g < 4; ++g) {
+    const auto low = static_cast<unsigned>((keep >> (16 * g)) & 0xFF);
+    const auto high = static_cast<unsigned>((keep >> (16 * g + 8)) & 0xFF);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g));
+    const __m128i order =
+        _mm_set_epi64x(static_cast<long long>(kKeepShuffles[high] + 0x0808080808080808ULL),
+                       static_cast<long long>(kKeepShuffles[low]));
+    const auto lowCount = static_cast<unsigned>(__builtin_popcount(low));
+    const __m128i close =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kCloseGaps[lowCount].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                     _mm_shuffle_epi8(_mm_shuffle_epi8(bytes, order), close));
+    n += lowCount + static_cast<std::size_t>(__builtin_popcount(high));
+  }
+  return n;
+}
+
+// The classes of 32 bytes at once, each half looked up in its sixteen-entry table.
+__attribute__((target("avx2"))) inline __m256i Avx2Classes(__m256i bytes, __m256i low,
+                                                           __m256i high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
+  const __m256i highs =
+      _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+  return _mm256_and_si256(lows, highs);
+}
+
+// A sixteen-byte table in both halves, as the byte shuffle looks up each half on its own.
+__attribute__((target("avx2"))) inline __m256i Avx2Table(const std::uint8_t* table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// Whole blocks classify all their bytes at once; a short last block goes one start at a time.
+__attribute__((target("avx2"))) bool Avx2Pairs(const std::uint8_t* p, std::size_t n,
+                                               const std::uint64_t* starts,
+                                               const NibbleClasses& first,
+                                               const NibbleClasses& second, std::uint64_t* pairs) {
+  const __m256i firstLow = Avx2Table(first.low);
+  const __m256i firstHigh = Avx2Table(first.high);
+  const __m256i secondLow = Avx2Table(second.low);
+  const __m256i secondHigh = Avx2Table(second.high);
+  std::size_t k = 0;
+  for (; 64 * k + 64 <= n; ++k) {
+    if (starts[k] == 0) {
+      pairs[k] = 0;
+      continue;
+    }
+    std::uint64_t none = 0;
+    for (int h = 0; h < 2; ++h) {
+      const std::uint8_t* const at = p + 64 * k + 32 * h;
+      const __m256i one = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+      const __m256i two = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+      const __m256i shared = _mm256_and_si256(Avx2Classes(one, firstLow, firstHigh),
+                                              Avx2Classes(two, secondLow, secondHigh));
+      const auto empty = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
+      none |= static_cast<std::uint64_t>(empty) << (32 * h);
+    }
+    pairs[k] = starts[k] & ~none;
+  }
+  if (64 * k < n) {
+    PortablePairs(p + 64 * k, n - 64 * k, starts + k, first, second, pairs + k);
+  }
+  return true;
+}
+
+__attribute__((target("sse2"))) inline void Sse2Block(const std::uint8_t* p, __m128i va, __m128i vb,
+                                                      std::uint64_t& isA, std::uint64_t& isB) {
   isA = 0;
   isB = 0;
   for (int k = 0; k < 4; ++k) {
@@ -69,15 +247,8 @@ __attribute__((target("sse2"))) void Sse2Marks(const std::uint8_t* p, std::size_
   }
 }
 
-__attribute__((target("avx2"))) void Avx2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
-                                               std::uint8_t b, std::uint64_t& isA,
-                                               std::uint64_t& isB) {
-  if (n < 64) {
-    PortableMarks(p, n, a, b, isA, isB);
-    return;
-  }
-  const __m256i va = _mm256_set1_epi8(static_cast<char>(a));
-  const __m256i vb = _mm256_set1_epi8(static_cast<char>(b));
+__attribute__((target("avx2"))) inline void Avx2Block(const std::uint8_t* p, __m256i va, __m256i vb,
+                                                      std::uint64_t& isA, std::uint64_t& isB) {
   const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
   const auto a0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c0, va)));
@@ -86,6 +257,27 @@ __attribute__((target("avx2"))) void Avx2Marks(const std::uint8_t* p, std::size_
   const auto b1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c1, vb)));
   isA = (static_cast<std::uint64_t>(a1) << 32) | a0;
   isB = (static_cast<std::uint64_t>(b1) << 32) | b0;
+}
+
+__attribute__((target("sse2"))) void Sse2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
+                                               std::uint8_t b, std::uint64_t& isA,
+                                               std::uint64_t& isB) {
+  if (n < 64) {
+    PortableMarks(p, n, a, b, isA, isB);
+    return;
+  }
+  Sse2Block(p, _mm_set1_epi8(static_cast<char>(a)), _mm_set1_epi8(static_cast<char>(b)), isA, isB);
+}
+
+__attribute__((target("avx2"))) void Avx2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
+                                               std::uint8_t b, std::uint64_t& isA,
+                                               std::uint64_t& isB) {
+  if (n < 64) {
+    PortableMarks(p, n, a, b, isA, isB);
+    return;
+  }
+  Avx2Block(p, _mm256_set1_epi8(static_cast<char>(a)), _mm256_set1_epi8(static_cast<char>(b)), isA,
+            isB);
 }
 
 __attribute__((target("sse2"))) std::size_t Sse2Two(const std::uint8_t* p, std::size_t n,
@@ -159,24 +351,66 @@ __attribute__((target("avx2"))) std::size_t Avx2One(const std::uint8_t* p, std::
   return Avx2Two(p, n, b, b);
 }
 
+// A last block shorter than 64 bytes is marked from a padded copy, its marks cut to n bits.
+__attribute__((target("sse2"))) void Sse2Blocks(const std::uint8_t* p, std::size_t n,
+                                                std::uint8_t a, std::uint8_t b, std::uint64_t* isA,
+                                                std::uint64_t* isB) {
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  std::size_t k = 0;
+  for (; 64 * k + 64 <= n; ++k) {
+    Sse2Block(p + 64 * k, va, vb, isA[k], isB[k]);
+  }
+  if (64 * k < n) {
+    std::uint8_t block[64] = {};
+    const std::size_t rest = n - 64 * k;
+    std::memcpy(block, p + 64 * k, rest);
+    Sse2Block(block, va, vb, isA[k], isB[k]);
+    isA[k] &= (std::uint64_t{1} << rest) - 1;
+    isB[k] &= (std::uint64_t{1} << rest) - 1;
+  }
+}
+
+__attribute__((target("avx2"))) void Avx2Blocks(const std::uint8_t* p, std::size_t n,
+                                                std::uint8_t a, std::uint8_t b, std::uint64_t* isA,
+                                                std::uint64_t* isB) {
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(a));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(b));
+  std::size_t k = 0;
+  for (; 64 * k + 64 <= n; ++k) {
+    Avx2Block(p + 64 * k, va, vb, isA[k], isB[k]);
+  }
+  if (64 * k < n) {
+    std::uint8_t block[64] = {};
+    const std::size_t rest = n - 64 * k;
+    std::memcpy(block, p + 64 * k, rest);
+    Avx2Block(block, va, vb, isA[k], isB[k]);
+    isA[k] &= (std::uint64_t{1} << rest) - 1;
+    isB[k] &= (std::uint64_t{1} << rest) - 1;
+  }
+}
+
 #endif
 
 struct Scanners {
   ScanOne one;
   ScanTwo two;
   MarkFn marks;
+  BlocksFn blocks;
+  KeepFn keep;
+  PairsFn pairs;
 };
 
 Scanners ScannersOf(ScanLevel level) {
   switch (level) {
 #if VESKOR_SCAN_X86
     case ScanLevel::Avx2:
-      return {Avx2One, Avx2Two, Avx2Marks};
+      return {Avx2One, Avx2Two, Avx2Marks, Avx2Blocks, Avx2Keep, Avx2Pairs};
     case ScanLevel::Sse2:
-      return {Sse2One, Sse2Two, Sse2Marks};
+      return {Sse2One, Sse2Two, Sse2Marks, Sse2Blocks, PortableKeep, NoPairs};
 #endif
     default:
-      return {PortableOne, PortableTwo, PortableMarks};
+      return {PortableOne, PortableTwo, PortableMarks, PortableBlocks, PortableKeep, NoPairs};
   }
 }
 
@@ -198,6 +432,9 @@ std::atomic<ScanLevel> current{AvailableScanLevels().back()};
 std::atomic<ScanOne> scanOne{ScannersOf(current).one};
 std::atomic<ScanTwo> scanTwo{ScannersOf(current).two};
 std::atomic<MarkFn> markBytes{ScannersOf(current).marks};
+std::atomic<BlocksFn> markBlocks{ScannersOf(current).blocks};
+std::atomic<KeepFn> keepBytes{ScannersOf(current).keep};
+std::atomic<PairsFn> markPairs{ScannersOf(current).pairs};
 
 }  // namespace
 
@@ -219,6 +456,9 @@ void SetScanLevel(ScanLevel level) {
   scanOne = ScannersOf(level).one;
   scanTwo = ScannersOf(level).two;
   markBytes = ScannersOf(level).marks;
+  markBlocks = ScannersOf(level).blocks;
+  keepBytes = ScannersOf(level).keep;
+  markPairs = ScannersOf(level).pairs;
 }
 
 const char* ScanLevelName(ScanLevel level) {
@@ -243,6 +483,20 @@ std::size_t ScanForEither(std::span<const std::uint8_t> bytes, std::uint8_t a, s
 void MarkBytes(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
                std::uint64_t& isA, std::uint64_t& isB) {
   markBytes.load(std::memory_order_relaxed)(p, n, a, b, isA, isB);
+}
+
+void MarkBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
+                std::uint64_t* isA, std::uint64_t* isB) {
+  markBlocks.load(std::memory_order_relaxed)(p, n, a, b, isA, isB);
+}
+
+std::size_t KeepBytes(const std::uint8_t* p, std::uint64_t keep, std::uint8_t* out) {
+  return keepBytes.load(std::memory_order_relaxed)(p, keep, out);
+}
+
+bool MarkPairsAfter(const std::uint8_t* p, std::size_t n, const std::uint64_t* starts,
+                    const NibbleClasses& first, const NibbleClasses& second, std::uint64_t* pairs) {
+  return markPairs.load(std::memory_order_relaxed)(p, n, starts, first, second, pairs);
 }
 
 }  // namespace veskor

@@ -30,5 +30,26 @@ std::size_t ScanForEither(std::span<const std::uint8_t> bytes, std::uint8_t a, s
 // and no bit at or past n is set.
 void MarkBytes(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
                std::uint64_t& isA, std::uint64_t& isB);
+// MarkBytes for each 64-byte block of the n bytes at p: isA[k] and isB[k] mark p[64k] to
+// p[64k + 63], for the (n + 63) / 64 blocks; no bit at or past n is set.
+void MarkBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
+                std::uint64_t* isA, std::uint64_t* isB);
+
+// Classes of bytes told by their two halves: byte c is in the classes low[c & 15] & high[c >> 4].
+struct NibbleClasses {
+  std::uint8_t low[16];
+  std::uint8_t high[16];
+};
+
+// For each 64-byte block k of the n bytes at p, those bits i of starts[k] for which the two
+// bytes after p[64k + i] are in classes of first and of second that share a bit. Reads up to
+// two bytes past n. Only the AVX2 level marks pairs, classifying whole blocks at once; the
+// others return false and mark nothing, as looking at each start on its own is faster there.
+bool MarkPairsAfter(const std::uint8_t* p, std::size_t n, const std::uint64_t* starts,
+                    const NibbleClasses& first, const NibbleClasses& second, std::uint64_t* pairs);
+
+// Copies those of the 64 bytes at p whose bits are set in keep to out, in their order, and
+// returns how many; any of the 64 bytes at out may be written.
+std::size_t KeepBytes(const std::uint8_t* p, std::uint64_t keep, std::uint8_t* out);
 
 }  // namespace veskor

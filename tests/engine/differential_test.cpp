@@ -98,6 +98,113 @@ TEST(Differential, StripMarkup) {
   }
 }
 
+// StripMarkup judges 64-byte blocks at once, looks a few bytes past each '<', and works a
+// window of the buffer at a time: every kind of piece at every offset near those edges, fed
+// through buffers and reads that split it at every point.
+TEST(Differential, StripMarkupAtEveryOffsetOfBlocksWindowsAndRefills) {
+  static const std::vector<std::string> pieces = {"<P>",
+                                                  "<br>",
+                                                  "<Li>",
+                                                  "<hr size=2>",
+                                                  "<HR>",
+                                                  "<TITLE>T</title>x",
+                                                  "<title>",
+                                                  "<a href=\"x.htm\">",
+                                                  "<A HREF=\"#t\">",
+                                                  "<b>",
+                                                  "</b>",
+                                                  "<!-- c -->",
+                                                  "a > b",
+                                                  "<a title='<'>",
+                                                  "<",
+                                                  ">",
+                                                  "<p",
+                                                  "<P\x1A>",
+                                                  "x\x1A<b>",
+                                                  "<>",
+                                                  "<<>>",
+                                                  "<hR",
+                                                  "<a hre",
+                                                  "<a href"};
+  struct Feed {
+    std::size_t chunk;
+    std::size_t buffer;
+  };
+  // Where the piece starts, and how the input is fed: around the first blocks through buffers
+  // and reads of every kind, around the end of a 4 KiB buffer, and around the end of an 8 KiB
+  // window of a whole buffer.
+  struct Stretch {
+    std::size_t first;
+    std::size_t last;
+    std::vector<Feed> feeds;
+  };
+  const std::vector<Stretch> stretches = {
+      {0, 140, {{SIZE_MAX, kPassBufferSize}, {7, 100}, {64, 64}, {1, 1}}},
+      {4096 - 72, 4096 + 8, {{SIZE_MAX, 4096}}},
+      {8192 - 72, 8192 + 8, {{SIZE_MAX, kPassBufferSize}}}};
+  const ScanLevel best = CurrentScanLevel();
+  for (const std::string& piece : pieces) {
+    for (const Stretch& stretch : stretches) {
+      for (std::size_t at = stretch.first; at <= stretch.last; ++at) {
+        // Text with tags in turn before the piece, so that blocks are judged whole up to it;
+        // at odd offsets the last of those tags is cut, and the piece stands inside it.
+        std::string input;
+        while (input.size() + 12 <= at) {
+          input += at % 2 == 0 ? "ab<i>cd</i> " : "text  <u>x</u";
+        }
+        input.resize(at, 'z');
+        input += piece + "tail<b>bold</b> <P>end";
+        for (const bool showHref : {false, true}) {
+          const auto pass = [showHref](PassInput& in, PassOutput& out) {
+            StripMarkup(in, out, showHref);
+          };
+          const std::string expected = reference::StripMarkup(input, showHref);
+          for (const ScanLevel level : AvailableScanLevels()) {
+            SetScanLevel(level);
+            for (const Feed& feed : stretch.feeds) {
+              ASSERT_EQ(test::Printable(test::RunPass(pass, input, feed.chunk, feed.buffer)),
+                        test::Printable(expected))
+                  << test::Printable(piece) << " at " << at << " chunk " << feed.chunk << " buffer "
+                  << feed.buffer << " links " << showHref << " scan " << ScanLevelName(level);
+            }
+          }
+        }
+      }
+    }
+  }
+  SetScanLevel(best);
+}
+
+// Tags longer than the kept text, than a block and than a window, ending at every offset
+// around a block's end.
+TEST(Differential, StripMarkupLongTagsAcrossBlocksAndWindows) {
+  const ScanLevel best = CurrentScanLevel();
+  for (const ScanLevel level : AvailableScanLevels()) {
+    SetScanLevel(level);
+    for (const bool showHref : {false, true}) {
+      const auto pass = [showHref](PassInput& in, PassOutput& out) {
+        StripMarkup(in, out, showHref);
+      };
+      for (const std::string head : {"<a href=\"", "<hr ", "<b ", "<title "}) {
+        for (const std::size_t length : {250u, 260u, 8190u, 8300u}) {
+          for (std::size_t shift = 0; shift < 70; shift += 3) {
+            const std::string input = std::string(shift, 'x') + head + std::string(length, 'y') +
+                                      "\">after<p>" + std::string(shift, 'w');
+            const std::string expected = reference::StripMarkup(input, showHref);
+            for (const std::size_t buffer :
+                 {std::size_t{100}, std::size_t{4096}, kPassBufferSize}) {
+              ASSERT_EQ(test::RunPass(pass, input, SIZE_MAX, buffer), expected)
+                  << head << " length " << length << " shift " << shift << " buffer " << buffer
+                  << " links " << showHref << " scan " << ScanLevelName(level);
+            }
+          }
+        }
+      }
+    }
+  }
+  SetScanLevel(best);
+}
+
 TEST(Differential, DecodeCharRefs) {
   ExpectSameAsReference(
       "DecodeCharRefs", [](PassInput& in, PassOutput& out) { DecodeCharRefs(in, out); },
