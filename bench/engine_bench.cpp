@@ -304,7 +304,8 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
     return std::make_pair(Input{file.name + "-memory", file.path, file.bytes},
                           std::make_shared<const std::vector<std::uint8_t>>(ReadWhole(file.path)));
   };
-  const std::vector<std::pair<Input, Held>> held = {hold(stripped), hold(unix), hold(decoded)};
+  const std::vector<std::pair<Input, Held>> held = {hold(stripped), hold(unix), hold(decoded),
+                                                    hold(dos)};
   for (const auto& [input, bytes] : held) {
     Configure(benchmark::RegisterBenchmark(
         ("Baseline/Memory/" + input.name).c_str(), [input, bytes](benchmark::State& state) {
@@ -336,6 +337,12 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
         at(held[1].second, [](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); }));
     RegisterCase("Pass/ConvertToOem" + scan, held[2].first, 1,
                  at(held[2].second, [](PassInput& in, PassOutput& out) { ConvertToOem(in, out); }));
+    for (const bool showHref : {false, true}) {
+      RegisterCase("Pass/StripMarkup/ShowHref:" + std::to_string(int{showHref}) + scan,
+                   held[3].first, 1, at(held[3].second, [showHref](PassInput& in, PassOutput& out) {
+                     StripMarkup(in, out, showHref);
+                   }));
+    }
   }
   // The whole conversion with its passes joined in memory: read once, written once, so it is
   // held to a single copy.
