@@ -7,14 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VESKOR_FIBER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESKOR_FIBER_ASAN 1
-#endif
-#endif
-
 #if defined(VESKOR_FIBER_ASAN)
 #include <sanitizer/common_interface_defs.h>
 #endif

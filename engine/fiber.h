@@ -9,6 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// Defined where the address sanitizer is built in: its switches need telling, and its frames
+// need deeper stacks.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESKOR_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESKOR_FIBER_ASAN 1
+#endif
+#endif
+
 #if !defined(__x86_64__)
 #include <ucontext.h>
 #endif

@@ -430,9 +430,9 @@ void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelineP
     const std::size_t end = held + IndexOf({head.data() + held, n}, kCtrlZ);
     if (n == 0 || end < held + n) {
       head.resize(end);
-      SpanSource held(head);
+      SpanSource whole(head);
       PipelineRunner runner;
-      runner.Run(held, sink, chain);
+      runner.Run(whole, sink, chain);
       return;
     }
     held += n;

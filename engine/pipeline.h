@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/bytestream.h"
+#include "engine/fiber.h"
 #include "engine/passio.h"
 
 namespace veskor {
@@ -22,14 +23,8 @@ inline constexpr std::size_t kPipelineWholeBound = 64 * 1024;
 inline constexpr std::size_t kRunnerBufferSize = 16 * 1024;
 // The stack of each of its fibers; only the pages touched take memory. The address sanitizer's
 // frames are much larger.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VESKOR_FIBER_ASAN)
 inline constexpr std::size_t kRunnerStackSize = 1024 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr std::size_t kRunnerStackSize = 1024 * 1024;
-#else
-inline constexpr std::size_t kRunnerStackSize = 256 * 1024;
-#endif
 #else
 inline constexpr std::size_t kRunnerStackSize = 256 * 1024;
 #endif

@@ -34,9 +34,6 @@ std::size_t PortableTwo(const std::uint8_t* p, std::size_t n, std::uint8_t a, st
   return n;
 }
 
-using MarkFn = void (*)(const std::uint8_t*, std::size_t, std::uint8_t, std::uint8_t,
-                        std::uint64_t&, std::uint64_t&);
-
 void PortableMarks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
                    std::uint64_t& isA, std::uint64_t& isB) {
   isA = 0;
@@ -259,27 +256,6 @@ __attribute__((target("avx2"))) inline void Avx2Block(const std::uint8_t* p, __m
   isB = (static_cast<std::uint64_t>(b1) << 32) | b0;
 }
 
-__attribute__((target("sse2"))) void Sse2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
-                                               std::uint8_t b, std::uint64_t& isA,
-                                               std::uint64_t& isB) {
-  if (n < 64) {
-    PortableMarks(p, n, a, b, isA, isB);
-    return;
-  }
-  Sse2Block(p, _mm_set1_epi8(static_cast<char>(a)), _mm_set1_epi8(static_cast<char>(b)), isA, isB);
-}
-
-__attribute__((target("avx2"))) void Avx2Marks(const std::uint8_t* p, std::size_t n, std::uint8_t a,
-                                               std::uint8_t b, std::uint64_t& isA,
-                                               std::uint64_t& isB) {
-  if (n < 64) {
-    PortableMarks(p, n, a, b, isA, isB);
-    return;
-  }
-  Avx2Block(p, _mm256_set1_epi8(static_cast<char>(a)), _mm256_set1_epi8(static_cast<char>(b)), isA,
-            isB);
-}
-
 __attribute__((target("sse2"))) std::size_t Sse2Two(const std::uint8_t* p, std::size_t n,
                                                     std::uint8_t a, std::uint8_t b) {
   const __m128i va = _mm_set1_epi8(static_cast<char>(a));
@@ -395,7 +371,6 @@ __attribute__((target("avx2"))) void Avx2Blocks(const std::uint8_t* p, std::size
 struct Scanners {
   ScanOne one;
   ScanTwo two;
-  MarkFn marks;
   BlocksFn blocks;
   KeepFn keep;
   PairsFn pairs;
@@ -405,12 +380,12 @@ Scanners ScannersOf(ScanLevel level) {
   switch (level) {
 #if VESKOR_SCAN_X86
     case ScanLevel::Avx2:
-      return {Avx2One, Avx2Two, Avx2Marks, Avx2Blocks, Avx2Keep, Avx2Pairs};
+      return {Avx2One, Avx2Two, Avx2Blocks, Avx2Keep, Avx2Pairs};
     case ScanLevel::Sse2:
-      return {Sse2One, Sse2Two, Sse2Marks, Sse2Blocks, PortableKeep, NoPairs};
+      return {Sse2One, Sse2Two, Sse2Blocks, PortableKeep, NoPairs};
 #endif
     default:
-      return {PortableOne, PortableTwo, PortableMarks, PortableBlocks, PortableKeep, NoPairs};
+      return {PortableOne, PortableTwo, PortableBlocks, PortableKeep, NoPairs};
   }
 }
 
@@ -431,7 +406,6 @@ std::vector<ScanLevel> FindLevels() {
 std::atomic<ScanLevel> current{AvailableScanLevels().back()};
 std::atomic<ScanOne> scanOne{ScannersOf(current).one};
 std::atomic<ScanTwo> scanTwo{ScannersOf(current).two};
-std::atomic<MarkFn> markBytes{ScannersOf(current).marks};
 std::atomic<BlocksFn> markBlocks{ScannersOf(current).blocks};
 std::atomic<KeepFn> keepBytes{ScannersOf(current).keep};
 std::atomic<PairsFn> markPairs{ScannersOf(current).pairs};
@@ -455,7 +429,6 @@ void SetScanLevel(ScanLevel level) {
   current = level;
   scanOne = ScannersOf(level).one;
   scanTwo = ScannersOf(level).two;
-  markBytes = ScannersOf(level).marks;
   markBlocks = ScannersOf(level).blocks;
   keepBytes = ScannersOf(level).keep;
   markPairs = ScannersOf(level).pairs;
@@ -478,11 +451,6 @@ std::size_t ScanFor(std::span<const std::uint8_t> bytes, std::uint8_t b) {
 
 std::size_t ScanForEither(std::span<const std::uint8_t> bytes, std::uint8_t a, std::uint8_t b) {
   return scanTwo.load(std::memory_order_relaxed)(bytes.data(), bytes.size(), a, b);
-}
-
-void MarkBytes(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
-               std::uint64_t& isA, std::uint64_t& isB) {
-  markBytes.load(std::memory_order_relaxed)(p, n, a, b, isA, isB);
 }
 
 void MarkBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,

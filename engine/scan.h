@@ -26,12 +26,8 @@ std::size_t ScanFor(std::span<const std::uint8_t> bytes, std::uint8_t b);
 // Index of the first byte that is a or b, or bytes.size().
 std::size_t ScanForEither(std::span<const std::uint8_t> bytes, std::uint8_t a, std::uint8_t b);
 
-// Marks which of the n bytes at p (n at most 64) are a and which are b: bit i stands for p[i],
-// and no bit at or past n is set.
-void MarkBytes(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
-               std::uint64_t& isA, std::uint64_t& isB);
-// MarkBytes for each 64-byte block of the n bytes at p: isA[k] and isB[k] mark p[64k] to
-// p[64k + 63], for the (n + 63) / 64 blocks; no bit at or past n is set.
+// Marks which of the n bytes at p are a and which are b, a 64-byte block a word: bit i of isA[k]
+// and isB[k] stands for p[64k + i], for the (n + 63) / 64 blocks; no bit at or past n is set.
 void MarkBlocks(const std::uint8_t* p, std::size_t n, std::uint8_t a, std::uint8_t b,
                 std::uint64_t* isA, std::uint64_t* isB);
 

@@ -78,7 +78,7 @@ TEST_P(ScanLevelTest, MarksOfABlockAsAPlainLoop) {
     const std::size_t n = round % 3 == 0 ? rng() % 65 : 64;
     std::uint64_t lt = 0;
     std::uint64_t gt = 0;
-    MarkBytes(bytes.data(), n, '<', '>', lt, gt);
+    MarkBlocks(bytes.data(), n, '<', '>', &lt, &gt);
     for (std::size_t i = 0; i < 64; ++i) {
       ASSERT_EQ((lt >> i) & 1, i < n && bytes[i] == '<' ? 1u : 0u) << i << " of " << n;
       ASSERT_EQ((gt >> i) & 1, i < n && bytes[i] == '>' ? 1u : 0u) << i << " of " << n;
