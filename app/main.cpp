@@ -21,14 +21,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/fileerror.h"
+#include "desktop/application.h"
+#include "desktop/commandguard.h"
+#include "desktop/helpsystem.h"
+#include "desktop/helpviewer.h"
+#include "desktop/qtdialogs.h"
+#include "engine/io/fileerror.h"
 #include "engine/version.h"
-#include "platform/application.h"
-#include "platform/commandguard.h"
-#include "platform/helpsystem.h"
-#include "platform/helpviewer.h"
-#include "platform/qtdialogs.h"
-#include "ui/mainform.h"
+#include "ui/mainwindow/mainwindow.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "bench/htmlgen.h"
-#include "engine/bytestream.h"
-#include "engine/conversion.h"
-#include "engine/fileerror.h"
-#include "engine/html5_encoding.h"
-#include "engine/html5_passes.h"
-#include "engine/passes.h"
-#include "engine/pipeline.h"
-#include "engine/scan.h"
+#include "engine/html5/encoding.h"
+#include "engine/html5/passes.h"
+#include "engine/io/bytestream.h"
+#include "engine/io/fileerror.h"
+#include "engine/legacy/passes.h"
+#include "engine/pipeline/conversion.h"
+#include "engine/pipeline/pipeline.h"
+#include "engine/simd/scan.h"
 
 namespace veskor::bench {
 namespace {

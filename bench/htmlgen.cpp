@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/bytestream.h"
+#include "engine/io/bytestream.h"
 
 namespace veskor::bench {
 namespace {

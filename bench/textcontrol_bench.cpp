@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1252.h"
-#include "platform/textmodel.h"
-#include "platform/textview.h"
+#include "textmodel/cp1252.h"
+#include "textmodel/textmodel.h"
+#include "widgets/textview.h"
 
 // --- the counting allocator ---
 

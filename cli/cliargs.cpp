@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "engine/html5_encoding.h"
+#include "engine/html5/encoding.h"
 
 namespace veskor::cli {
 namespace {

@@ -26,11 +26,11 @@
 #include "cli/convertfile.h"
 #include "cli/quoting.h"
 #include "cli/reporter.h"
-#include "engine/bytestream.h"
-#include "engine/fileerror.h"
-#include "engine/html5_encoding.h"
-#include "engine/paths.h"
-#include "engine/pipeline.h"
+#include "engine/html5/encoding.h"
+#include "engine/io/bytestream.h"
+#include "engine/io/fileerror.h"
+#include "engine/io/paths.h"
+#include "engine/pipeline/pipeline.h"
 #include "engine/version.h"
 
 namespace veskor::cli {

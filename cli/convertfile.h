@@ -8,9 +8,9 @@
 #include <string>
 
 #include "cli/reporter.h"
-#include "engine/html5_encoding.h"
-#include "engine/pipeline.h"
-#include "engine/workdir.h"
+#include "engine/html5/encoding.h"
+#include "engine/io/workdir.h"
+#include "engine/pipeline/pipeline.h"
 
 namespace veskor::cli {
 
@@ -61,7 +61,7 @@ class RunContext {
 
 // Classifies and normalises the source as the Open command does, then converts it as the
 // Convert command does (or with the --html5 passes), its passes joined in memory. The result
-// is put in place by a FileReplacement (engine/safefile.h), capped at the source's mode. Each
+// is put in place by a FileReplacement (engine/io/safefile.h), capped at the source's mode. Each
 // problem becomes one message naming the file. True when the output was written.
 // With a runner every pass runs on the calling thread, through the runner's buffers (a worker
 // of a batch); without one a long source runs its passes side by side on threads.

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "cli/reporter.h"
-#include "engine/html5_encoding.h"
-#include "engine/html5_passes.h"
+#include "engine/html5/encoding.h"
+#include "engine/pipeline/conversion.h"
 
 namespace veskor::cli {
 

@@ -3,8 +3,8 @@
 # veskor_include_root(<target> <folder> [HEADERS <header>...])
 #
 # Gives <target> an include directory of its own in the build tree that holds only <folder> (a
-# path from the source root, such as "engine" or "tests/support"), so that sources keep writing
-# #include "engine/paths.h" while a library that does not link <target> cannot find its headers.
+# path from the source root, such as "engine/io" or "tests/support"), so that sources keep writing
+# #include "engine/io/paths.h" while a library that does not link <target> cannot find its headers.
 # Without HEADERS the whole folder is linked in; with HEADERS only the named headers are, for a
 # folder that holds more than one target.
 function(veskor_include_root target folder)

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/passes.h"
+#include "engine/legacy/passes.h"
 #include "tests/support/bytes.h"
 
 namespace veskor::fuzz {

@@ -1,7 +1,7 @@
 // Html5DecodeRefs over any bytes: a UTF-8 or a Windows-1252 source by the first input byte,
 // code page 850 output by the top bit of the second, and then EndLinesWithCrLf as in the OEM
 // chain.
-#include "engine/html5_passes.h"
+#include "engine/html5/passes.h"
 #include "fuzz/fuzz_pass.h"
 #include "tests/support/html5_reference.h"
 

@@ -1,5 +1,5 @@
 // Html5StripMarkup over any bytes, the ShowHref flag from the first input byte.
-#include "engine/html5_passes.h"
+#include "engine/html5/passes.h"
 #include "fuzz/fuzz_pass.h"
 #include "tests/support/html5_reference.h"
 

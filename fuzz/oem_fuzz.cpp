@@ -1,5 +1,5 @@
 // ConvertToOem over any bytes.
-#include "engine/oem.h"
+#include "engine/legacy/oem.h"
 #include "fuzz/fuzz_pass.h"
 #include "tests/support/reference_passes.h"
 

@@ -4,9 +4,9 @@
 // fibers are those of a runner kept from input to input with buffers of three bytes.
 #include <vector>
 
-#include "engine/oem.h"
-#include "engine/pipeline.h"
-#include "engine/scan.h"
+#include "engine/legacy/oem.h"
+#include "engine/pipeline/pipeline.h"
+#include "engine/simd/scan.h"
 #include "fuzz/fuzz_pass.h"
 #include "tests/support/reference_passes.h"
 

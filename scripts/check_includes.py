@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Checks the include graph of the source tree against the order of the libraries.
 
-  app -> ui -> settings -> controls -> platform -> textmodel -> engine,  cli -> engine
+  engine/simd -> engine/io -> engine/legacy -> engine/html5 -> engine/pipeline -> textmodel
+  -> settingsfile -> desktop -> widgets -> ui/dialogs -> ui/mainwindow -> app,  cli -> engine
 
-A file may include headers of its own library and of the libraries below it, never above.
-engine, the text model (platform's textmodel target), cli and the fuzz targets include no Qt;
-the byte helpers that the fuzz targets share with the tests include neither Qt nor GoogleTest.
-Tests in tests/<library>/ may include what <library> may, the test headers of the libraries
-below it, and tests/support; those of controls and above, the picture generator. The picture
-generator may include engine (the version header). Prints each offending file:line and exits 1
-when there is one.
+A file may include headers of its own library and of the libraries below it, never above;
+"engine/version.h", made at build time, may be included by all. The engine, the text model,
+the settings file, cli and the fuzz targets include no Qt; the byte helpers that the fuzz
+targets share with the tests include neither Qt nor GoogleTest. Tests in tests/<library>/ may
+include what <library> may, the test headers of the libraries below it, and tests/support; those
+of widgets and above, the picture generator. The picture generator may include the version
+header. Prints each offending file:line and exits 1 when there is one.
 
 Usage: scripts/check_includes.py [ROOT]      check the tree at ROOT (default: this repository)
        scripts/check_includes.py --self-test  plant bad includes in a scratch tree and check them
@@ -20,10 +21,14 @@ import re
 import sys
 import tempfile
 
-LAYERS = ["engine", "textmodel", "platform", "controls", "settings", "ui", "app"]
+LAYERS = ["engine/simd", "engine/io", "engine/legacy", "engine/html5", "engine/pipeline",
+          "textmodel", "settingsfile", "desktop", "widgets", "ui/dialogs", "ui/mainwindow", "app"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
-SOURCE_DIRS = ["engine", "platform", "controls", "settings", "ui", "app", "cli", "tests", "bench",
-               "fuzz", "resources"]
+ENGINE = [name for name in LAYERS if name.startswith("engine/")]
+NO_QT = ENGINE + ["textmodel", "settingsfile", "cli"]
+VERSION = "engine/version.h"
+SOURCE_DIRS = ["engine", "textmodel", "settingsfile", "desktop", "widgets", "ui", "app", "cli",
+               "tests", "bench", "fuzz", "resources"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 QT = re.compile(r"^(Q[A-Za-z0-9_]+$|Qt[A-Za-z0-9_]*/|q[a-z0-9_]+\.h$)")
 GTEST = re.compile(r"^(gtest|gmock)/")
@@ -49,33 +54,42 @@ def stem(path):
     return os.path.splitext(os.path.basename(path))[0]
 
 
+def library_of(path):
+    """The library whose folder holds path (a path from the root), or None."""
+    for name in sorted(RANK, key=len, reverse=True):
+        if path.startswith(name + "/"):
+            return name
+    return None
+
+
 class Checker:
     def __init__(self, root):
         self.root = root
-        self.textmodel = target_files(root, "platform/CMakeLists.txt", "textmodel",
-                                      "textmodel_headers")
         self.test_bytes = target_files(root, "tests/support/CMakeLists.txt", "veskor_test_bytes",
                                        "test_bytes_headers")
 
     def component(self, path):
         """The library (or test folder, or tool) a file of the tree belongs to; None if none."""
+        if path == VERSION:
+            return "version"
         parts = path.split("/")
-        if parts[0] == "platform" and len(parts) == 2:
-            return "textmodel" if stem(path) in self.textmodel else "platform"
-        if parts[0] in RANK or parts[0] in ("cli", "bench", "fuzz"):
+        if parts[0] in ("cli", "bench", "fuzz"):
             return parts[0]
         if parts[0] == "tests" and len(parts) >= 3:
             if parts[1] == "support":
                 return "tests/bytes" if stem(path) in self.test_bytes else "tests/support"
-            return "tests/" + parts[1]
+            lib = library_of("/".join(parts[1:])) or parts[1]
+            return "tests/" + lib
         if parts[:2] == ["resources", "generator"]:
             return "resources/generator"
-        return None
+        return library_of(path)
 
     @staticmethod
     def library_allows(lib, other):
+        if other == "version":
+            return True
         if lib == "cli":
-            return other in ("cli", "engine")
+            return other == "cli" or other in ENGINE
         return lib in RANK and other in RANK and RANK[other] <= RANK[lib]
 
     def allows(self, comp, inc_comp):
@@ -84,7 +98,7 @@ class Checker:
         if comp in RANK or comp == "cli":
             return self.library_allows(comp, inc_comp)
         if comp in ("tests/support", "tests/bytes"):
-            return inc_comp in ("engine", "tests/bytes") or (
+            return inc_comp in ENGINE or inc_comp in ("version", "tests/bytes") or (
                 comp == "tests/support" and inc_comp == "tests/support")
         if comp.startswith("tests/"):
             lib = comp[len("tests/"):]
@@ -92,30 +106,26 @@ class Checker:
                 return True
             if inc_comp.startswith("tests/"):
                 inc_comp = inc_comp[len("tests/"):]
-            if lib == "platform" and inc_comp == "textmodel":
-                return True
-            if inc_comp == "resources/generator":  # the pictures the controls show
-                return lib in RANK and RANK[lib] >= RANK["controls"]
+            if inc_comp == "resources/generator":  # the pictures the widgets show
+                return lib in RANK and RANK[lib] >= RANK["widgets"]
             return self.library_allows(lib, inc_comp)
         if comp == "bench":
-            return inc_comp in ("engine", "textmodel", "platform")
+            return inc_comp in ENGINE or inc_comp in ("version", "textmodel", "desktop", "widgets")
         if comp == "fuzz":
-            return inc_comp in ("engine", "tests/bytes")
+            return inc_comp in ENGINE or inc_comp == "tests/bytes"
         if comp == "resources/generator":  # the version the About box's band shows
-            return inc_comp == "engine"
+            return inc_comp == "version"
         return False
 
     def include_component(self, name):
-        if name.startswith("platform/") and name.count("/") == 1:
-            return "textmodel" if stem(name) in self.textmodel else "platform"
         return self.component(name) if "/" in name else None
 
     def check_file(self, path):
         comp = self.component(path)
         if comp is None:
             return []
-        no_qt = comp in ("engine", "textmodel", "cli", "fuzz", "tests/bytes", "tests/engine",
-                         "tests/cli")
+        no_qt = comp in NO_QT or comp in ("fuzz", "tests/bytes", "tests/cli") or (
+            comp.startswith("tests/") and comp[len("tests/"):] in NO_QT)
         no_gtest = comp in ("tests/bytes", "fuzz")
         faults = []
         with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as f:
@@ -151,28 +161,29 @@ class Checker:
 def self_test():
     """Plants one fault of each kind beside allowed includes and expects exactly those."""
     files = {
-        "platform/CMakeLists.txt": "set(textmodel_headers textbuffer.h)\n"
-                                   "add_library(textmodel STATIC textbuffer.cpp)\n",
         "tests/support/CMakeLists.txt": "set(test_bytes_headers bytes.h)\n"
                                         "add_library(veskor_test_bytes STATIC bytes.cpp)\n",
-        "engine/a.cpp": '#include "engine/a.h"\n#include <string>\n#include <QString>\n',
-        "platform/textbuffer.cpp": '#include "engine/a.h"\n#include "platform/textview.h"\n',
-        "platform/textview.cpp": '#include "platform/textbuffer.h"\n#include <QWidget>\n',
-        "controls/c.cpp": '#include "platform/textview.h"\n#include "settings/s.h"\n',
-        "settings/s.cpp": '#include "controls/c.h"\n',
-        "cli/m.cpp": '#include "engine/a.h"\n#include "platform/textbuffer.h"\n',
-        "tests/support/bytes.h": '#include "engine/a.h"\n#include <gtest/gtest.h>\n',
-        "tests/controls/c_test.cpp": '#include "tests/platform/w.h"\n#include "tests/ui/f.h"\n',
+        "engine/io/a.cpp": '#include "engine/io/a.h"\n#include <string>\n#include <QString>\n',
+        "engine/simd/s.cpp": '#include "engine/version.h"\n#include "engine/io/a.h"\n',
+        "textmodel/t.cpp": '#include "engine/io/a.h"\n#include "widgets/textview.h"\n',
+        "widgets/textview.cpp": '#include "textmodel/t.h"\n#include <QWidget>\n',
+        "desktop/d.cpp": '#include "settingsfile/f.h"\n#include "ui/dialogs/o.h"\n',
+        "ui/dialogs/o.cpp": '#include "widgets/textview.h"\n#include "ui/mainwindow/m.h"\n',
+        "cli/m.cpp": '#include "engine/pipeline/p.h"\n#include "textmodel/t.h"\n',
+        "tests/support/bytes.h": '#include "engine/io/a.h"\n#include <gtest/gtest.h>\n',
+        "tests/widgets/c_test.cpp": '#include "tests/desktop/w.h"\n#include "tests/ui/dialogs/f.h"\n',
         "fuzz/f.cpp": '#include "tests/support/bytes.h"\n#include "tests/support/tempdir.h"\n',
     }
     expected = [
         "cli/m.cpp:2:",
-        "controls/c.cpp:2:",
-        "engine/a.cpp:3:",
+        "desktop/d.cpp:2:",
+        "engine/io/a.cpp:3:",
+        "engine/simd/s.cpp:2:",
         "fuzz/f.cpp:2:",
-        "platform/textbuffer.cpp:2:",
-        "tests/controls/c_test.cpp:2:",
         "tests/support/bytes.h:2:",
+        "tests/widgets/c_test.cpp:2:",
+        "textmodel/t.cpp:2:",
+        "ui/dialogs/o.cpp:2:",
     ]
     with tempfile.TemporaryDirectory() as root:
         for path, text in files.items():

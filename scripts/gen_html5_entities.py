@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the tables of veskor-convert --html5 from Python's own published lists:
-engine/html5_entities.inc, every named character reference of HTML5 (html.entities.html5),
-and engine/codepage_tables.inc, Windows-1252 and code page 850 as Unicode (codecs).
+engine/html5/entities.inc, every named character reference of HTML5 (html.entities.html5),
+and engine/legacy/codepage_tables.inc, Windows-1252 and code page 850 as Unicode (codecs).
 
 Usage: scripts/gen_html5_entities.py          rewrite both files
        scripts/gen_html5_entities.py --check  exit 1 when a committed file differs
@@ -56,8 +56,8 @@ def codepages():
 
 
 def main():
-    outputs = {ROOT / "engine" / "html5_entities.inc": entities(),
-               ROOT / "engine" / "codepage_tables.inc": codepages()}
+    outputs = {ROOT / "engine" / "html5" / "entities.inc": entities(),
+               ROOT / "engine" / "legacy" / "codepage_tables.inc": codepages()}
     check = sys.argv[1:] == ["--check"]
     stale = []
     for path, text in outputs.items():

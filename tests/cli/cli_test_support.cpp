@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <random>
 
-#include "engine/conversion.h"
-#include "engine/passes.h"
+#include "engine/legacy/passes.h"
+#include "engine/pipeline/conversion.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor::test {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/convertcli.h"
-#include "engine/html5_encoding.h"
-#include "engine/oem.h"
+#include "engine/html5/encoding.h"
+#include "engine/legacy/oem.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/bytes.h"
 #include "tests/support/reference_passes.h"

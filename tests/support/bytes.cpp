@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/fileerror.h"
+#include "engine/io/fileerror.h"
 
 namespace veskor::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/bytestream.h"
+#include "engine/io/bytestream.h"
 
 namespace veskor::test {
 

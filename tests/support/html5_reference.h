@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/html5_encoding.h"
-#include "engine/html5_entities.h"
-#include "engine/oem.h"
+#include "engine/html5/encoding.h"
+#include "engine/html5/entities.h"
+#include "engine/legacy/oem.h"
 #include "tests/support/reference_passes.h"
 
 namespace veskor::reference {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/charrefs.h"
+#include "engine/legacy/charrefs.h"
 
 namespace veskor::reference {
 

@@ -1,0 +1,404 @@
+#include "desktop/windowplacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "settingsfile/inifile.h"
+
+namespace veskor {
+
+namespace {
+
+constexpr std::size_t kDosIniNameMax = 100;
+constexpr std::size_t kClassNameMax = 80;
+
+constexpr int kMinimised = 1;
+constexpr int kNormal = 2;
+constexpr int kMaximised = 3;
+
+// The keys carry the class name as written in the program, without its namespace.
+std::string KeyPrefix(const QWidget& form) {
+  std::string_view name = form.metaObject()->className();
+  if (const std::size_t colon = name.rfind("::"); colon != std::string_view::npos) {
+    name.remove_prefix(colon + 2);
+  }
+  return CutText(name, kClassNameMax);
+}
+
+// Placement values are 16-bit numbers: only the low 16 bits of what the file holds count.
+int Cut16(std::int32_t value) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+// The stored value cut to 16 bits, or nothing when it is absent or no integer: a read with two
+// different defaults gives one answer only when the file holds the value.
+std::optional<int> ReadStored(const IniFile& ini, const std::string& section,
+                              const std::string& key) {
+  const std::int32_t zero = ini.ReadInteger(section, key, 0);
+  if (zero != ini.ReadInteger(section, key, 1)) {
+    return std::nullopt;
+  }
+  return Cut16(zero);
+}
+
+// The outer bounds a window last had in normal state. A window system may report anything
+// for a minimised window (openbox, a point on the way of its minimising animation, often off
+// the screen); a minimised window is stored as it would come back.
+class NormalBounds : public QObject {
+ public:
+  static constexpr const char* kName = "veskorNormalBounds";
+
+  static NormalBounds& Of(QWidget& form) {
+    if (auto* bounds = Find(form)) {
+      return *bounds;
+    }
+    return *new NormalBounds(form);
+  }
+  static NormalBounds* Find(const QWidget& form) {
+    return form.findChild<NormalBounds*>(kName, Qt::FindDirectChildrenOnly);
+  }
+
+  QRect Bounds() const { return bounds_; }
+  void SetBounds(QRect bounds) { bounds_ = bounds; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show &&
+        type != QEvent::WindowStateChange) {
+      return false;
+    }
+    const auto& form = static_cast<const QWidget&>(*watched);
+    if (form.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+      return false;
+    }
+    bounds_ = form.frameGeometry();
+    return false;
+  }
+
+ private:
+  explicit NormalBounds(QWidget& form) : QObject(&form), bounds_(form.frameGeometry()) {
+    setObjectName(kName);
+    form.installEventFilter(this);
+  }
+
+  QRect bounds_;
+};
+
+// A window that has not been shown has no frame yet, so its stored outer bounds cannot become
+// inner ones; and a window shown minimised before it has a frame comes up misplaced, or not
+// minimised at all, under some window managers (openbox among them). So such a window is shown
+// in normal state, takes its bounds once it is on the screen and framed (again when the frame
+// comes only later), and only then is minimised. Without this a window restored before it is shown
+// creeps by its frame at every start.
+class PlaceOnceShown : public QObject {
+ public:
+  static constexpr const char* kName = "veskorPlaceOnceShown";
+
+  PlaceOnceShown(QWidget& form, std::optional<QPoint> topLeft, std::optional<QSize> size,
+                 bool minimise)
+      : QObject(&form), form_(form), topLeft_(topLeft), size_(size), minimise_(minimise) {
+    setObjectName(kName);
+    form.installEventFilter(this);
+  }
+  static QObject* Find(const QWidget& form) {
+    return form.findChild<PlaceOnceShown*>(kName, Qt::FindDirectChildrenOnly);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    QWindow* window = form_.windowHandle();
+    const QEvent::Type type = event->type();
+    if (!applied_ && watched == &form_ && type == QEvent::Show && window) {
+      // The show event comes before the window is mapped: it maps in normal state.
+      if (minimise_) {
+        form_.setWindowState(form_.windowState() & ~Qt::WindowMinimized);
+      }
+      form_.removeEventFilter(this);
+      window->installEventFilter(this);
+    } else if (!applied_ && watched == window && type == QEvent::Expose && window->isExposed()) {
+      // A window manager mostly maps a window once it has framed it.
+      window->removeEventFilter(this);
+      Apply();
+      if (minimise_) {
+        form_.setWindowState(form_.windowState() | Qt::WindowMinimized);
+      }
+      if (!Frame().isNull()) {
+        deleteLater();
+      } else {
+        // Not framed yet (a window manager that frames a window after mapping it, or one that
+        // starts later): the bounds follow the frame when it comes.
+        form_.installEventFilter(this);
+        window->installEventFilter(this);
+      }
+    } else if (applied_ &&
+               ((watched == &form_ && (type == QEvent::Move || type == QEvent::Resize)) ||
+                (watched == window && type == QEvent::Expose)) &&
+               !Frame().isNull()) {
+      // Before the frame came the user could neither move nor resize the window; a window that
+      // changed its size meanwhile was resized by the program, and keeps that size.
+      Finish();
+      if (form_.size() == *applied_) {
+        Apply();
+      }
+    }
+    return false;
+  }
+
+ private:
+  QMargins Frame() const { return form_.windowHandle()->frameMargins(); }
+
+  // Outer bounds become inner ones by the frame the window system reports now.
+  void Apply() {
+    const QMargins frame = Frame();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect outer(form_.geometry().topLeft() - QPoint(frame.left(), frame.top()),
+                      form_.size() + frameSize);
+    const QSize innerSize = size_.value_or(outer.size()) - frameSize;
+    if (topLeft_) {
+      form_.setGeometry(QRect(*topLeft_ + QPoint(frame.left(), frame.top()), innerSize));
+    } else if (size_) {
+      form_.resize(innerSize);
+    }
+    applied_ = form_.size();
+    if (topLeft_ || size_) {
+      NormalBounds::Of(form_).SetBounds(
+          QRect(topLeft_.value_or(outer.topLeft()), size_.value_or(outer.size())));
+    }
+  }
+
+  void Finish() {
+    form_.removeEventFilter(this);
+    if (QWindow* window = form_.windowHandle()) {
+      window->removeEventFilter(this);
+    }
+    deleteLater();
+  }
+
+  QWidget& form_;
+  std::optional<QPoint> topLeft_;
+  std::optional<QSize> size_;
+  bool minimise_;
+  // The inner size the window was given.
+  std::optional<QSize> applied_;
+};
+
+// Minimises a window that is not shown yet, once it has its bounds. Leaving the minimised state
+// maps the native window at once (as PlaceOnceShown does at the showing), and so does a change of
+// a minimised native window's bounds, both ahead of the bounds set while the window was hidden: a
+// window manager then frames the window at its old bounds and applies the new ones only after the
+// placement, and the window comes back framed twice. So the native window takes the form's bounds
+// while it is not minimised.
+void MinimiseUnshown(QWidget& form) {
+  QWindow* window = form.windowHandle();
+  if (window && !(form.windowState() & Qt::WindowMinimized) &&
+      window->geometry() != form.geometry()) {
+    if (form.testAttribute(Qt::WA_Moved)) {
+      window->setGeometry(form.geometry());
+    } else {
+      window->resize(form.size());
+    }
+  }
+  form.setWindowState(Qt::WindowMinimized);
+}
+
+// The squared distance from point to the nearest point of area.
+qint64 DistanceSquared(const QRect& area, QPoint point) {
+  const qint64 dx = std::max({area.left() - point.x(), 0, point.x() - area.right()});
+  const qint64 dy = std::max({area.top() - point.y(), 0, point.y() - area.bottom()});
+  return dx * dx + dy * dy;
+}
+
+// bounds unchanged when they lie wholly inside a screen's available area; else moved onto the
+// nearest screen's (the one it overlaps most, or the closest), keeping the size where it fits.
+QRect OntoNearestScreen(const QRect& bounds) {
+  std::optional<QRect> nearest;
+  qint64 bestOverlap = -1;
+  qint64 bestDistance = std::numeric_limits<qint64>::max();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    if (area.isEmpty()) {
+      continue;
+    }
+    if (area.contains(bounds)) {
+      return bounds;
+    }
+    const QRect overlap = area.intersected(bounds);
+    const qint64 overlapArea = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+    const qint64 distance = DistanceSquared(area, bounds.center());
+    if (overlapArea > bestOverlap || (overlapArea == bestOverlap && distance < bestDistance)) {
+      nearest = area;
+      bestOverlap = overlapArea;
+      bestDistance = distance;
+    }
+  }
+  if (!nearest) {
+    return bounds;
+  }
+  const QSize size = bounds.size().expandedTo(QSize(1, 1)).boundedTo(nearest->size());
+  return {std::clamp(bounds.left(), nearest->left(), nearest->right() + 1 - size.width()),
+          std::clamp(bounds.top(), nearest->top(), nearest->bottom() + 1 - size.height()),
+          size.width(), size.height()};
+}
+
+TRestoreItems Resolve(TRestoreItems items, TRestoreItems defaults) {
+  return items.Contains(TRestoreItem::default_) ? defaults : items;
+}
+
+}  // namespace
+
+TWinRestorer::TWinRestorer(std::string_view programPath, bool besideProgram,
+                           TRestoreItems defaultItems, PathStyle style)
+    : defaultItems_(defaultItems) {
+  if (defaultItems.Contains(TRestoreItem::default_)) {
+    throw EWinRestorer(
+        "Attempt to initialize default window position paramaters with set  containing "
+        "[default] item.  Default params may contain only members of [size, location, "
+        "state].  ");
+  }
+  // A path of this platform cut at 100 bytes names another file; only the Dos style keeps
+  // the historic limit.
+  const std::size_t max = style == PathStyle::Dos ? kDosIniNameMax : PathTextMax(style);
+  iniName_ = CutText(ReplaceExtension(FileNamePart(programPath, style), ".INI", style), max);
+  if (besideProgram) {
+    const std::string dir =
+        AddTrailingBackslash(CutText(DirectoryPart(programPath, style), max), style);
+    iniName_ = CutText(dir + iniName_, max);
+  }
+  section_ = "WindowsRestorer";
+}
+
+void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
+  const IniFile ini(iniName_);
+  items = Resolve(items, defaultItems_);
+  const std::string prefix = KeyPrefix(form);
+
+  delete PlaceOnceShown::Find(form);
+  NormalBounds& normal = NormalBounds::Of(form);
+  bool minimiseOnceShown = false;
+  if (items.Contains(TRestoreItem::state)) {
+    switch (Cut16(ini.ReadInteger(section_, prefix + "_WindowState", 0))) {
+      case kMinimised:
+        minimiseOnceShown = !form.isVisible();
+        if (minimiseOnceShown) {
+          // Minimised once it has its bounds, below. Its native window is made now: a frame the
+          // window system gives before the showing counts in those bounds.
+          form.winId();
+        } else {
+          form.setWindowState(Qt::WindowMinimized);
+        }
+        break;
+      case kNormal:
+        form.setWindowState(Qt::WindowNoState);
+        break;
+      case kMaximised:
+        form.setWindowState(Qt::WindowMaximized);
+        return;
+      default:
+        break;
+    }
+  }
+
+  const QRect frame = form.frameGeometry();
+  int left = frame.x();
+  int top = frame.y();
+  int width = frame.width();
+  int height = frame.height();
+  bool sized = false;
+  bool placed = false;
+  if (items.Contains(TRestoreItem::size)) {
+    for (auto [key, value] : {std::pair{"_Width", &width}, std::pair{"_Height", &height}}) {
+      if (const std::optional<int> stored = ReadStored(ini, section_, prefix + key)) {
+        *value = *stored;
+        sized = true;
+      }
+    }
+  }
+  if (items.Contains(TRestoreItem::location)) {
+    for (auto [key, value] : {std::pair{"_Top", &top}, std::pair{"_Left", &left}}) {
+      if (const std::optional<int> stored = ReadStored(ini, section_, prefix + key)) {
+        *value = *stored;
+        placed = true;
+      }
+    }
+  }
+
+  // A window none of whose bounds were stored is left alone: setting its bounds would pin a
+  // window that is not shown yet where it stands, instead of where the window system would
+  // place it.
+  if (!placed && !sized) {
+    if (minimiseOnceShown) {
+      MinimiseUnshown(form);
+      new PlaceOnceShown(form, std::nullopt, std::nullopt, true);
+    }
+    return;
+  }
+  // Stored bounds off every screen (another monitor, a smaller screen, a window system that
+  // moved it) would bring the window back where the user cannot reach it.
+  const QRect fitted = OntoNearestScreen(QRect(left, top, width, height));
+  if (placed) {
+    left = fitted.left();
+    top = fitted.top();
+  }
+  sized = sized || fitted.size() != QSize(width, height);
+  width = fitted.width();
+  height = fitted.height();
+  normal.SetBounds(QRect(left, top, width, height));
+  // Outer bounds become inner ones by the frame the window system draws.
+  const QRect inner = form.geometry();
+  if (inner != frame || form.isVisible()) {
+    const int innerWidth = width - (frame.width() - inner.width());
+    const int innerHeight = height - (frame.height() - inner.height());
+    if (placed) {
+      form.setGeometry(left + inner.left() - frame.left(), top + inner.top() - frame.top(),
+                       innerWidth, innerHeight);
+    } else {
+      form.resize(innerWidth, innerHeight);
+    }
+    if (minimiseOnceShown) {
+      MinimiseUnshown(form);
+    }
+    return;
+  }
+  // Not framed yet: the outer bounds stand for the inner ones until the frame is known.
+  if (placed) {
+    form.move(left, top);
+  }
+  if (sized) {
+    form.resize(width, height);
+  }
+  if (minimiseOnceShown) {
+    MinimiseUnshown(form);
+  }
+  new PlaceOnceShown(form, placed ? std::optional(QPoint(left, top)) : std::nullopt,
+                     sized ? std::optional(QSize(width, height)) : std::nullopt, minimiseOnceShown);
+}
+
+void TWinRestorer::Save(TRestoreItems items, const QWidget& form) const {
+  IniFile ini(iniName_);
+  items = Resolve(items, defaultItems_);
+  const std::string prefix = KeyPrefix(form);
+  const NormalBounds* normal = form.isMinimized() ? NormalBounds::Find(form) : nullptr;
+  const QRect frame = normal ? normal->Bounds() : form.frameGeometry();
+  if (items.Contains(TRestoreItem::size)) {
+    ini.WriteInteger(section_, prefix + "_Width", frame.width());
+    ini.WriteInteger(section_, prefix + "_Height", frame.height());
+  }
+  if (items.Contains(TRestoreItem::location)) {
+    ini.WriteInteger(section_, prefix + "_Top", frame.y());
+    ini.WriteInteger(section_, prefix + "_Left", frame.x());
+  }
+  if (items.Contains(TRestoreItem::state)) {
+    const int state = form.isMinimized() ? kMinimised : form.isMaximized() ? kMaximised : kNormal;
+    ini.WriteInteger(section_, prefix + "_WindowState", state);
+  }
+}
+
+}  // namespace veskor

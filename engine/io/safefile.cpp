@@ -1,0 +1,417 @@
+#include "engine/io/safefile.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "engine/io/fileerror.h"
+#include "engine/io/paths.h"
+
+namespace veskor {
+namespace {
+
+// The kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinks = 40;
+// Room in a 255-byte file name for the dot and the suffix of the new file's name.
+constexpr std::size_t kNameKept = 200;
+constexpr int kNameAttempts = 100;
+
+// The numbers in the names of new files. A random device made per file costs more than the
+// file's conversion on a fast disk: the generator is seeded once per thread. O_EXCL makes a
+// name that is taken already, or guessed, harmless.
+std::uint32_t NextNameNumber() {
+  thread_local std::mt19937 generator{std::random_device{}()};
+  return static_cast<std::uint32_t>(generator());
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string ReadLink(const std::string& path, const std::string& name) {
+  std::vector<char> buf(256);
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) {
+      ThrowFileError(name, errno);
+    }
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      return std::string(buf.data(), static_cast<std::size_t>(n));
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+// The rule of fs.protected_symlinks, kept whether or not the system enforces it: a link in a
+// world-writable sticky directory is followed only by its owner or when the directory's owner
+// owns it, so that a link planted in /tmp cannot turn our write onto another user's file.
+void CheckMayFollow(const std::string& link, const struct stat& linkStat, const std::string& name) {
+  struct stat dir {};
+  if (::stat(DirectoryOf(link).c_str(), &dir) != 0) {
+    ThrowFileError(name, errno);
+  }
+  const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+  if (shared && linkStat.st_uid != ::geteuid() && linkStat.st_uid != dir.st_uid) {
+    throw FileError(name, "Symbolic link of another user in a shared directory, not followed");
+  }
+}
+
+bool OnProcFileSystem(const std::string& path) {
+  struct statfs fs {};
+  return ::statfs(DirectoryOf(path).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// What a destination names once its symbolic links are followed.
+struct Resolved {
+  bool exists = false;
+  // Only the kernel can follow the last link (a /proc/self/fd link): open the destination.
+  bool throughKernel = false;
+  std::string path;
+  struct stat st {};
+};
+
+Resolved Resolve(const std::string& destination) {
+  Resolved r;
+  r.path = destination;
+  for (int links = 0;; ++links) {
+    if (::lstat(r.path.c_str(), &r.st) != 0) {
+      const int err = errno;
+      if (err == ENOENT && links > 0) {
+        throw FileError(destination, "Symbolic link to a missing file, not followed");
+      }
+      if (err != ENOENT) {
+        ThrowFileError(destination, err);
+      }
+      return r;
+    }
+    if (!S_ISLNK(r.st.st_mode)) {
+      r.exists = true;
+      return r;
+    }
+    if (links == kMaxLinks) {
+      ThrowFileError(destination, ELOOP);
+    }
+    CheckMayFollow(r.path, r.st, destination);
+    if (OnProcFileSystem(r.path)) {
+      if (::stat(destination.c_str(), &r.st) != 0) {
+        if (errno == ENOENT) {
+          throw FileError(destination, "Symbolic link to a missing file, not followed");
+        }
+        ThrowFileError(destination, errno);
+      }
+      r.exists = true;
+      r.throughKernel = true;
+      return r;
+    }
+    const std::string to = ReadLink(r.path, destination);
+    r.path = !to.empty() && to.front() == '/' ? to : DirectoryOf(r.path) + to;
+  }
+}
+
+bool IsDeviceOrFifo(mode_t mode) {
+  return S_ISCHR(mode) || S_ISFIFO(mode);
+}
+
+// Refuses what is neither a regular file nor a character device or FIFO.
+void CheckWritableKind(mode_t mode, const std::string& name) {
+  if (S_ISREG(mode) || IsDeviceOrFifo(mode)) {
+    return;
+  }
+  if (S_ISDIR(mode)) {
+    ThrowFileError(name, EISDIR);
+  }
+  if (S_ISBLK(mode)) {
+    throw FileError(name, "Is a block device, not a file to write");
+  }
+  if (S_ISSOCK(mode)) {
+    throw FileError(name, "Is a socket, not a file to write");
+  }
+  throw FileError(name, "Not a regular file");
+}
+
+}  // namespace
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int FileDescriptor::Release() {
+  return std::exchange(fd_, -1);
+}
+
+int FileDescriptor::Close() {
+  const int fd = Release();
+  if (fd < 0 || ::close(fd) == 0 || errno == EINTR) {
+    return 0;
+  }
+  return errno;
+}
+
+std::size_t ReadSome(int fd, void* buf, std::size_t max, const std::string& name) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, max);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR) {
+      ThrowFileError(name, errno);
+    }
+  }
+}
+
+std::size_t ReadSomeAt(int fd, void* buf, std::size_t max, off_t offset, const std::string& name) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, buf, max, offset);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR) {
+      ThrowFileError(name, errno);
+    }
+  }
+}
+
+bool ReadAll(int fd, std::string& into, std::size_t limit, const std::string& name) {
+  char buf[8192];
+  std::size_t total = 0;
+  while (const std::size_t n = ReadSome(fd, buf, sizeof buf, name)) {
+    const std::size_t kept = std::min(n, limit + 1 - total);
+    into.append(buf, kept);
+    total += kept;
+    if (total > limit) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void WriteAll(int fd, const void* data, std::size_t n, const std::string& name) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = ::write(fd, p, n);
+    if (put < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      ThrowFileError(name, errno);
+    }
+    if (put == 0) {
+      ThrowFileError(name, ENOSPC);
+    }
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+FileReplacement::FileReplacement(std::string destination, const ReplaceOptions& options)
+    : destination_(std::move(destination)), options_(options) {
+  const Resolved r = Resolve(destination_);
+  target_ = r.path;
+  if (!r.exists) {
+    if (const int err = OpenNewFile(nullptr)) {
+      ThrowNewFileError(err);
+    }
+    return;
+  }
+  CheckWritableKind(r.st.st_mode, destination_);
+  // Through a /proc link the kernel opens what we cannot name.
+  const std::string& path = r.throughKernel ? destination_ : target_;
+  const int noFollow = r.throughKernel ? 0 : O_NOFOLLOW;
+  if (IsDeviceOrFifo(r.st.st_mode)) {
+    method_ = Method::kIntoDevice;
+    fd_ = FileDescriptor(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | noFollow));
+    if (!fd_.IsOpen()) {
+      ThrowFileError(destination_, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) {
+      ThrowFileError(destination_, errno);
+    }
+    if (!IsDeviceOrFifo(st.st_mode)) {
+      // Replaced between the look and the open: a file is not to be written over unasked.
+      ThrowFileError(destination_, EAGAIN);
+    }
+    return;
+  }
+  if (!options_.replaceExisting) {
+    if (r.throughKernel) {
+      // No name to make a new file beside, and the file is not to be written over.
+      ThrowFileError(destination_, EEXIST);
+    }
+    if (const int err = OpenNewFile(&r.st)) {
+      ThrowNewFileError(err);
+    }
+    return;
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    ThrowFileError(destination_, errno);
+  }
+  if (r.throughKernel || r.st.st_nlink > 1) {
+    OpenInPlace(path, r.st, noFollow);
+    return;
+  }
+  const int err = OpenNewFile(&r.st);
+  if (err == 0) {
+    return;
+  }
+  if (!options_.rewriteWhenDirectoryLocked || (err != EACCES && err != EPERM)) {
+    ThrowNewFileError(err);
+  }
+  OpenInPlace(path, r.st, noFollow);
+}
+
+void FileReplacement::ThrowNewFileError(int err) const {
+  // A missing directory of an output is a missing path, not a missing file.
+  ThrowFileError(destination_, err == ENOENT ? ENOTDIR : err);
+}
+
+FileReplacement::~FileReplacement() {
+  fd_.Close();
+  if (!newPath_.empty() && !committed_) {
+    ::unlink(newPath_.c_str());
+  }
+}
+
+int FileReplacement::OpenNewFile(const struct stat* old) {
+  method_ = Method::kNewFile;
+  mode_t mode = 0666 & options_.modeCap;
+  if (old != nullptr) {
+    mode = old->st_mode & 07777 & options_.modeCap;
+  }
+  const std::string prefix = DirectoryOf(target_) + "." +
+                             CutText(FileNamePart(target_, PathStyle::Posix), kNameKept) + ".";
+  for (int attempt = 0; attempt < kNameAttempts && !fd_.IsOpen(); ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(NextNameNumber()));
+    const std::string path = prefix + suffix + "~";
+    // O_EXCL with the mode asked for: the system applies the umask (and a default ACL) as for
+    // any new file, where mkstemp would leave it private to the owner.
+    fd_ =
+        FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777));
+    if (fd_.IsOpen()) {
+      newPath_ = path;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  if (!fd_.IsOpen()) {
+    return EEXIST;
+  }
+  if (old == nullptr) {
+    return 0;
+  }
+  // The owner first: a change of owner clears the setuid and setgid bits.
+  if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+    if (::fchown(fd_.Get(), old->st_uid, old->st_gid) != 0 &&
+        ::fchown(fd_.Get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
+      mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+    struct stat now {};
+    if (::fstat(fd_.Get(), &now) != 0 || now.st_uid != old->st_uid) {
+      mode &= ~static_cast<mode_t>(S_ISUID);
+    }
+  }
+  if (::fchmod(fd_.Get(), mode) != 0) {
+    ThrowFileError(destination_, errno);
+  }
+  return 0;
+}
+
+void FileReplacement::OpenInPlace(const std::string& path, const struct stat& old, int extraFlags) {
+  method_ = Method::kInPlace;
+  fd_ = FileDescriptor(::open(path.c_str(), O_WRONLY | O_CLOEXEC | extraFlags));
+  if (!fd_.IsOpen()) {
+    ThrowFileError(destination_, errno);
+  }
+  struct stat st {};
+  if (::fstat(fd_.Get(), &st) != 0) {
+    ThrowFileError(destination_, errno);
+  }
+  if (st.st_dev != old.st_dev || st.st_ino != old.st_ino) {
+    // Replaced between the look and the open: better no write than one on the wrong file.
+    ThrowFileError(destination_, EAGAIN);
+  }
+  const mode_t capped = st.st_mode & 07777 & options_.modeCap;
+  if (capped != (st.st_mode & 07777) && ::fchmod(fd_.Get(), capped) != 0) {
+    ThrowFileError(destination_, errno);
+  }
+}
+
+void FileReplacement::Reserve(off_t size) {
+  if (method_ != Method::kInPlace || size <= 0) {
+    return;
+  }
+  const int err = ::posix_fallocate(fd_.Get(), 0, size);
+  if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
+    ThrowFileError(destination_, err);
+  }
+}
+
+void FileReplacement::Write(const void* data, std::size_t n) {
+  WriteAll(fd_.Get(), data, n, destination_);
+  written_ += static_cast<off_t>(n);
+}
+
+bool FileReplacement::Commit() {
+  if (method_ == Method::kInPlace && ::ftruncate(fd_.Get(), written_) != 0) {
+    ThrowFileError(destination_, errno);
+  }
+  if (method_ != Method::kIntoDevice && ::fsync(fd_.Get()) != 0) {
+    ThrowFileError(destination_, errno);
+  }
+  if (const int err = fd_.Close()) {
+    ThrowFileError(destination_, err);
+  }
+  if (method_ != Method::kNewFile) {
+    committed_ = true;
+    return true;
+  }
+  int renamed = 0;
+  if (options_.replaceExisting) {
+    renamed = ::rename(newPath_.c_str(), target_.c_str());
+  } else {
+    // Refuses atomically a destination that appeared since it was looked at.
+    renamed = ::renameat2(AT_FDCWD, newPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && errno == EEXIST) {
+      return false;
+    }
+    if (renamed != 0 && errno == EINVAL) {
+      // A file system without that flag: a look just before has to do.
+      struct stat st {};
+      if (::lstat(target_.c_str(), &st) == 0) {
+        return false;
+      }
+      renamed = ::rename(newPath_.c_str(), target_.c_str());
+    }
+  }
+  if (renamed != 0) {
+    ThrowFileError(destination_, errno);
+  }
+  committed_ = true;
+  return true;
+}
+
+}  // namespace veskor

@@ -1,0 +1,116 @@
+// The passes of one conversion connected in memory: the source is read once and the result
+// written once, with no work files. The bytes are those of the chain through work files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/io/bytestream.h"
+#include "engine/io/passio.h"
+#include "engine/pipeline/conversion.h"
+#include "engine/pipeline/fiber.h"
+
+namespace veskor {
+
+// A source that fits in this many bytes is converted on the calling thread (PipelineRunner); a
+// longer one runs its passes side by side on threads joined by small bounded buffers.
+inline constexpr std::size_t kPipelineWholeBound = 64 * 1024;
+// The buffers of a PipelineRunner: small enough that all of them stay in the processor's cache.
+inline constexpr std::size_t kRunnerBufferSize = 16 * 1024;
+// The stack of each of its fibers; only the pages touched take memory. The address sanitizer's
+// frames are much larger.
+#if defined(VESKOR_FIBER_ASAN)
+inline constexpr std::size_t kRunnerStackSize = 1024 * 1024;
+#else
+inline constexpr std::size_t kRunnerStackSize = 256 * 1024;
+#endif
+
+// Bytes held by the caller, handed out in order.
+class SpanSource final : public ByteSource {
+ public:
+  explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Collects what is written.
+class VectorSink final : public ByteSink {
+ public:
+  void Write(const std::uint8_t* data, std::size_t n) override;
+  std::vector<std::uint8_t>& Bytes() { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// The first source to its end, then the next, and so on.
+class ChainedSource final : public ByteSource {
+ public:
+  explicit ChainedSource(std::vector<ByteSource*> parts) : parts_(std::move(parts)) {}
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override;
+
+ private:
+  std::vector<ByteSource*> parts_;
+  std::size_t current_ = 0;
+};
+
+// One pass of a chain, from the bytes before it to the next pass.
+using PipelinePass = std::function<void(PassInput&, PassOutput&)>;
+
+// Runs chains on the calling thread, each pass on a fiber of its own (engine/pipeline/fiber.h): a pass
+// that needs bytes switches to the pass before it, which fills one buffer and switches back.
+// The fibers' stacks and the buffers are made at the first run and kept for the next, so a
+// worker that converts many files keeps one runner and allocates nothing per file. One run
+// at a time.
+class PipelineRunner {
+ public:
+  explicit PipelineRunner(std::size_t bufferSize = kRunnerBufferSize);
+  ~PipelineRunner();
+  PipelineRunner(const PipelineRunner&) = delete;
+  PipelineRunner& operator=(const PipelineRunner&) = delete;
+
+  // As RunPipeline, for a source of any length. A pass that stops reading (at a 0x1A) or fails
+  // stops the passes before it; the first error is raised, and the bytes already written to
+  // sink stay there.
+  void Run(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain);
+  // The deepest use of any of its fibers' stacks so far, in bytes.
+  std::size_t DeepestStackUse() const;
+
+ private:
+  struct Stage;
+  class Pipe;
+  static void RunStage(void* stage);
+
+  std::size_t bufferSize_;
+  std::vector<std::unique_ptr<Stage>> stages_;
+  std::vector<std::unique_ptr<Pipe>> pipes_;
+  std::unique_ptr<std::uint8_t[]> buffers_;
+  std::size_t buffersFor_ = 0;
+};
+
+// Runs chain from source into sink, the first pass reading source; an empty chain runs
+// nothing. The first error of a pass is raised; bytes already written to the sink stay there.
+void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain,
+                 std::size_t wholeBound = kPipelineWholeBound);
+
+// The pass chain of RunConversion for kind ("unix", "dos" or "bad"; any other has no passes).
+std::vector<PipelinePass> ConversionPassChain(std::string_view kind, bool oem, bool showHref);
+
+// The passes of RunHtml5Conversion for kind ("unix" first made "dos"), for RunPipeline: the
+// same bytes with no work files. Any other kind has no passes.
+std::vector<PipelinePass> Html5PassChain(std::string_view kind, const Html5Settings& settings);
+
+// Runs the pass chain of RunConversion for kind ("unix", "dos" or "bad"; any other runs
+// nothing) from source into sink. The first error of a pass is raised; bytes already written
+// to the sink stay there.
+void RunPipeline(ByteSource& source, ByteSink& sink, std::string_view kind, bool oem, bool showHref,
+                 std::size_t wholeBound = kPipelineWholeBound);
+
+}  // namespace veskor

@@ -1,0 +1,135 @@
+#include "engine/pipeline/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/io/fileerror.h"
+#include "engine/legacy/passes.h"
+#include "tests/support/tempdir.h"
+
+namespace veskor {
+namespace {
+
+using test::FileExists;
+using test::ReadFileBytes;
+
+class RunConversionTest : public testing::Test {
+ protected:
+  RunConversionTest() {
+    files.SetWorkFiles(dir.Path());
+    files.OutputFile = dir.File("OUT.TXT");
+  }
+
+  void Open(const std::string& bytes) {
+    files.InputFile = dir.Write("page.htm", bytes);
+    files.FileKind = ClassifyLineEnds(files.InputFile);
+    if (files.FileKind == "unix") {
+      ConvertUnixToDos(files.InputFile, files.TempFile1);
+    }
+  }
+
+  test::TempDir dir;
+  ConversionFiles files;
+};
+
+TEST_F(RunConversionTest, WorkFilesLiveInTheWorkDirectory) {
+  EXPECT_EQ(files.TempFile1, dir.Path() + "TEMP01.@@@");
+  EXPECT_EQ(files.TempFile2, dir.Path() + "TEMP02.@@@");
+  EXPECT_EQ(files.TempFile3, dir.Path() + "TEMP03.@@@");
+}
+
+TEST_F(RunConversionTest, NoFileKindRunsNothing) {
+  files.InputFile = dir.Write("page.htm", "<P>x\r\n");
+  RunConversion(files, true, true);
+  EXPECT_FALSE(FileExists(files.TempFile1));
+  EXPECT_FALSE(FileExists(files.TempFile2));
+  EXPECT_FALSE(FileExists(files.OutputFile));
+}
+
+TEST_F(RunConversionTest, DosChainWithoutOemLeavesSecondWorkFileAlone) {
+  Open("<TITLE>t</TITLE>K&ouml;ln<P>\r\n\r\nx\r\n");
+  test::WriteFileBytes(files.TempFile2, "untouched");
+  RunConversion(files, false, false);
+  EXPECT_EQ(ReadFileBytes(files.OutputFile), "K\xF6ln\r\n\r\nx\r\n");
+  EXPECT_EQ(ReadFileBytes(files.TempFile1), "K&ouml;ln\r\n\r\n\r\nx\r\n");
+  EXPECT_EQ(ReadFileBytes(files.TempFile2), "untouched");
+}
+
+TEST_F(RunConversionTest, DosChainWithOemRewritesBothWorkFiles) {
+  Open("K&ouml;ln\r\nz");
+  test::WriteFileBytes(files.TempFile2, "old");
+  RunConversion(files, true, false);
+  EXPECT_EQ(ReadFileBytes(files.TempFile1), "K&ouml;ln\r\nz");
+  EXPECT_EQ(ReadFileBytes(files.TempFile2), "K\xF6ln\r\nz");
+  EXPECT_EQ(ReadFileBytes(files.OutputFile), "K\x94ln\r\nz\r\n");
+  EXPECT_FALSE(FileExists(files.TempFile3));
+}
+
+TEST_F(RunConversionTest, BadFileConvertsLikeDos) {
+  Open("one line <a href='next.htm'>x</a>");
+  ASSERT_EQ(files.FileKind, "bad");
+  RunConversion(files, false, true);
+  EXPECT_EQ(ReadFileBytes(files.OutputFile), "one line A HREF='NEXT.HTM'\r\nx");
+}
+
+TEST_F(RunConversionTest, UnixChainStartsFromTheNormalisedCopy) {
+  Open("<P>K&ouml;ln\n\nx\n");
+  ASSERT_EQ(files.FileKind, "unix");
+  // The source itself is never read again.
+  std::filesystem::remove(files.InputFile);
+  RunConversion(files, false, false);
+  const std::string first = ReadFileBytes(files.OutputFile);
+  EXPECT_EQ(first, "\r\nK\xF6ln\r\n\r\nx\r\n");
+  EXPECT_EQ(ReadFileBytes(files.TempFile1), "<P>K&ouml;ln\r\n\r\nx\r\n");
+  // A second Convert of the same open file gives the same result.
+  RunConversion(files, false, false);
+  EXPECT_EQ(ReadFileBytes(files.OutputFile), first);
+}
+
+TEST_F(RunConversionTest, UnixChainWithOemUsesTheThirdWorkFile) {
+  Open("K&ouml;ln\nx");
+  RunConversion(files, true, false);
+  EXPECT_EQ(ReadFileBytes(files.TempFile1), "K&ouml;ln\r\nx");
+  EXPECT_EQ(ReadFileBytes(files.TempFile2), "K&ouml;ln\r\nx");
+  EXPECT_EQ(ReadFileBytes(files.TempFile3), "K\xF6ln\r\nx");
+  EXPECT_EQ(ReadFileBytes(files.OutputFile), "K\x94ln\r\nx\r\n");
+  RunConversion(files, true, false);
+  EXPECT_EQ(ReadFileBytes(files.OutputFile), "K\x94ln\r\nx\r\n");
+}
+
+TEST_F(RunConversionTest, CtrlZEndsEveryChain) {
+  for (const bool oem : {false, true}) {
+    Open(std::string("a<P>b\r\n\x1A<P>never\r\n", 18));
+    RunConversion(files, oem, false);
+    const std::string out = ReadFileBytes(files.OutputFile);
+    EXPECT_EQ(out.find("never"), std::string::npos) << oem;
+    EXPECT_EQ(out.substr(0, 4), "a\r\nb") << oem;
+  }
+}
+
+TEST_F(RunConversionTest, FailingPassEndsTheChainWithItsError) {
+  Open("<P>x\r\n");
+  files.OutputFile = dir.File("missing-dir/OUT.TXT");
+  try {
+    RunConversion(files, true, false);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.FileName(), files.OutputFile);
+    EXPECT_EQ(e.ErrorText(), "Path not found");
+  }
+  // The passes before the failing one ran to completion.
+  EXPECT_EQ(ReadFileBytes(files.TempFile2), "\r\nx\r\n");
+}
+
+TEST_F(RunConversionTest, MissingSourceIsReported) {
+  files.InputFile = dir.File("gone.htm");
+  files.FileKind = "dos";
+  EXPECT_THROW(RunConversion(files, false, false), FileError);
+  EXPECT_FALSE(FileExists(files.TempFile1));
+  EXPECT_FALSE(FileExists(files.OutputFile));
+}
+
+}  // namespace
+}  // namespace veskor

@@ -1,0 +1,141 @@
+// What the Options dialog and directory browser tests share: a stand-in for the main window
+// with a real settings file, scripted dialogs, and a shared directory an ordinary user can reach.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "desktop/application.h"
+#include "desktop/filenames.h"
+#include "desktop/scripteddialogs.h"
+#include "settingsfile/appoptions.h"
+#include "settingsfile/inifile.h"
+#include "tests/support/tempdir.h"
+#include "ui/dialogs/optionsdialog.h"
+
+namespace veskor::test {
+
+inline QApplication& App() {
+  return *static_cast<QApplication*>(QCoreApplication::instance());
+}
+
+// The main window as the dialog sees it: options, a settings file, the status line, a source.
+class FakeOwner : public OptionsOwner {
+ public:
+  explicit FakeOwner(std::string iniPath) : ini(std::move(iniPath)) {}
+
+  veskor::AppOptions& Options() override { return options; }
+  void StoreAllOptions() override {
+    struct Wrap : WordWrapAccess {
+      bool WordWrap() const override { return true; }
+      void SetWordWrap(bool) override {}
+    } wrap;
+    ++stores;
+    StoreOptions(ini, options, wrap);
+  }
+  void SetStatus(const QString& text) override { status = text; }
+  std::optional<std::string> OpenSourceFile() const override { return source; }
+  QWidget& Window() override { return window; }
+
+  veskor::AppOptions options;
+  IniFile ini;
+  QString status;
+  int stores = 0;
+  std::optional<std::string> source;
+  QWidget window;
+};
+
+// A directory under /tmp that user nobody can reach (mode 0755), removed afterwards.
+class SharedDir {
+ public:
+  SharedDir() {
+    std::string base = (std::filesystem::temp_directory_path() / "veskor-opts-XXXXXX").string();
+    if (::mkdtemp(base.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp failed";
+    }
+    ::chmod(base.c_str(), 0755);
+    path_ = base + "/";
+  }
+  ~SharedDir() { test::RemoveTree(path_); }
+  SharedDir(const SharedDir&) = delete;
+  SharedDir& operator=(const SharedDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+// The next widget after widget that Tab stops at.
+inline QWidget* NextTabStop(QWidget* widget) {
+  do {
+    widget = widget->nextInFocusChain();
+  } while (!(widget->focusPolicy() & Qt::TabFocus));
+  return widget;
+}
+
+// A dialog test: the options as LoadOptions leaves them without a settings file, over a temporary
+// directory that is also the process's current one.
+class OptionsDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedCwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.Path());
+    owner.options.ShowHints = true;
+    owner.options.SavePos = true;
+    owner.options.WorkDir = tmp.File("work/");
+    owner.options.OutputDir = tmp.File("out/");
+    std::filesystem::create_directories(tmp.File("work"));
+    std::filesystem::create_directories(tmp.File("out"));
+  }
+  void TearDown() override {
+    dialog.reset();
+    std::filesystem::current_path(savedCwd_);
+  }
+
+  // The dialog, made as start-up makes it.
+  TOptionsDlg& Dialog(PathStyle style = kNativePathStyle) {
+    if (!dialog) {
+      dialog = std::make_unique<TOptionsDlg>(owner, app, dialogs, style);
+    }
+    return *dialog;
+  }
+  // Opens the dialog without a modal loop and lets the posted activation run.
+  TOptionsDlg& Open(PathStyle style = kNativePathStyle) {
+    TOptionsDlg& dlg = Dialog(style);
+    dlg.show();
+    QCoreApplication::processEvents();
+    return dlg;
+  }
+  // Types text into the field as a user replaces its text.
+  void Type(const std::string& text) { dialog->EditOutDir->setText(DecodeFileName(text)); }
+  // OK; true when the dialog closed.
+  bool Ok() {
+    dialog->BitBtn1->click();
+    return !dialog->isVisible();
+  }
+  std::string Setting(const char* key) { return owner.ini.ReadString("Options", key, "<absent>"); }
+
+  TempDir tmp;
+  FakeOwner owner{tmp.File("veskor.INI")};
+  Application app{App()};
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TOptionsDlg> dialog;
+
+ private:
+  std::filesystem::path savedCwd_;
+};
+
+}  // namespace veskor::test

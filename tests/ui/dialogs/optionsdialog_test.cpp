@@ -1,0 +1,474 @@
+// The Options dialog on real directories with scripted message boxes.
+#include "ui/dialogs/optionsdialog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QTest>
+#include <filesystem>
+#include <string>
+
+#include "engine/io/paths.h"
+#include "tests/support/unprivileged.h"
+#include "tests/ui/dialogs/optionsdialog_fixture.h"
+
+namespace veskor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::OptionsDialogTest;
+using test::ReadFileBytes;
+using test::RunUnprivileged;
+using test::SharedDir;
+
+QString Question(const std::string& path) {
+  return QStringLiteral("Path ") + DecodeFileName(path) + QStringLiteral(" doesn't exist, create?");
+}
+
+TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
+  TOptionsDlg& dlg = Dialog();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Options"));
+  EXPECT_EQ(dlg.size(), QSize(330, 258));
+  EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+  EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(dlg.font().bold());
+  EXPECT_EQ(dlg.font().pixelSize(), 11);
+
+  const struct {
+    QWidget* widget;
+    QRect place;
+    const char* caption;
+    const char* tip;
+  } controls[] = {
+      {dlg.EditOutDir, {16, 24, 219, 20}, "", ""},
+      {dlg.btnBrowse, {241, 22, 63, 23}, "Browse...", ""},
+      {dlg.CheckBox1, {40, 76, 97, 17}, "Show Hints", "Shows these popup tooltips"},
+      {dlg.CheckBox2, {40, 100, 153, 17}, "Save Window Position", "Saves Window Size and Position"},
+      {dlg.CheckBox3, {40, 124, 157, 17}, "Output OEM (DOS)", "Converts to OEM Format (*.ASC)"},
+      {dlg.CheckBox4,
+       {40, 147, 97, 17},
+       "Show Links",
+       "Shows all HREF=\"xxx ....\" in the converted file"},
+      {dlg.CheckBoxSameDir,
+       {40, 171, 139, 17},
+       "Same Directory",
+       "Input Directory = Output Directory"},
+      {dlg.BitBtn1, {34, 218, 77, 27}, "OK", ""},
+      {dlg.BitBtn2, {127, 218, 77, 27}, "Cancel", ""},
+      {dlg.BitBtn3, {220, 218, 77, 27}, "&Help", ""},
+  };
+  QWidget* previous = nullptr;
+  for (const auto& c : controls) {
+    const QString name = c.widget->objectName();
+    // Left, top and height as designed; a caption wider in this face widens its control.
+    EXPECT_EQ(c.widget->pos(), c.place.topLeft()) << name.toStdString();
+    EXPECT_EQ(c.widget->height(), c.place.height()) << name.toStdString();
+    EXPECT_GE(c.widget->width(), c.place.width()) << name.toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
+      EXPECT_EQ(button->text(), QString::fromLatin1(c.caption));
+    }
+    EXPECT_EQ(c.widget->toolTip(), QString::fromLatin1(c.tip)) << name.toStdString();
+    EXPECT_TRUE(c.widget->statusTip().isEmpty());
+    if (previous) {
+      EXPECT_EQ(test::NextTabStop(previous), c.widget) << name.toStdString();
+    }
+    previous = c.widget;
+  }
+  EXPECT_TRUE(dlg.BitBtn1->isDefault());
+  EXPECT_EQ(dlg.lblOutputDir->text(), QStringLiteral("Output directory"));
+  EXPECT_EQ(dlg.lblOutputDir->pos(), QPoint(15, 5));
+  EXPECT_EQ(dlg.Bevel1->geometry(), QRect(15, 63, 298, 139));
+  EXPECT_EQ(dlg.EditOutDir->MaxLength(), 4095u);
+}
+
+TEST_F(OptionsDialogTest, CreationShowsTheOutputDirectoryAndEachOpeningPrefersTheSavedOne) {
+  TOptionsDlg& dlg = Dialog();
+  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("out/"));
+  dlg.EditOutDir->SetText("/typed/but/cancelled");
+  owner.options.SavedOutputDir = tmp.File("saved/");
+  owner.options.Oem = true;
+  Open();
+  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("saved/"));
+  EXPECT_TRUE(dlg.CheckBox1->isChecked());
+  EXPECT_TRUE(dlg.CheckBox2->isChecked());
+  EXPECT_TRUE(dlg.CheckBox3->isChecked());
+  EXPECT_FALSE(dlg.CheckBox4->isChecked());
+  EXPECT_FALSE(dlg.CheckBoxSameDir->isChecked());
+  EXPECT_TRUE(dlg.EditOutDir->isEnabled());
+  EXPECT_TRUE(dlg.btnBrowse->isEnabled());
+  EXPECT_EQ(dlg.focusWidget(), dlg.EditOutDir);
+}
+
+TEST_F(OptionsDialogTest, SameDirDisablesTheFieldAndBrowseAlsoWhenSetFromCodeWhileHidden) {
+  TOptionsDlg& dlg = Dialog();
+  ASSERT_FALSE(dlg.isVisible());
+  dlg.CheckBoxSameDir->setChecked(true);
+  EXPECT_FALSE(dlg.EditOutDir->isEnabled());
+  EXPECT_FALSE(dlg.btnBrowse->isEnabled());
+  dlg.CheckBoxSameDir->setChecked(false);
+  EXPECT_TRUE(dlg.EditOutDir->isEnabled());
+  EXPECT_TRUE(dlg.btnBrowse->isEnabled());
+
+  owner.options.SameDir = true;
+  Open();
+  EXPECT_TRUE(dlg.CheckBoxSameDir->isChecked());
+  EXPECT_FALSE(dlg.EditOutDir->isEnabled());
+  EXPECT_FALSE(dlg.btnBrowse->isEnabled());
+}
+
+TEST_F(OptionsDialogTest, ActivationRunsOncePerOpeningNotAfterEveryMessageBox) {
+  TOptionsDlg& dlg = Dialog();
+  dlg.show();
+  // Changed between the showing and the posted activation: the activation takes it.
+  owner.options.OutputDir = tmp.File("later/");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("later/"));
+
+  dlg.EditOutDir->SetText("/chosen/in/the/browser/");
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&dlg, &activate);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg.EditOutDir->Text(), "/chosen/in/the/browser/");
+
+  dlg.reject();
+  Open();
+  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("later/"));
+}
+
+TEST_F(OptionsDialogTest, OkWithAnExistingDirectoryKeepsItsCaseStoresAllAndCloses) {
+  fs::create_directories(tmp.File("Mixed Case/Out"));
+  Open();
+  dialog->CheckBox3->setChecked(true);
+  dialog->CheckBox1->setChecked(false);
+  Type(tmp.File("Mixed Case/Out"));
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(owner.options.OutputDir, tmp.File("Mixed Case/Out/"));
+  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("Mixed Case/Out/"));
+  EXPECT_TRUE(owner.options.Oem);
+  EXPECT_FALSE(owner.options.ShowHints);
+  EXPECT_EQ(owner.stores, 1);
+  EXPECT_EQ(Setting("OutputDir"), tmp.File("Mixed Case/Out/"));
+  EXPECT_EQ(Setting("OEM"), "1");
+  EXPECT_EQ(Setting("ShowHints"), "0");
+  EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " + tmp.File("Mixed Case/Out/")));
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_TRUE(owner.options.SavedOutputDir.empty());
+}
+
+TEST_F(OptionsDialogTest, OkWithAMissingDirectoryAsksCreatesItAsTypedAndStaysOpen) {
+  Open();
+  const std::string typed = tmp.File("new/Deeper");
+  Type(typed);
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(Ok());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Confirmation);
+  EXPECT_EQ(dialogs.Messages()[0].Buttons, mbOKCancel);
+  // The written rule asks about and stores the upper-cased name, another directory here.
+  EXPECT_EQ(dialogs.Messages()[0].Text, Question(typed + "/"));
+  EXPECT_TRUE(fs::is_directory(typed));
+  EXPECT_EQ(dialog->EditOutDir->Text(), typed + "/");
+  EXPECT_EQ(owner.options.OutputDir, typed + "/");
+  EXPECT_EQ(Setting("OutputDir"), typed + "/");
+  EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " + typed + "/"));
+  EXPECT_TRUE(dialog->isVisible());
+
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(owner.stores, 2);
+}
+
+TEST_F(OptionsDialogTest, DecliningTheCreationRevertsTheFieldToItsTextAtFocusIn) {
+  TOptionsDlg& dlg = Open();
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(dlg.EditOutDir, &focusIn);
+  ASSERT_EQ(dlg.EditOutDir->SavedText(), DecodeFileName(tmp.File("out/")));
+  Type(tmp.File("declined"));
+  dialogs.AnswerMessage(mrCancel);
+  EXPECT_FALSE(Ok());
+  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("out/"));
+  EXPECT_FALSE(fs::exists(tmp.File("declined")));
+  EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
+  EXPECT_EQ(owner.stores, 0);
+}
+
+TEST_F(OptionsDialogTest, ARefusedNameWarnsRevertsAndCancelKeepsTheCheckBoxesOfThatOk) {
+  TOptionsDlg& dlg = Open();
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+  QCoreApplication::sendEvent(dlg.EditOutDir, &focusIn);
+  dlg.CheckBox4->setChecked(true);
+  dlg.CheckBox2->setChecked(false);
+  Type(tmp.File("a//b"));
+  EXPECT_FALSE(Ok());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Warning);
+  EXPECT_EQ(dialogs.Messages()[0].Buttons, mbOK);
+  EXPECT_EQ(dialogs.Messages()[0].Text,
+            QStringLiteral("Invalid Directory name! Please re-edit and try again."));
+  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("out/"));
+  EXPECT_EQ(dlg.focusWidget(), dlg.EditOutDir);
+
+  dlg.BitBtn2->click();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(owner.options.ShowHref);
+  EXPECT_FALSE(owner.options.SavePos);
+  EXPECT_EQ(owner.stores, 0);
+  EXPECT_FALSE(test::FileExists(owner.ini.FileName()));
+}
+
+TEST_F(OptionsDialogTest, CancelAndEscapeChangeNothing) {
+  for (const bool escape : {false, true}) {
+    TOptionsDlg& dlg = Open();
+    dlg.CheckBox3->setChecked(true);
+    Type("/");
+    if (escape) {
+      QTest::keyClick(&dlg, Qt::Key_Escape);
+    } else {
+      dlg.BitBtn2->click();
+    }
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(owner.options.Oem);
+    EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
+  }
+  EXPECT_EQ(owner.stores, 0);
+}
+
+TEST_F(OptionsDialogTest, SameDirOnTakesAnExistingDirectoryAsTheSavedOneAndNamesTheSource) {
+  owner.options.SameDir = true;
+  const std::string other = tmp.File("other/");
+  fs::create_directories(other);
+  for (const bool sourceOpen : {false, true}) {
+    owner.source = sourceOpen ? std::optional<std::string>(tmp.File("src/page.htm")) : std::nullopt;
+    Open();
+    dialog->EditOutDir->SetText(other);
+    EXPECT_TRUE(Ok());
+    EXPECT_EQ(owner.options.OutputDir, other);
+    EXPECT_EQ(owner.options.SavedOutputDir, other);
+    EXPECT_EQ(Setting("OutputDir"), other);
+    EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " +
+                                           (sourceOpen ? tmp.File("src/") : tmp.File("work/"))));
+  }
+}
+
+TEST_F(OptionsDialogTest, SameDirOnWithAMissingDirectoryClosesWithoutWriting) {
+  owner.options.SameDir = true;
+  for (const std::string& text : {tmp.File("missing"), std::string()}) {
+    Open();
+    dialog->EditOutDir->SetText(text);
+    EXPECT_TRUE(Ok()) << text;
+    EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
+    EXPECT_TRUE(owner.options.SavedOutputDir.empty());
+    EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " + tmp.File("work/")));
+  }
+  EXPECT_EQ(owner.stores, 0);
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(OptionsDialogTest, TheSavedOutputDirectoryIsNeverEmptied) {
+  owner.options.SavedOutputDir = tmp.File("work/");
+  Open();
+  Type(tmp.File("out"));
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
+  EXPECT_EQ(owner.options.SavedOutputDir, tmp.File("work/"));
+  Open();
+  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("work/"));
+}
+
+TEST_F(OptionsDialogTest, TheRootIsAnExistingDirectoryAndAnEmptyFieldNone) {
+  Open();
+  Type("/");
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(owner.options.OutputDir, "/");
+  EXPECT_EQ(Setting("OutputDir"), "/");
+
+  Open();
+  Type("");
+  EXPECT_FALSE(Ok());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Warning);
+  EXPECT_EQ(owner.options.OutputDir, "/");
+}
+
+TEST_F(OptionsDialogTest, LongPathsAreNeitherCutNorShortenedInTheQuestion) {
+  // Over 255 bytes, in components the file system takes.
+  std::string deep = tmp.Path();
+  while (deep.size() < 300) {
+    deep += std::string(60, 'd') + "/";
+  }
+  fs::create_directories(deep);
+  Open();
+  Type(deep);
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(owner.options.OutputDir, deep);
+  EXPECT_EQ(Setting("OutputDir"), deep);
+
+  const std::string missing = deep + std::string(200, 'n') + "/" + std::string(200, 'm');
+  Open();
+  Type(missing);
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(Ok());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Text, Question(missing + "/"));
+  EXPECT_TRUE(fs::is_directory(missing));
+  EXPECT_EQ(owner.options.OutputDir, missing + "/");
+}
+
+TEST_F(OptionsDialogTest, RelativeNamesAreStoredAsTheAbsolutePathTheyName) {
+  fs::create_directories(tmp.File("rel"));
+  const struct {
+    const char* typed;
+    std::string stored;
+    bool asks;
+  } cases[] = {
+      {"rel", tmp.File("rel/"), false},
+      {".", tmp.Path(), false},
+      {"work/../rel/", tmp.File("rel/"), false},
+      {"fresh", tmp.File("fresh/"), true},
+  };
+  for (const auto& c : cases) {
+    Open();
+    Type(c.typed);
+    dialogs.ClearRecords();
+    if (c.asks) {
+      dialogs.AnswerMessage(mrOk);
+      EXPECT_FALSE(Ok());
+      ASSERT_EQ(dialogs.Messages().size(), 1u);
+      EXPECT_EQ(dialogs.Messages()[0].Text, Question(c.stored));
+      dialog->reject();
+    } else {
+      EXPECT_TRUE(Ok()) << c.typed;
+    }
+    EXPECT_EQ(owner.options.OutputDir, c.stored) << c.typed;
+  }
+  EXPECT_TRUE(fs::is_directory(tmp.File("fresh")));
+}
+
+TEST_F(OptionsDialogTest, HelpAsksForTopic29) {
+  Open();
+  dialog->BitBtn3->click();
+  ASSERT_EQ(app.HelpRequests().size(), 1u);
+  EXPECT_EQ(app.HelpRequests()[0].Command, HelpCommand::Context);
+  EXPECT_EQ(app.HelpRequests()[0].Data, 29);
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+// The Part's own examples, on directories named as the Dos style names them, in the current
+// directory.
+TEST_F(OptionsDialogTest, DosStyleKeepsTheWrittenRules) {
+  fs::create_directory("c:\\out");
+  Open(PathStyle::Dos);
+  EXPECT_EQ(dialog->EditOutDir->MaxLength(), 255u);
+  Type("c:\\out");
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(owner.options.OutputDir, "c:\\out\\");
+  EXPECT_EQ(dialog->EditOutDir->Text(), "c:\\out\\");
+  EXPECT_EQ(owner.status, QStringLiteral("Output Directory: c:\\out\\"));
+
+  Open(PathStyle::Dos);
+  Type("C:\\NEW");
+  dialogs.AnswerMessage(mrOk);
+  EXPECT_FALSE(Ok());
+  EXPECT_EQ(dialogs.Messages().back().Text,
+            QStringLiteral("Path C:\\NEW\\ doesn't exist, create?"));
+  EXPECT_TRUE(fs::is_directory("C:\\NEW"));
+  EXPECT_EQ(owner.options.OutputDir, "C:\\NEW\\");
+  EXPECT_TRUE(Ok());
+
+  for (const char* refused :
+       {"C:\\MY DIR", "C:\\ABCDEFGHI", "C:\\A\\\\B", "C\\DIR", "", "c:\\a@b"}) {
+    dialogs.ClearRecords();
+    Open(PathStyle::Dos);
+    Type(refused);
+    EXPECT_FALSE(Ok()) << refused;
+    ASSERT_EQ(dialogs.Messages().size(), 1u) << refused;
+    EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Warning) << refused;
+    dialog->reject();
+  }
+}
+
+TEST(CenterOnForm, CentresTheOuterFrameByIntegerHalves) {
+  const struct {
+    QRect owner;
+    QSize form;
+    QPoint expected;
+  } cases[] = {
+      {{100, 50, 600, 400}, {330, 258}, {235, 121}},
+      {{0, 0, 601, 401}, {100, 100}, {250, 150}},
+      {{10, 10, 100, 100}, {330, 258}, {-105, -69}},
+  };
+  for (const auto& c : cases) {
+    QWidget owner;
+    owner.setGeometry(c.owner);
+    QWidget form;
+    form.resize(c.form);
+    CenterOnForm(form, owner);
+    EXPECT_EQ(form.pos(), c.expected);
+  }
+}
+
+// Creation under a parent the user may not write in.
+TEST_F(OptionsDialogTest, AFailedCreationIsReportedAndChangesNothing) {
+  SharedDir shared;
+  const std::string parent = shared.File("ro");
+  fs::create_directory(parent);
+  ASSERT_EQ(::chmod(parent.c_str(), 0555), 0);
+  const std::string before = "[Options]\nOutputDir=" + tmp.File("out/") + "\n";
+  test::WriteFileBytes(owner.ini.FileName(), before);
+  Open();
+  Type(parent + "/new/deeper");
+  const int result = RunUnprivileged([&] {
+    dialogs.AnswerMessage(mrOk);
+    const bool closed = Ok();
+    if (closed || !dialog->isVisible()) {
+      return 1;
+    }
+    if (dialogs.Messages().size() != 2 || dialogs.Messages()[1].Type != MsgDlgType::Error ||
+        !dialogs.Messages()[1].Text.contains(DecodeFileName(parent + "/new"))) {
+      return 2;
+    }
+    if (owner.options.OutputDir != tmp.File("out/") || owner.stores != 0 ||
+        dialog->EditOutDir->Text() != parent + "/new/deeper") {
+      return 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(result, 0) << "1: closed, 2: no error box, 3: state changed, 100: no nobody";
+  EXPECT_FALSE(fs::exists(parent + "/new"));
+  EXPECT_EQ(ReadFileBytes(owner.ini.FileName()), before);
+}
+
+// A settings file the user may not write.
+TEST(OptionsDialogSettings, ARefusedWriteIsReportedAndKeepsTheNewDirectoryInMemory) {
+  SharedDir shared;
+  const std::string ro = shared.File("ro");
+  fs::create_directory(ro);
+  const std::string chosen = shared.File("chosen/");
+  fs::create_directory(chosen);
+  test::FakeOwner owner(ro + "/veskor.INI");
+  owner.options.OutputDir = shared.Path();
+  ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+  Application app(test::App());
+  ScriptedDialogs dialogs;
+  TOptionsDlg dlg(owner, app, dialogs);
+  dlg.show();
+  QCoreApplication::processEvents();
+  dlg.EditOutDir->SetText(chosen);
+  const int result = RunUnprivileged([&] {
+    dlg.BitBtn1->click();
+    if (!dlg.isVisible()) {
+      return 1;
+    }
+    if (dialogs.Messages().size() != 1 || dialogs.Messages()[0].Type != MsgDlgType::Error) {
+      return 2;
+    }
+    return owner.options.OutputDir == chosen ? 0 : 3;
+  });
+  EXPECT_EQ(result, 0) << "1: closed, 2: no error box, 3: directory lost, 100: no nobody";
+  EXPECT_FALSE(fs::exists(ro + "/veskor.INI"));
+}
+
+}  // namespace
+}  // namespace veskor

@@ -1,0 +1,426 @@
+// The editing commands, the Edit and popup menus, their shortcuts and the command states.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
+
+namespace veskor {
+namespace {
+
+using test::kDosSource;
+using test::ReadFileBytes;
+
+// A source whose result has three lines of text.
+const std::string kThreeLines = "<p>one</p>\r\n<p>two</p>\r\n<p>three</p>\r\n";
+
+class MainFormEditTest : public test::MainFormTest {
+ protected:
+  // The window shown and active, so that its shortcuts and focus work.
+  void ShowActive() {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  // A new source each time, so that no earlier output stands in the way.
+  void Converted() {
+    OpenAndConvert(tmp.Write("page" + std::to_string(++sources_) + ".htm", kThreeLines));
+    ASSERT_FALSE(Editor().ReadOnly());
+  }
+  QClipboard& Clipboard() { return *QGuiApplication::clipboard(); }
+  int Beeps() const { return beeps_ ? static_cast<int>(beeps_->count()) : 0; }
+  void CountBeeps() { beeps_ = std::make_unique<QSignalSpy>(form->ConvMemo, &TextView::Beeped); }
+
+ private:
+  std::unique_ptr<QSignalSpy> beeps_;
+  int sources_ = 0;
+};
+
+QStringList Items(const QMenu& menu) {
+  QStringList items;
+  for (QAction* action : menu.actions()) {
+    items << (action->isSeparator() ? QStringLiteral("-")
+                                    : action->text() + QStringLiteral(" ") +
+                                          action->shortcut().toString(QKeySequence::PortableText));
+  }
+  return items;
+}
+
+TEST_F(MainFormEditTest, TheEditAndPopupMenusHoldTheirItemsAndShortcuts) {
+  QStringList menus;
+  for (QAction* action : form->MainMenu->actions()) {
+    menus << action->text();
+  }
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Search", "&Options", "&Help"}));
+  EXPECT_EQ(Items(*form->Edit1),
+            (QStringList{"&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z", "-", "Cu&t Ctrl+X", "&Copy Ctrl+C",
+                         "&Paste Ctrl+V", "&Delete Ctrl+Del", "Se&lect All "}));
+  EXPECT_EQ(Items(*form->PopupMenu1),
+            (QStringList{"&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z", "-", "Cu&t Ctrl+X", "&Copy Ctrl+C",
+                         "&Paste Ctrl+V", "&Delete Ctrl+Del", "-", "&Find... ", "Find &next F3",
+                         "-", "&Set Bookmark ", "&Go To Bookmark ", "Clear &All Marks F8"}));
+  EXPECT_EQ(form->ConvMemo->PopupMenu(), form->PopupMenu1);
+  EXPECT_EQ(form->OrigMemo->PopupMenu(), nullptr);
+  // The shortcuts Linux users expect, shown in the File menu.
+  EXPECT_EQ(form->OpenItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_EQ(form->SaveItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(form->SaveAs1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  EXPECT_EQ(form->ExitItem->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F4),
+                                                              QKeySequence(Qt::CTRL | Qt::Key_Q)}));
+}
+
+// The state rules of the menus' open handler and the idle pass, against one table.
+TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
+  enum Clip { Text, Image, Empty };
+  const struct {
+    const char* name;
+    std::function<void()> setUp;
+    Clip clip;
+    bool selectAll, undo, redo, selection, paste;
+  } cases[] = {
+      {"at start, read-only, clipboard text", [] {}, Text, false, false, false, false, false},
+      {"converted, no selection, clipboard text", [&] { Converted(); }, Text, true, false, false,
+       false, true},
+      {"converted, selection, only an image",
+       [&] {
+         Converted();
+         form->ConvMemo->SelectRange(1, 1, 2, 2);
+       },
+       Image, true, false, false, true, false},
+      {"edited, empty clipboard",
+       [&] {
+         Converted();
+         Edit();
+       },
+       Empty, true, true, false, false, false},
+      {"edit undone",
+       [&] {
+         Converted();
+         Edit();
+         form->ConvMemo->Undo();
+       },
+       Text, true, false, true, false, true},
+      {"opened after a conversion: emptied and read-only",
+       [&] {
+         Converted();
+         Open(tmp.Write("other.htm", kDosSource));
+       },
+       Text, false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Create();
+    c.setUp();
+    switch (c.clip) {
+      case Text:
+        Clipboard().setText(QStringLiteral("clipped"));
+        break;
+      case Image:
+        Clipboard().setImage(QImage(4, 4, QImage::Format_RGB32));
+        break;
+      case Empty:
+        Clipboard().clear();
+        break;
+    }
+    form->Edit1Click();
+    form->ApplicationIdle();
+    EXPECT_EQ(form->SelectAll1->isEnabled(), c.selectAll);
+    for (QAction* a : {form->Undo1, form->Undo2}) {
+      EXPECT_EQ(a->isEnabled(), c.undo) << a->objectName().toStdString();
+    }
+    for (QAction* a : {form->Redo1, form->Redo2}) {
+      EXPECT_EQ(a->isEnabled(), c.redo) << a->objectName().toStdString();
+    }
+    for (QAction* a :
+         {form->Cut1, form->Cut2, form->Copy1, form->Copy2, form->Delete1, form->Delete2}) {
+      EXPECT_EQ(a->isEnabled(), c.selection) << a->objectName().toStdString();
+    }
+    for (QAction* a : {form->Paste1, form->Paste2}) {
+      EXPECT_EQ(a->isEnabled(), c.paste) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(form->CutBtn->isEnabled(), c.selection);
+    EXPECT_EQ(form->CopyBtn->isEnabled(), c.selection);
+    EXPECT_EQ(form->PasteBtn->isEnabled(), c.paste);
+    // Find while the editor holds text; Search Again also needs a search text, and there is
+    // none yet.
+    EXPECT_EQ(form->FindBtn->isEnabled(), c.selectAll);
+    EXPECT_FALSE(form->FindAgainBtn->isEnabled());
+  }
+}
+
+TEST_F(MainFormEditTest, TextPutOnTheClipboardEnablesPasteAtTheNextIdlePass) {
+  Converted();
+  Clipboard().setImage(QImage(4, 4, QImage::Format_RGB32));
+  form->ApplicationIdle();
+  EXPECT_FALSE(form->PasteBtn->isEnabled());
+  Clipboard().setText(QStringLiteral("from another program"));
+  EXPECT_FALSE(form->PasteBtn->isEnabled());
+  form->ApplicationIdle();
+  EXPECT_TRUE(form->PasteBtn->isEnabled());
+}
+
+TEST_F(MainFormEditTest, TheIdlePassKeepsSameDirAndTheTooltipSwitch) {
+  form->AppOptions.WorkDir = tmp.File("work/");
+  form->AppOptions.OutputDir = tmp.File("out/");
+  form->ApplicationIdle();
+  EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("out/"));
+  form->AppOptions.SameDir = true;
+  form->ApplicationIdle();
+  EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("work/"));
+  for (const bool on : {false, true}) {
+    form->AppOptions.ShowHints = on;
+    form->ApplicationIdle();
+    EXPECT_EQ(app.ShowHints(), on);
+  }
+}
+
+TEST_F(MainFormEditTest, TheIdlePassRunsOnTheIdleEventWithoutKeepingTheProgramBusy) {
+  Converted();
+  form->AppOptions.SameDir = true;
+  form->ConvMemo->SelectRange(2, 1, 2, 3);
+  form->show();
+  // A pass that posted events would run again at once, thousands of times in this while.
+  int passes = 0;
+  app.SetOnIdle([&] {
+    ++passes;
+    form->ApplicationIdle();
+  });
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_GE(passes, 1);
+  EXPECT_LT(passes, 50);
+  EXPECT_EQ(form->AppOptions.OutputDir, tmp.Path());
+  EXPECT_TRUE(form->CutBtn->isEnabled());
+}
+
+TEST_F(MainFormEditTest, CommandsActOnTheEditorsSelection) {
+  Converted();
+  CountBeeps();
+  TextModel& text = Editor();
+  // The result's lines: "", "one", "", "two", "", "three".
+  form->ConvMemo->SelectRange(2, 1, 2, 4);
+  form->Copy1Click();
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("one"));
+  form->Cut1Click();
+  EXPECT_EQ(text.Buffer().Paragraph(1), "");
+  form->Paste1Click();
+  form->Paste1Click();
+  EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
+  form->Undo1Click();
+  EXPECT_EQ(text.Buffer().Paragraph(1), "one");
+  form->Redo1Click();
+  EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
+  EXPECT_EQ(Beeps(), 0);
+
+  // Delete never takes a single character.
+  text.SetCaret({1, 0});
+  form->Delete1Click();
+  EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
+  form->ConvMemo->SelectRange(2, 1, 2, 4);
+  form->Delete1Click();
+  EXPECT_EQ(text.Buffer().Paragraph(1), "one");
+
+  form->SelectAll1Click();
+  EXPECT_EQ(text.Caret(), TextPos{});
+  EXPECT_EQ(text.SelectedText(), "\r\none\r\n\r\ntwo\r\n\r\nthree\r\n");
+}
+
+TEST_F(MainFormEditTest, ReadOnlyEditorRefusesChangesAndUndoBeeps) {
+  Converted();
+  form->ConvMemo->SelectRange(2, 1, 2, 4);
+  form->ConvMemo->SetReadOnly(true);
+  CountBeeps();
+  const std::string before = EditorText();
+  Clipboard().setText(QStringLiteral("x"));
+  for (auto command : {&TMainForm::Cut1Click, &TMainForm::Paste1Click, &TMainForm::Delete1Click,
+                       &TMainForm::Undo1Click, &TMainForm::Redo1Click}) {
+    (form.get()->*command)();
+  }
+  EXPECT_EQ(EditorText(), before);
+  EXPECT_EQ(Beeps(), 2);
+  form->Copy1Click();
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("one"));
+}
+
+TEST_F(MainFormEditTest, UndoAfterAConvertBeepsAndChangesNothing) {
+  Converted();
+  Edit();
+  dialogs.AnswerMessage(mrNo);   // do not save the change
+  dialogs.AnswerMessage(mrYes);  // replace the earlier output
+  Convert();
+  const std::string converted = EditorText();
+  CountBeeps();
+  form->Undo1Click();
+  EXPECT_EQ(EditorText(), converted);
+  EXPECT_EQ(Beeps(), 1);
+}
+
+TEST_F(MainFormEditTest, UndoAcrossWrapChangesRestoresTheTextExactly) {
+  Converted();
+  const std::string converted = EditorText();
+  Edit();
+  form->WordWrap1Click();
+  form->ConvMemo->SetWrapColumn(3);
+  form->ConvMemo->SelectRange(1, 1, 9, 1);
+  form->Delete1Click();
+  form->WordWrap1Click();
+  for (int i = 0; i < 2; ++i) {
+    form->Undo1Click();
+  }
+  EXPECT_EQ(EditorText(), converted);
+}
+
+TEST_F(MainFormEditTest, EditingTheMenuOrAShortcutMovesTheFocusToTheEditor) {
+  Converted();
+  ShowActive();
+  form->OrigMemo->setFocus();
+  ASSERT_TRUE(form->OrigMemo->hasFocus());
+  form->Edit1Click();
+  EXPECT_TRUE(form->ConvMemo->hasFocus());
+}
+
+TEST_F(MainFormEditTest, EditingKeysInTheViewerActOnTheViewer) {
+  Converted();
+  Edit();
+  ShowActive();
+  const std::string edited = EditorText();
+  form->ConvMemo->SelectRange(2, 1, 2, 3);
+  Clipboard().setText(QStringLiteral("clip"));
+  form->OrigMemo->setFocus();
+  form->OrigMemo->SelectRange(2, 1, 2, 4);
+  for (const QKeyCombination key : {Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::Key_Z,
+                                    Qt::CTRL | Qt::Key_Delete, Qt::CTRL | Qt::Key_X}) {
+    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+  }
+  EXPECT_EQ(EditorText(), edited);
+  EXPECT_TRUE(form->ConvMemo->Selection().exists);
+  EXPECT_TRUE(form->OrigMemo->hasFocus());
+  QTest::keyClick(form->OrigMemo, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("<p>"));
+}
+
+TEST_F(MainFormEditTest, ShortcutsOfDisabledItemsRunTheirMenusOpenHandlerFirst) {
+  form->FileMenuClick();  // the File menu opened before there was any text
+  Converted();
+  Edit();
+  ShowActive();
+  // SaveItem was last refreshed before the conversion: disabled, yet Ctrl+S saves.
+  ASSERT_FALSE(form->SaveItem->isEnabled());
+  const std::string output = form->ConversionFiles.OutputFile;
+  QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(Editor().Modified());
+  EXPECT_EQ(ReadFileBytes(output), EditorText());
+
+  // Ctrl+Del is no key of the editor's table: it goes through the Edit menu's rules.
+  form->ConvMemo->setFocus();
+  form->Delete1->setEnabled(false);
+  form->ConvMemo->SelectRange(2, 1, 2, 4);
+  QTest::keyClick(form->ConvMemo, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Editor().Buffer().Paragraph(1), "");
+}
+
+TEST_F(MainFormEditTest, TheKeyboardOpensThePopupMenuAtTheCaret) {
+  Converted();
+  ShowActive();
+  QSignalSpy shown(form->PopupMenu1, &QMenu::aboutToShow);
+  for (const QKeyCombination key :
+       {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::SHIFT | Qt::Key_F10)}) {
+    form->ConvMemo->setFocus();
+    const int before = static_cast<int>(shown.count());
+    QTest::keyClick(form->ConvMemo, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(shown.count(), before + 1) << key.key();
+    form->PopupMenu1->hide();
+  }
+  // Its open handler gives the editor the focus, as the Edit menu's does.
+  EXPECT_TRUE(form->ConvMemo->hasFocus());
+}
+
+// The key commands of the editing table, through the window's editor and its controller.
+TEST_F(MainFormEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
+  Converted();
+  ShowActive();
+  const struct {
+    const char* name;
+    std::vector<QKeyCombination> keys;
+    bool readOnly;
+    const char* text;  // paragraphs joined by CR LF, as a save writes them
+    LineColumn caret;
+  } cases[] = {
+      {"Del", {Qt::Key_Delete}, false, "ac\r\ndef\r\n", {1, 2}},
+      {"Backspace", {Qt::Key_Backspace}, false, "bc\r\ndef\r\n", {1, 1}},
+      {"Backspace read-only", {Qt::Key_Backspace}, true, "abc\r\ndef\r\n", {1, 1}},
+      {"Tab", {Qt::Key_Tab}, false, "a\tbc\r\ndef\r\n", {1, 3}},
+      {"Tab over a selection",
+       {Qt::SHIFT | Qt::Key_Right, Qt::Key_Tab},
+       false,
+       "a\tc\r\ndef\r\n",
+       {1, 3}},
+      {"Ctrl+Enter", {Qt::CTRL | Qt::Key_Return}, false, "a\r\nbc\r\ndef\r\n", {2, 1}},
+      {"Ctrl+Enter overwriting",
+       {Qt::Key_Insert, Qt::CTRL | Qt::Key_Return},
+       false,
+       "abc\r\ndef\r\n",
+       {2, 1}},
+      {"Ctrl+Enter read-only", {Qt::CTRL | Qt::Key_Return}, true, "abc\r\ndef\r\n", {2, 1}},
+      {"Ctrl+End", {Qt::CTRL | Qt::Key_End}, false, "abc\r\ndef\r\n", {2, 4}},
+      // The end of a line is a word boundary too.
+      {"Ctrl+Right", {Qt::CTRL | Qt::Key_Right}, false, "abc\r\ndef\r\n", {1, 4}},
+      {"Down, End", {Qt::Key_Down, Qt::Key_End}, false, "abc\r\ndef\r\n", {2, 4}},
+      {"Shift+End, Ctrl+X",
+       {Qt::SHIFT | Qt::Key_End, Qt::CTRL | Qt::Key_X},
+       false,
+       "a\r\ndef\r\n",
+       {1, 2}},
+      {"Ctrl+X read-only",
+       {Qt::SHIFT | Qt::Key_End, Qt::CTRL | Qt::Key_X},
+       true,
+       "abc\r\ndef\r\n",
+       {1, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor().SetText("abc\r\ndef");
+    Editor().SetInsertMode(true);
+    // Display lines are paragraphs here, whatever the window's width.
+    Editor().SetWordWrap(false);
+    Editor().SetReadOnly(c.readOnly);
+    Editor().SetCaret({0, 1});
+    form->ConvMemo->setFocus();
+    for (const QKeyCombination key : c.keys) {
+      QTest::keyClick(form->ConvMemo, key.key(), key.keyboardModifiers());
+    }
+    EXPECT_EQ(EditorText(), c.text);
+    EXPECT_EQ(Editor().CaretPosition(), c.caret);
+  }
+}
+
+TEST_F(MainFormEditTest, UndoOfADeleteLargerThanTheHistoryRestoresAllOrBeeps) {
+  OpenAndConvert(tmp.Write("large.htm", test::LargeDosSource()));
+  const std::string converted = EditorText();
+  ASSERT_GT(Editor().TextSize(), 64000u);
+  CountBeeps();
+  form->SelectAll1Click();
+  form->Delete1Click();
+  form->Undo1Click();
+  const std::string after = EditorText();
+  EXPECT_TRUE(after == converted || (after.empty() && Beeps() == 1))
+      << after.size() << " of " << converted.size() << " bytes back";
+}
+
+}  // namespace
+}  // namespace veskor

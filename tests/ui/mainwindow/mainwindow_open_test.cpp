@@ -1,0 +1,349 @@
+// The main window's Open and Convert: real files in a temporary directory, scripted dialogs.
+#include "ui/mainwindow/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/io/paths.h"
+#include "tests/support/smalldisk.h"
+#include "tests/support/tempdir.h"
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
+
+namespace veskor {
+namespace {
+
+using test::FileExists;
+using test::kDosSource;
+using test::kOneLineSource;
+using test::kUnixSource;
+using test::LargeDosSource;
+using test::MainFormTest;
+using test::Names;
+using test::ReadFileBytes;
+using test::SmallDisk;
+using test::WriteFileBytes;
+
+TEST_F(MainFormTest, OpenDialogIsSetUpAndCancelChangesNothing) {
+  form->AppOptions.WorkDir = tmp.Path();
+  dialogs.AnswerOpen(std::nullopt);
+  form->OpenBtn->click();
+  ASSERT_EQ(dialogs.Opens().size(), 1u);
+  const OpenFileRequest& asked = dialogs.Opens()[0];
+  EXPECT_EQ(asked.Title, QStringLiteral("Open File ..."));
+  ASSERT_EQ(asked.Filters.size(), 1u);
+  EXPECT_EQ(asked.Filters[0].Description, QStringLiteral("HTML Files"));
+  EXPECT_EQ(asked.Filters[0].Patterns, (std::vector<QString>{"*.htm", "*.html"}));
+  EXPECT_EQ(asked.DefaultExt, QStringLiteral("htm"));
+  EXPECT_EQ(asked.InitialDir, tmp.Path());
+  EXPECT_TRUE(asked.MustExist);
+  EXPECT_TRUE(asked.History.empty());
+  EXPECT_EQ(form->AppOptions.WorkDir, tmp.Path());
+  EXPECT_TRUE(form->ConversionFiles.InputFile.empty());
+  EXPECT_FALSE(form->GoBtn->isEnabled());
+}
+
+TEST_F(MainFormTest, OpenNamesTheOutputByTheOutputDirectory) {
+  std::filesystem::create_directories(tmp.File("web"));
+  const std::string source = tmp.Write("web/page.htm", kDosSource);
+  const struct {
+    std::string outputDir;
+    bool sameDir;
+    std::string output;
+  } cases[] = {
+      {tmp.File("out"), false, tmp.File("out/PAGE.TXT")},
+      {"", false, tmp.File("web/page.TXT")},
+      {tmp.File("elsewhere/"), true, tmp.File("web/PAGE.TXT")},
+  };
+  for (const auto& c : cases) {
+    form->AppOptions.OutputDir = c.outputDir;
+    form->AppOptions.SameDir = c.sameDir;
+    Open(source);
+    EXPECT_EQ(form->ConversionFiles.OutputFile, c.output) << c.outputDir;
+    EXPECT_EQ(form->AppOptions.WorkDir, tmp.File("web/"));
+    if (c.sameDir) {
+      EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("web/"));
+    }
+  }
+  EXPECT_EQ(*form->OpenHistory, std::vector<std::string>(3, source));
+  EXPECT_EQ(dialogs.Opens().back().History, std::vector<std::string>(2, source));
+}
+
+TEST_F(MainFormTest, OpenAndConvertADosSource) {
+  const std::string source = tmp.Write("page.htm", kDosSource);
+  form->AppOptions.OutputDir = tmp.File("out");
+  std::filesystem::create_directory(tmp.File("out"));
+  Open(source);
+  EXPECT_EQ(form->ConversionFiles.FileKind, "dos");
+  EXPECT_EQ(form->OrigFilelbl->text(), QString::fromStdString(source));
+  EXPECT_TRUE(Viewer().IsOpen());
+  EXPECT_EQ(Viewer().Buffer().Paragraph(1), "<p>Hello &amp; welcome</p>");
+  EXPECT_TRUE(form->GoBtn->isEnabled());
+  EXPECT_FALSE(form->SaveBtn->isEnabled());
+  EXPECT_TRUE(Editor().ReadOnly());
+  EXPECT_EQ(Status(), OutputStatus());
+  form->FileMenuClick();
+  EXPECT_TRUE(form->Convert1->isEnabled());
+  EXPECT_FALSE(form->SaveItem->isEnabled());
+
+  Convert();
+  const std::string output = tmp.File("out/PAGE.TXT");
+  EXPECT_TRUE(dialogs.Messages().empty());
+  ASSERT_TRUE(FileExists(output));
+  const std::string written = ReadFileBytes(output);
+  EXPECT_NE(written.find("Hello & welcome"), std::string::npos);
+  EXPECT_EQ(written, EditorText());
+  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(output));
+  EXPECT_FALSE(Editor().ReadOnly());
+  EXPECT_FALSE(Editor().Modified());
+  EXPECT_TRUE(form->SaveBtn->isEnabled());
+  EXPECT_TRUE(form->SaveAsBtn->isEnabled());
+  EXPECT_TRUE(form->CopyBtn->isEnabled());
+  EXPECT_EQ(Status(), OutputStatus());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  form->FileMenuClick();
+  EXPECT_TRUE(form->SaveItem->isEnabled());
+  EXPECT_TRUE(form->SaveAs1->isEnabled());
+}
+
+TEST_F(MainFormTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
+  const std::string source = tmp.Write("unix.htm", kUnixSource);
+  form->AppOptions.OutputDir = "";
+  Open(source);
+  EXPECT_EQ(form->ConversionFiles.FileKind, "unix");
+  EXPECT_EQ(ReadFileBytes(form->ConversionFiles.TempFile1), kDosSource);
+  EXPECT_EQ(Viewer().Buffer().ParagraphCount(), 4u);
+  EXPECT_EQ(Status(), OutputStatus());
+
+  const std::string output = tmp.File("unix.TXT");
+  Convert();
+  const std::string first = ReadFileBytes(output);
+  dialogs.AnswerMessage(mrYes);  // replace the first result
+  Convert();
+  EXPECT_EQ(ReadFileBytes(output), first);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].Text,
+            QString::fromStdString(output) + QStringLiteral("\r\n Exists, Overwrite?"));
+  EXPECT_EQ(ReadFileBytes(source), kUnixSource);
+}
+
+TEST_F(MainFormTest, WithoutAnOutputDirectoryAnOemNameStaysForLaterConversions) {
+  const std::string source = tmp.Write("page.htm", kDosSource);
+  const std::string asc = tmp.File("page.ASC");
+  form->AppOptions.Oem = true;
+  OpenAndConvert(source);
+  EXPECT_TRUE(FileExists(asc));
+  form->AppOptions.Oem = false;
+  dialogs.AnswerMessage(mrYes);
+  Convert();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(LastMessage().Text,
+            QString::fromStdString(asc) + QStringLiteral("\r\n Exists, Overwrite?"));
+  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(asc));
+  EXPECT_EQ(ReadFileBytes(asc), EditorText());
+  EXPECT_FALSE(FileExists(tmp.File("page.TXT")));
+}
+
+TEST_F(MainFormTest, OneLineSourceAsksAndOkOpensIt) {
+  const std::string source = tmp.Write("one.htm", kOneLineSource);
+  form->AppOptions.OutputDir = "";
+  dialogs.AnswerMessage(mrOk);
+  Open(source);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  const MessageRequest& asked = dialogs.Messages()[0];
+  EXPECT_EQ(asked.Type, MsgDlgType::Error);
+  EXPECT_EQ(asked.Text, QStringLiteral("Unknown Filetype, Sorry!\r\n\r\nIf you still want to open "
+                                       "the file click <OK>\r\n\r\nWARNING! The file may not "
+                                       "display/convert correctly!"));
+  EXPECT_EQ(asked.Buttons, mbOK | mbCancel | mbHelp);
+  EXPECT_EQ(asked.HelpContext, 47);
+  EXPECT_EQ(form->ConversionFiles.FileKind, "bad");
+  EXPECT_TRUE(Viewer().IsOpen());
+  EXPECT_TRUE(form->GoBtn->isEnabled());
+  Convert();
+  EXPECT_NE(ReadFileBytes(tmp.File("one.TXT")).find("Just one line"), std::string::npos);
+}
+
+TEST_F(MainFormTest, OneLineSourceDeclinedLeavesNothingToConvert) {
+  const std::string dos = tmp.Write("page.htm", kDosSource);
+  Open(dos);
+  const QString status = Status();
+  const std::string source = tmp.Write("one.htm", kOneLineSource);
+  dialogs.AnswerMessage(mrCancel);
+  Open(source);
+  EXPECT_FALSE(Viewer().IsOpen());
+  EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
+  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  EXPECT_FALSE(form->GoBtn->isEnabled());
+  EXPECT_FALSE(form->SaveBtn->isEnabled());
+  EXPECT_TRUE(Editor().ReadOnly());
+  EXPECT_EQ(Status(), status);
+  EXPECT_EQ(form->ConversionFiles.InputFile, source);
+  EXPECT_EQ(form->OpenHistory->back(), source);
+  form->FileMenuClick();
+  EXPECT_FALSE(form->Convert1->isEnabled());
+}
+
+TEST_F(MainFormTest, SameNameIsRefused) {
+  const std::string source = tmp.Write("page.txt", kDosSource);
+  form->AppOptions.OutputDir = "";
+  Open(source);
+  Convert();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(LastMessage().Type, MsgDlgType::Warning);
+  EXPECT_EQ(LastMessage().Text, QStringLiteral("Can't convert to file with same name!"));
+  EXPECT_EQ(LastMessage().Buttons, MsgDlgButtons{mbOK});
+  EXPECT_EQ(ReadFileBytes(source), kDosSource);
+  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+}
+
+TEST_F(MainFormTest, MissingOutputDirectoryIsCreatedOnOk) {
+  const std::string source = tmp.Write("page.htm", kDosSource);
+  form->AppOptions.OutputDir = tmp.File("new/sub");
+  Open(source);
+
+  dialogs.AnswerMessage(mrCancel);
+  Convert();
+  EXPECT_EQ(LastMessage().Text,
+            QString::fromStdString("Path " + tmp.File("new/sub/") + " doesn't exist, create?"));
+  EXPECT_EQ(LastMessage().Type, MsgDlgType::Confirmation);
+  EXPECT_EQ(LastMessage().Buttons, mbOK | mbCancel);
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("new")));
+
+  dialogs.AnswerMessage(mrOk);
+  Convert();
+  EXPECT_TRUE(std::filesystem::is_directory(tmp.File("new/sub")));
+  EXPECT_TRUE(FileExists(tmp.File("new/sub/PAGE.TXT")));
+  EXPECT_EQ(dialogs.Messages().size(), 2u);
+}
+
+TEST_F(MainFormTest, OverwritePromptAnswers) {
+  const std::string source = tmp.Write("page.htm", kDosSource);
+  const std::string output = tmp.File("page.TXT");
+  const std::string other = tmp.File("other.TXT");
+  form->AppOptions.OutputDir = "";
+  Open(source);
+
+  // Cancel, and No with the save dialog cancelled: the old file stays.
+  for (bool saveDialog : {false, true}) {
+    WriteFileBytes(output, "old");
+    dialogs.AnswerMessage(saveDialog ? mrNo : mrCancel);
+    if (saveDialog) {
+      dialogs.AnswerSave(std::nullopt);
+    }
+    Convert();
+    EXPECT_EQ(ReadFileBytes(output), "old");
+    EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  }
+  // Yes replaces it.
+  dialogs.AnswerMessage(mrYes);
+  Convert();
+  EXPECT_NE(ReadFileBytes(output), "old");
+  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(output));
+  // No, then a name picked in the save dialog: the conversion writes there.
+  WriteFileBytes(output, "old");
+  dialogs.AnswerMessage(mrNo);
+  dialogs.AnswerSave(other);
+  Convert();
+  EXPECT_EQ(ReadFileBytes(output), "old");
+  EXPECT_EQ(ReadFileBytes(other), EditorText());
+  EXPECT_EQ(form->ConversionFiles.OutputFile, other);
+  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(other));
+  const SaveFileRequest& save = dialogs.Saves().back();
+  EXPECT_EQ(save.FileName, output);
+  EXPECT_EQ(save.InitialDir, RemoveTrailingBackslash(tmp.Path()));
+  EXPECT_EQ(save.DefaultExt, QStringLiteral("TXT"));
+  EXPECT_TRUE(save.OverwritePrompt);
+  EXPECT_TRUE(save.Title.isEmpty());
+  EXPECT_EQ(dialogs.Unused(), 0u);
+}
+
+TEST_F(MainFormTest, FailedConversionKeepsTheShownResultAndItsName) {
+  const std::string first = tmp.Write("first.htm", kDosSource);
+  OpenAndConvert(first);
+  const std::string firstOutput = tmp.File("first.TXT");
+  const std::string firstText = ReadFileBytes(firstOutput);
+
+  const std::string second = tmp.Write("second.htm", kDosSource);
+  Open(second);
+  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  Convert();
+  const std::string shown = EditorText();
+  std::filesystem::remove(second);
+  form->AppOptions.Oem = true;  // a new name: SECOND.ASC
+  dialogs.ClearRecords();
+  Convert();
+  ASSERT_TRUE(ErrorBoxShown(1));
+  EXPECT_EQ(Status(), QStringLiteral(" Converting ..."));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(EditorText(), shown);
+  EXPECT_EQ(form->ConversionFiles.OutputFile, tmp.File("second.TXT"));
+  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(tmp.File("second.TXT")));
+  EXPECT_TRUE(form->SaveBtn->isEnabled());
+  EXPECT_EQ(ReadFileBytes(firstOutput), firstText);
+}
+
+TEST_F(MainFormTest, FailedOpenLeavesNothingToConvert) {
+  const std::string dos = tmp.Write("page.htm", kDosSource);
+  Open(dos);
+  ASSERT_TRUE(form->GoBtn->isEnabled());
+
+  // The line-end check fails: a directory is no source.
+  std::filesystem::create_directory(tmp.File("dir.htm"));
+  Open(tmp.File("dir.htm"));
+  ASSERT_TRUE(ErrorBoxShown(1));
+  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
+  EXPECT_FALSE(Viewer().IsOpen());
+  EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
+  EXPECT_FALSE(form->GoBtn->isEnabled());
+  form->FileMenuClick();
+  EXPECT_FALSE(form->Convert1->isEnabled());
+
+  // The Unix copy fails: its work file cannot be written.
+  Open(dos);
+  std::filesystem::create_directory(form->ConversionFiles.TempFile1);
+  const std::string unix = tmp.Write("unix.htm", kUnixSource);
+  Open(unix);
+  ASSERT_TRUE(ErrorBoxShown(2));
+  EXPECT_EQ(Status(), QStringLiteral(" Converting UNIX --> DOS ..."));
+  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
+  EXPECT_FALSE(form->GoBtn->isEnabled());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
+  const SmallDisk disk(tmp.File("small"), 64);
+  VESKOR_MOUNT_OR_SKIP(disk);
+  const std::string output = tmp.File("small/PAGE.TXT");
+  WriteFileBytes(output, "the earlier output");
+  const std::string source = tmp.Write("page.htm", LargeDosSource());
+  form->AppOptions.OutputDir = tmp.File("small");
+  Open(source);
+  dialogs.AnswerMessage(mrYes);  // replace the earlier output
+  Convert();
+  ASSERT_TRUE(ErrorBoxShown(2, QStringLiteral("Disk full")));
+  EXPECT_EQ(ReadFileBytes(output), "the earlier output");
+  EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"PAGE.TXT"});
+  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  EXPECT_FALSE(form->SaveBtn->isEnabled());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, OutputDirectoryThatCannotBeMadeIsReported) {
+  const std::string source = tmp.Write("page.htm", kDosSource);
+  WriteFileBytes(tmp.File("plain"), "x");
+  form->AppOptions.OutputDir = tmp.File("plain/out");
+  Open(source);
+  dialogs.AnswerMessage(mrOk);
+  Convert();
+  ASSERT_TRUE(ErrorBoxShown(2));
+  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  EXPECT_FALSE(form->SaveBtn->isEnabled());
+}
+
+}  // namespace
+}  // namespace veskor

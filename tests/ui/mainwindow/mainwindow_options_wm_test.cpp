@@ -1,0 +1,201 @@
+// The Options dialog, the directory browser, the lamps and the popup menu under a real window
+// manager (openbox on a private Xvfb), driven with the mouse through xdotool.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "desktop/application.h"
+#include "desktop/scripteddialogs.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/windowmanager.h"
+#include "ui/dialogs/directorybrowser.h"
+#include "ui/dialogs/optionsdialog.h"
+#include "ui/mainwindow/mainwindow.h"
+
+namespace veskor {
+namespace {
+
+using test::TempDir;
+
+QApplication& App() {
+  return *static_cast<QApplication*>(QCoreApplication::instance());
+}
+
+void Run(const std::string& command) {
+  if (FILE* out = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
+    }
+    ::pclose(out);
+  }
+}
+
+// Lets the window system, the window manager and the idle passes work until done() or a few
+// seconds passed.
+bool WaitUntil(const std::function<bool()>& done) {
+  // Generous: a loaded machine (the whole suite runs in parallel) can be slow to frame a window.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    // A loop that blocks, so that the idle event comes as it does in the program.
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+bool Framed(const QWidget& window) {
+  return window.windowHandle() && window.windowHandle()->isExposed() &&
+         window.frameGeometry() != window.geometry();
+}
+
+// Where CenterOnForm puts form over owner: the outer frames, by integer halves.
+QPoint CentredOver(const QWidget& form, const QWidget& owner) {
+  const QRect o = owner.frameGeometry();
+  const QRect f = form.frameGeometry();
+  return {o.width() / 2 + o.left() - f.width() / 2, o.height() / 2 + o.top() - f.height() / 2};
+}
+
+// Clicks button 1 (or 3) of the mouse at point of widget, through the X server.
+void Click(const QWidget& widget, QPoint point, int button = 1) {
+  const QPoint at = widget.mapToGlobal(point);
+  Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click " +
+      std::to_string(button));
+}
+
+// The colour the screen shows at the middle of widget.
+QColor ScreenColour(const QWidget& widget) {
+  const QPoint at = widget.mapToGlobal(widget.rect().center());
+  const QImage shot =
+      QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+  return shot.pixelColor(0, 0);
+}
+
+class MainFormOptionsWmTest : public testing::Test {
+ protected:
+  void SetUp() override { home_.emplace(tmp); }
+  void TearDown() override {
+    form.reset();
+    home_.reset();
+  }
+
+  // The main window and its Options dialog as start-up makes them, the window framed.
+  void Start() {
+    form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    form->CreateOptionsDlg();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return Framed(*form) && form->isActiveWindow(); }));
+  }
+
+  TempDir tmp;
+  Application app{App()};
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TMainForm> form;
+
+ private:
+  std::optional<test::PrivateHome> home_;
+};
+
+TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOpening) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  std::filesystem::create_directories(tmp.File("out"));
+  form->AppOptions.OutputDir = tmp.File("out/");
+  std::optional<QPoint> dialogAt;
+  QPoint dialogWanted;
+  std::optional<QPoint> browserAt;
+  QPoint browserWanted;
+  std::string browserDirectory;
+  QTimer::singleShot(0, [&] {
+    TOptionsDlg& dlg = *form->OptionsDlg;
+    WaitUntil([&] { return Framed(dlg) && dlg.pos() == CentredOver(dlg, *form); });
+    dialogAt = dlg.pos();
+    dialogWanted = CentredOver(dlg, *form);
+    // The browser's modal loop runs inside the click: a timer looks at it from there.
+    int ticks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* browser = dlg.findChild<TBrowseDir*>();
+      if (browser == nullptr || !browser->isVisible()) {
+        return;
+      }
+      if ((Framed(*browser) && browser->pos() == CentredOver(*browser, dlg)) || ++ticks > 1000) {
+        browserAt = browser->pos();
+        browserWanted = CentredOver(*browser, dlg);
+        browserDirectory = browser->DirectoryListBox1->Directory();
+        browser->reject();
+      }
+    });
+    poll.start(20);
+    Click(*dlg.btnBrowse, dlg.btnBrowse->rect().center());
+    WaitUntil([&] { return browserAt.has_value() && dlg.findChild<TBrowseDir*>() == nullptr; });
+    poll.stop();
+    dlg.reject();
+  });
+  form->More1->trigger();
+  ASSERT_TRUE(dialogAt.has_value());
+  EXPECT_EQ(*dialogAt, dialogWanted);
+  ASSERT_TRUE(browserAt.has_value()) << "the browser did not open";
+  EXPECT_EQ(*browserAt, browserWanted);
+  // The list stands in the field's directory, and no warning came with the activations.
+  EXPECT_EQ(browserDirectory, tmp.File("out"));
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(MainFormOptionsWmTest, EachLampChangesColourWhenClicked) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  // The first idle pass lights the lamps of the options that are on (tooltips by default).
+  ASSERT_TRUE(WaitUntil([&] { return form->HintsLight->ActiveLight() == TActiveLight::alGreen; }));
+  for (TLightPanel* panel :
+       {form->Panel3, form->Panel4, form->Panel6, form->Panel5, form->Panel8}) {
+    SCOPED_TRACE(panel->objectName().toStdString());
+    TGraphicLight& lamp = *panel->Light;
+    const TActiveLight before = lamp.ActiveLight();
+    const QColor shown = ScreenColour(lamp);
+    Click(lamp, lamp.rect().center());
+    // The lamp follows at the next idle pass, on the screen too.
+    EXPECT_TRUE(
+        WaitUntil([&] { return lamp.ActiveLight() != before && ScreenColour(lamp) != shown; }));
+    const QColor now = ScreenColour(lamp);
+    if (lamp.ActiveLight() == TActiveLight::alGreen) {
+      EXPECT_GT(now.green(), now.red() + 64);
+    } else {
+      EXPECT_LT(std::abs(now.green() - now.red()), 16);
+    }
+  }
+}
+
+TEST_F(MainFormOptionsWmTest, ARightClickInTheEditorShowsThePopupMenu) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  Click(*form->ConvMemo->viewport(), QPoint(40, 20), 3);
+  EXPECT_TRUE(WaitUntil([&] { return form->PopupMenu1->isVisible(); }));
+  EXPECT_TRUE(form->ConvMemo->hasFocus());
+  form->PopupMenu1->close();
+}
+
+}  // namespace
+}  // namespace veskor

@@ -1,0 +1,156 @@
+#include "widgets/pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <set>
+
+#include "resources/generator/pictures.h"
+#include "widgets/lamp.h"
+
+namespace veskor {
+namespace {
+
+constexpr QRgb kLightGray = qRgb(192, 192, 192);
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+constexpr QRgb kBlack = qRgb(0, 0, 0);
+
+std::set<QRgb> ColoursOf(const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  std::set<QRgb> colours;
+  for (int y = 0; y < rgb.height(); ++y) {
+    for (int x = 0; x < rgb.width(); ++x) {
+      colours.insert(rgb.pixel(x, y) | 0xff000000u);
+    }
+  }
+  return colours;
+}
+
+QImage Resource(const QString& name) {
+  RegisterControlPictures();
+  return QImage(":/bitmaps/" + name);
+}
+
+// The colour of each lamp body, lit and dark, as the light control's colours go.
+struct BodyRow {
+  TActiveLight light;
+  QRgb lit;
+  QRgb dark;
+};
+constexpr BodyRow kBodies[] = {
+    {TActiveLight::alRed, qRgb(255, 0, 0), qRgb(128, 0, 0)},
+    {TActiveLight::alBlue, qRgb(0, 0, 255), qRgb(0, 0, 128)},
+    {TActiveLight::alGreen, qRgb(0, 255, 0), qRgb(0, 128, 0)},
+    {TActiveLight::alYellow, qRgb(255, 255, 0), qRgb(128, 128, 0)},
+    {TActiveLight::alMangenta, qRgb(255, 0, 255), qRgb(128, 0, 128)},
+    {TActiveLight::alGray, kLightGray, qRgb(128, 128, 128)},
+    {TActiveLight::alCyan, qRgb(0, 255, 255), qRgb(0, 128, 128)},
+    {TActiveLight::alWhite, kWhite, kBlack},
+};
+
+TEST(ControlPictures, EveryLampIsARoundLampInStandardColours) {
+  const std::set<QRgb> standard(pictures::StandardColours().begin(),
+                                pictures::StandardColours().end());
+  for (const BodyRow& row : kBodies) {
+    for (int heavy = 0; heavy < 2; ++heavy) {
+      for (int dark = 0; dark < 2; ++dark) {
+        const QString name = LightPictureName(row.light, dark == 1, heavy == 1);
+        const QImage picture = Resource(name);
+        ASSERT_FALSE(picture.isNull()) << name.toStdString();
+        const int size = heavy ? 15 : 17;
+        EXPECT_EQ(picture.size(), QSize(size, size)) << name.toStdString();
+        const std::set<QRgb> colours = ColoursOf(picture);
+        for (QRgb colour : colours) {
+          EXPECT_TRUE(standard.count(colour)) << name.toStdString() << " " << std::hex << colour;
+        }
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        // Round: the corners are background, the middle is the body, a highlight above left.
+        for (QPoint corner :
+             {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)}) {
+          EXPECT_EQ(rgb.pixel(corner) | 0xff000000u, kLightGray) << name.toStdString();
+        }
+        EXPECT_EQ(rgb.pixel(size / 2, size / 2) | 0xff000000u, dark ? row.dark : row.lit)
+            << name.toStdString();
+        EXPECT_TRUE(colours.count(kWhite)) << name.toStdString();
+        if (heavy) {
+          EXPECT_TRUE(colours.count(kBlack) && colours.count(qRgb(128, 0, 0)))
+              << name.toStdString();
+        } else {
+          EXPECT_EQ(rgb.pixel(size / 2, 1) | 0xff000000u, qRgb(128, 128, 128))
+              << name.toStdString();
+        }
+        const int tableSize = name == "DARK_CYAN" ? 256 : 16;
+        EXPECT_EQ(picture.colorCount(), tableSize) << name.toStdString();
+      }
+    }
+  }
+}
+
+TEST(ControlPictures, KeptLampsAreWhatTheGeneratorDraws) {
+  const std::vector<pictures::NamedPicture> lamps = pictures::DrawLamps();
+  EXPECT_EQ(lamps.size(), 32u);
+  for (const pictures::NamedPicture& lamp : lamps) {
+    const QImage kept = Resource(lamp.Name);
+    ASSERT_FALSE(kept.isNull()) << lamp.Name.toStdString();
+    EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32),
+              lamp.Image.convertToFormat(QImage::Format_RGB32))
+        << lamp.Name.toStdString() << ": run the remake_pictures target";
+  }
+}
+
+TEST(ControlPictures, LogoIs263By66InSixteenColours) {
+  const QImage logo = Resource("ABOUT_LOGO");
+  ASSERT_FALSE(logo.isNull());
+  EXPECT_EQ(logo.size(), QSize(263, 66));
+  const std::set<QRgb> standard(pictures::StandardColours().begin(),
+                                pictures::StandardColours().end());
+  const std::set<QRgb> colours = ColoursOf(logo);
+  EXPECT_GT(colours.size(), 2u);
+  for (QRgb colour : colours) {
+    EXPECT_TRUE(standard.count(colour)) << std::hex << colour;
+  }
+}
+
+TEST(ControlPictures, BandIsWhiteTextOnBlackWithTheVersionNearTheTop) {
+  const QImage band = Resource("ABOUT_BAND");
+  ASSERT_FALSE(band.isNull());
+  EXPECT_EQ(band.size(), QSize(169, 644));
+  EXPECT_EQ(ColoursOf(band), (std::set<QRgb>{kBlack, kWhite}));
+  const QImage rgb = band.convertToFormat(QImage::Format_RGB32);
+  const auto rowHasText = [&](int y) {
+    for (int x = 0; x < rgb.width(); ++x) {
+      if ((rgb.pixel(x, y) | 0xff000000u) == kWhite) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // Black at the very top and bottom, so that the band's end meets its start with a gap; text
+  // within the first 30 rows (the version line); text centred.
+  EXPECT_FALSE(rowHasText(0));
+  EXPECT_FALSE(rowHasText(643));
+  int firstText = -1;
+  for (int y = 0; y < 30 && firstText < 0; ++y) {
+    firstText = rowHasText(y) ? y : -1;
+  }
+  EXPECT_GE(firstText, 1);
+  int textRows = 0;
+  for (int y = 0; y < rgb.height(); ++y) {
+    textRows += rowHasText(y) ? 1 : 0;
+  }
+  EXPECT_GT(textRows, 200);
+  int left = rgb.width();
+  int right = -1;
+  for (int y = 0; y < rgb.height(); ++y) {
+    for (int x = 0; x < rgb.width(); ++x) {
+      if ((rgb.pixel(x, y) | 0xff000000u) == kWhite) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  EXPECT_LE(std::abs(left - (rgb.width() - 1 - right)), 4) << left << " " << right;
+}
+
+}  // namespace
+}  // namespace veskor

@@ -1,0 +1,148 @@
+#include "textmodel/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/io/fileerror.h"
+#include "engine/io/safefile.h"
+
+namespace veskor {
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 20;
+
+// Collects paragraphs across read chunks; a CR at a chunk's end may pair with an LF after it.
+class Splitter {
+ public:
+  explicit Splitter(TextBuffer& into) : into_(into) {}
+
+  // Feeds bytes; returns false once 0x1A has ended the text.
+  bool Feed(const char* data, std::size_t n) {
+    const char* end = data + n;
+    if (const void* z = std::memchr(data, 0x1A, n)) {
+      end = static_cast<const char*>(z);
+    }
+    const char* p = data;
+    if (afterCR_ && p < end && *p == '\n') {
+      ++p;
+    }
+    afterCR_ = false;
+    while (p < end) {
+      const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+      if (cr == nullptr) {
+        pending_.append(p, end);
+        break;
+      }
+      const char* c = static_cast<const char*>(cr);
+      if (pending_.empty()) {
+        into_.AppendParagraph(std::string_view(p, static_cast<std::size_t>(c - p)));
+      } else {
+        pending_.append(p, c);
+        into_.AppendParagraph(pending_);
+        pending_.clear();
+      }
+      p = c + 1;
+      if (p == end) {
+        afterCR_ = true;
+      } else if (*p == '\n') {
+        ++p;
+      }
+    }
+    return end == data + n;
+  }
+
+  void Finish() {
+    into_.AppendParagraph(pending_);
+    into_.ShrinkToFit();
+  }
+
+ private:
+  TextBuffer& into_;
+  std::string pending_;
+  bool afterCR_ = false;
+};
+
+void WriteParagraphs(const TextBuffer& text, FileReplacement& out) {
+  std::vector<char> buffer(kSaveBufferSize);
+  std::size_t used = 0;
+  auto put = [&](const char* data, std::size_t n) {
+    while (n > 0) {
+      if (used == buffer.size()) {
+        out.Write(buffer.data(), used);
+        used = 0;
+      }
+      const std::size_t k = std::min(n, buffer.size() - used);
+      std::memcpy(buffer.data() + used, data, k);
+      used += k;
+      data += k;
+      n -= k;
+    }
+  };
+  const std::size_t count = text.ParagraphCount();
+  text.Scan(0, false, [&](std::size_t i, std::string_view p) {
+    if (i + 1 == count && p.empty()) {
+      return true;
+    }
+    put(p.data(), p.size());
+    put("\r\n", 2);
+    return false;
+  });
+  out.Write(buffer.data(), used);
+}
+
+// The bytes WriteParagraphs writes.
+off_t SavedSize(const TextBuffer& text) {
+  std::size_t size = text.ByteCount() + 2 * text.ParagraphCount();
+  if (text.Paragraph(text.ParagraphCount() - 1).empty()) {
+    size -= 2;
+  }
+  return static_cast<off_t>(size);
+}
+
+}  // namespace
+
+void SplitParagraphs(std::string_view bytes, TextBuffer& into) {
+  into.Reset();
+  Splitter splitter(into);
+  splitter.Feed(bytes.data(), bytes.size());
+  splitter.Finish();
+}
+
+void ReadTextFile(const std::string& path, TextBuffer& into) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    ThrowFileError(path, errno);
+  }
+  struct stat st;
+  if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    ThrowFileError(path, EISDIR);
+  }
+  TextBuffer fresh;
+  fresh.SetWrap(into.EffectiveWrapColumn() > 0, into.EffectiveWrapColumn());
+  fresh.Reset();
+  Splitter splitter(fresh);
+  std::vector<char> chunk(kReadChunk);
+  while (const std::size_t n = ReadSome(fd.Get(), chunk.data(), chunk.size(), path)) {
+    if (!splitter.Feed(chunk.data(), n)) {
+      break;
+    }
+  }
+  splitter.Finish();
+  into = std::move(fresh);
+}
+
+void WriteTextFile(const TextBuffer& text, const std::string& path) {
+  ReplaceOptions options;
+  // A file the user may write is saved even where its directory takes no new file.
+  options.rewriteWhenDirectoryLocked = true;
+  FileReplacement out(path, options);
+  out.Reserve(SavedSize(text));
+  WriteParagraphs(text, out);
+  out.Commit();
+}
+
+}  // namespace veskor

@@ -1,0 +1,917 @@
+#include "textmodel/textmodel.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "textmodel/cp1252.h"
+#include "textmodel/textfile.h"
+#include "textmodel/textsearch.h"
+
+namespace veskor {
+namespace {
+
+enum class ByteClass { Word, Blank, Other };
+
+ByteClass ClassOf(char c) {
+  if (c == ' ' || c == '\t') {
+    return ByteClass::Blank;
+  }
+  return Cp1252IsWordByte(static_cast<std::uint8_t>(c)) ? ByteClass::Word : ByteClass::Other;
+}
+
+// The position behind text inserted at pos.
+TextPos EndOfInsert(TextPos pos, std::string_view text) {
+  const std::size_t breaks =
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), TextBuffer::kBreak));
+  if (breaks == 0) {
+    return {pos.para, pos.offset + text.size()};
+  }
+  return {pos.para + breaks, text.size() - text.rfind(TextBuffer::kBreak) - 1};
+}
+
+}  // namespace
+
+TextModel::TextModel() {
+  buffer_.SetWrap(wordWrap_, wrapColumn_);
+}
+
+void TextModel::Changed() {
+  if (listener_) {
+    listener_();
+  }
+}
+
+// --- file ---
+
+void TextModel::Reload(TextBuffer&& fresh) {
+  buffer_ = std::move(fresh);
+  buffer_.SetWrap(wordWrap_, wrapColumn_);
+  caret_ = anchor_ = TextPos{};
+  caretAtLineEnd_ = false;
+  goalColumn_.reset();
+  topLine_ = 0;
+  undo_.clear();
+  redo_.clear();
+  current_.reset();
+  historyBytes_ = 0;
+  typing_ = false;
+  markers_.fill(std::nullopt);
+  modified_ = false;
+  Changed();
+}
+
+void TextModel::SetIsOpen(bool open) {
+  if (!open) {
+    Clear();
+    return;
+  }
+  if (isOpen_) {
+    return;
+  }
+  try {
+    LoadFromFile(fileName_);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void TextModel::Clear() {
+  isOpen_ = false;
+  Reload(TextBuffer());
+}
+
+void TextModel::LoadFromFile(const std::string& path) {
+  TextBuffer fresh;
+  fresh.SetWrap(wordWrap_, wrapColumn_);
+  ReadTextFile(path, fresh);
+  fileName_ = path;
+  isOpen_ = true;
+  Reload(std::move(fresh));
+}
+
+void TextModel::SaveToFile(const std::string& path) {
+  if (path.empty()) {
+    return;
+  }
+  WriteTextFile(buffer_, path);
+  modified_ = false;
+  Changed();
+}
+
+void TextModel::SetText(std::string_view bytes) {
+  TextBuffer fresh;
+  fresh.SetWrap(wordWrap_, wrapColumn_);
+  SplitParagraphs(bytes, fresh);
+  Reload(std::move(fresh));
+}
+
+void TextModel::SetReadOnly(bool on) {
+  readOnly_ = on;
+  EndTyping();
+  Changed();
+}
+
+void TextModel::SetInsertMode(bool on) {
+  insertMode_ = on;
+  EndTyping();
+  Changed();
+}
+
+// --- layout ---
+
+void TextModel::SetWordWrap(bool on) {
+  wordWrap_ = on;
+  caretAtLineEnd_ = false;
+  buffer_.SetWrap(wordWrap_, wrapColumn_);
+  SetTopLine(topLine_);
+  Changed();
+}
+
+void TextModel::SetWrapColumn(int column) {
+  if (column < 1) {
+    return;
+  }
+  wrapColumn_ = column;
+  caretAtLineEnd_ = false;
+  buffer_.SetWrap(wordWrap_, wrapColumn_);
+  SetTopLine(topLine_);
+  Changed();
+}
+
+std::size_t TextModel::TextSize() const {
+  return buffer_.ByteCount() + 2 * (buffer_.ParagraphCount() - 1);
+}
+
+std::string TextModel::LineText(long line, std::size_t capacity) const {
+  if (line < 1 || line > LineCount()) {
+    throw std::out_of_range("line number out of range");
+  }
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line - 1));
+  const std::string_view text = buffer_.Paragraph(l.para);
+  std::string out;
+  std::size_t col = 0;
+  for (std::size_t i = l.begin; i < l.end && out.size() < capacity; ++i) {
+    const std::size_t next = AdvanceColumn(col, text[i]);
+    if (text[i] == '\t') {
+      out.append(std::min(next - col, capacity - out.size()), ' ');
+    } else {
+      out.push_back(text[i]);
+    }
+    col = next;
+  }
+  return out;
+}
+
+// --- scroll state ---
+
+long TextModel::MaxTopLine() const {
+  return std::max(0L, LineCount() - visibleLines_);
+}
+
+void TextModel::SetTopLine(long line) {
+  const long top = std::clamp(line, 0L, MaxTopLine());
+  if (top != topLine_) {
+    topLine_ = top;
+    Changed();
+  }
+}
+
+void TextModel::SetVisibleLines(long lines) {
+  visibleLines_ = std::max(1L, lines);
+  SetTopLine(topLine_);
+}
+
+void TextModel::ScrollToCaret() {
+  const long line = CaretLine();
+  long top = topLine_;
+  if (line < top) {
+    top = line;
+  } else if (line >= top + visibleLines_) {
+    top = line - visibleLines_ + 1;
+  }
+  SetTopLine(top);
+}
+
+// --- positions ---
+
+TextPos TextModel::Clamp(TextPos pos) const {
+  pos.para = std::min(pos.para, buffer_.ParagraphCount() - 1);
+  pos.offset = std::min(pos.offset, buffer_.Paragraph(pos.para).size());
+  return pos;
+}
+
+TextPos TextModel::EndOfText() const {
+  const std::size_t last = buffer_.ParagraphCount() - 1;
+  return {last, buffer_.Paragraph(last).size()};
+}
+
+TextPos TextModel::Next(TextPos pos) const {
+  if (pos.offset < buffer_.Paragraph(pos.para).size()) {
+    return {pos.para, pos.offset + 1};
+  }
+  if (pos.para + 1 < buffer_.ParagraphCount()) {
+    return {pos.para + 1, 0};
+  }
+  return pos;
+}
+
+TextPos TextModel::Prev(TextPos pos) const {
+  if (pos.offset > 0) {
+    return {pos.para, pos.offset - 1};
+  }
+  if (pos.para > 0) {
+    return {pos.para - 1, buffer_.Paragraph(pos.para - 1).size()};
+  }
+  return pos;
+}
+
+TextPos TextModel::WordRightOf(TextPos pos) const {
+  const std::string_view text = buffer_.Paragraph(pos.para);
+  if (pos.offset >= text.size()) {
+    return Next(pos);
+  }
+  std::size_t o = pos.offset;
+  const ByteClass cls = ClassOf(text[o]);
+  if (cls != ByteClass::Blank) {
+    while (o < text.size() && ClassOf(text[o]) == cls) {
+      ++o;
+    }
+  }
+  while (o < text.size() && ClassOf(text[o]) == ByteClass::Blank) {
+    ++o;
+  }
+  return {pos.para, o};
+}
+
+TextPos TextModel::WordLeftOf(TextPos pos) const {
+  if (pos.offset == 0) {
+    return Prev(pos);
+  }
+  const std::string_view text = buffer_.Paragraph(pos.para);
+  std::size_t o = pos.offset;
+  while (o > 0 && ClassOf(text[o - 1]) == ByteClass::Blank) {
+    --o;
+  }
+  if (o > 0) {
+    const ByteClass cls = ClassOf(text[o - 1]);
+    while (o > 0 && ClassOf(text[o - 1]) == cls) {
+      --o;
+    }
+  }
+  return {pos.para, o};
+}
+
+TextPos TextModel::LineHome(long line) const {
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+  return {l.para, l.begin};
+}
+
+TextPos TextModel::LineEnd(long line) const {
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+  // The end of a wrapped line is the start of the next one; stop before its last byte.
+  return {l.para, l.last || l.end == l.begin ? l.end : l.end - 1};
+}
+
+bool TextModel::EndsAtWrapPoint(const TextBuffer::Line& l) const {
+  return !l.last && l.end > l.begin &&
+         ClassOf(buffer_.Paragraph(l.para)[l.end - 1]) != ByteClass::Blank;
+}
+
+bool TextModel::IsWrapPoint(TextPos pos) const {
+  if (pos.offset == 0) {
+    return false;
+  }
+  return buffer_.LineAt(buffer_.LineOf(pos)).begin == pos.offset;
+}
+
+std::size_t TextModel::DisplayLineOf(TextPos pos, bool atLineEnd) const {
+  const std::size_t line = buffer_.LineOf(pos);
+  return atLineEnd && IsWrapPoint(pos) ? line - 1 : line;
+}
+
+std::size_t TextModel::ColumnIn(std::size_t line, TextPos pos) const {
+  const TextBuffer::Line l = buffer_.LineAt(line);
+  const std::string_view text = buffer_.Paragraph(l.para);
+  std::size_t col = 0;
+  for (std::size_t i = l.begin; i < pos.offset && i < text.size(); ++i) {
+    col = AdvanceColumn(col, text[i]);
+  }
+  return col;
+}
+
+std::size_t TextModel::ColumnOf(TextPos pos) const {
+  return ColumnIn(buffer_.LineOf(pos), pos);
+}
+
+std::size_t TextModel::LineColumns(long line) const {
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+  return ColumnIn(static_cast<std::size_t>(line), {l.para, l.end});
+}
+
+long TextModel::CaretLine() const {
+  return static_cast<long>(DisplayLineOf(caret_, caretAtLineEnd_));
+}
+
+std::size_t TextModel::CaretColumn() const {
+  return ColumnIn(static_cast<std::size_t>(CaretLine()), caret_);
+}
+
+LineColumn TextModel::CaretPosition() const {
+  const std::size_t line = static_cast<std::size_t>(CaretLine());
+  const TextBuffer::Line l = buffer_.LineAt(line);
+  return {static_cast<long>(line) + 1, static_cast<long>(caret_.offset - l.begin) + 1};
+}
+
+TextPos TextModel::PosAtColumn(long line, std::size_t x) const {
+  line = std::clamp(line, 0L, LineCount() - 1);
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+  const std::string_view text = buffer_.Paragraph(l.para);
+  const std::size_t limit = LineEnd(line).offset;
+  std::size_t col = 0;
+  std::size_t o = l.begin;
+  while (o < limit) {
+    const std::size_t next = AdvanceColumn(col, text[o]);
+    if (next > x) {
+      if (next - x < x - col) {
+        ++o;  // nearer to the byte's right edge
+      }
+      break;
+    }
+    col = next;
+    ++o;
+  }
+  return {l.para, o};
+}
+
+TextModel::Target TextModel::TargetAt(long line, std::size_t x) const {
+  line = std::clamp(line, 0L, LineCount() - 1);
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+  if (EndsAtWrapPoint(l) && x >= ColumnIn(static_cast<std::size_t>(line), {l.para, l.end})) {
+    return {{l.para, l.end}, true};  // behind the last character of a word broken here
+  }
+  return {PosAtColumn(line, x), false};
+}
+
+TextModel::Target TextModel::VerticalTarget(long line) {
+  const std::size_t goal = goalColumn_.value_or(CaretColumn());
+  const Target target = TargetAt(line, goal);
+  goalColumn_ = goal;
+  return target;
+}
+
+void TextModel::SetCaretAt(long line, std::size_t x, bool extend) {
+  const Target target = TargetAt(line, x);
+  PlaceCaret(target.pos, extend, target.atLineEnd);
+}
+
+LineColumn TextModel::ToLineColumn(TextPos pos) const {
+  pos = Clamp(pos);
+  const std::size_t line = buffer_.LineOf(pos);
+  const TextBuffer::Line l = buffer_.LineAt(line);
+  return {static_cast<long>(line) + 1, static_cast<long>(pos.offset - l.begin) + 1};
+}
+
+TextPos TextModel::ToTextPos(long line, long column) const {
+  line = std::clamp(line, 1L, LineCount());
+  const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line - 1));
+  const auto col = static_cast<std::size_t>(std::max(1L, column) - 1);
+  return {l.para, std::min(l.begin + col, l.end)};
+}
+
+// --- caret and selection ---
+
+SelectionInfo TextModel::Selection() const {
+  SelectionInfo info;
+  info.exists = HasSelection();
+  const TextPos from = std::min(caret_, anchor_);
+  const TextPos to = std::max(caret_, anchor_);
+  info.start = ToLineColumn(from);
+  // An end at a soft wrap belongs to the line of the last selected character.
+  const std::size_t line = DisplayLineOf(to, from < to);
+  info.end = {static_cast<long>(line) + 1,
+              static_cast<long>(to.offset - buffer_.LineAt(line).begin) + 1};
+  return info;
+}
+
+void TextModel::SetCaret(TextPos pos, bool extend) {
+  PlaceCaret(pos, extend, false);
+}
+
+void TextModel::PlaceCaret(TextPos pos, bool extend, bool atLineEnd) {
+  caret_ = Clamp(pos);
+  caretAtLineEnd_ = atLineEnd;
+  if (!extend) {
+    anchor_ = caret_;
+  }
+  goalColumn_.reset();
+  EndTyping();
+  ScrollToCaret();
+  Changed();
+}
+
+void TextModel::CollapseCaret(TextPos pos) {
+  caret_ = anchor_ = pos;
+  caretAtLineEnd_ = false;
+}
+
+void TextModel::MoveCaret(Move move, bool extend) {
+  const long line = CaretLine();
+  const long last = LineCount() - 1;
+  std::optional<std::size_t> goal;
+  TextPos target = caret_;
+  bool atLineEnd = false;
+  auto vertical = [&](long to) {
+    const Target t = VerticalTarget(to);
+    atLineEnd = t.atLineEnd;
+    goal = goalColumn_;
+    return t.pos;
+  };
+  switch (move) {
+    case Move::Left:
+      target = Prev(caret_);
+      break;
+    case Move::Right:
+      target = Next(caret_);
+      break;
+    case Move::WordLeft:
+      target = WordLeftOf(caret_);
+      break;
+    case Move::WordRight:
+      target = WordRightOf(caret_);
+      break;
+    case Move::Up:
+      target = line > 0 ? vertical(line - 1) : caret_;
+      atLineEnd = line > 0 ? atLineEnd : caretAtLineEnd_;
+      goal = goalColumn_;
+      break;
+    case Move::Down:
+      target = line < last ? vertical(line + 1) : caret_;
+      atLineEnd = line < last ? atLineEnd : caretAtLineEnd_;
+      goal = goalColumn_;
+      break;
+    case Move::Home:
+      target = LineHome(line);
+      break;
+    case Move::End: {
+      const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
+      atLineEnd = EndsAtWrapPoint(l);
+      target = atLineEnd ? TextPos{l.para, l.end} : LineEnd(line);
+      break;
+    }
+    case Move::PageUp:
+    case Move::PageDown: {
+      const long step = move == Move::PageUp ? -PageLines() : PageLines();
+      target = vertical(std::clamp(line + step, 0L, last));
+      SetTopLine(topLine_ + step);
+      break;
+    }
+    case Move::TopOfPage:
+      target = vertical(std::min(topLine_, last));
+      break;
+    case Move::BottomOfPage:
+      target = vertical(std::min(topLine_ + visibleLines_ - 1, last));
+      break;
+    case Move::TextStart:
+      target = TextPos{};
+      break;
+    case Move::TextEnd:
+      target = EndOfText();
+      break;
+  }
+  PlaceCaret(target, extend, atLineEnd);
+  goalColumn_ = goal;
+}
+
+void TextModel::SelectRange(long firstLine, long firstColumn, long lastLine, long lastColumn,
+                            bool caretAtEnd) {
+  if (TextSize() == 0) {
+    return;
+  }
+  const TextPos first = ToTextPos(firstLine, firstColumn);
+  const TextPos last = ToTextPos(lastLine, lastColumn);
+  anchor_ = caretAtEnd ? first : last;
+  caret_ = caretAtEnd ? last : first;
+  // A caret put behind the last character of a line broken inside a word stays on that line.
+  const long caretLine = std::clamp(caretAtEnd ? lastLine : firstLine, 1L, LineCount());
+  caretAtLineEnd_ = static_cast<long>(buffer_.LineOf(caret_)) + 1 != caretLine;
+  goalColumn_.reset();
+  EndTyping();
+  ScrollToCaret();
+  Changed();
+}
+
+void TextModel::SelectAll() {
+  if (TextSize() == 0) {
+    return;
+  }
+  anchor_ = EndOfText();
+  caret_ = TextPos{};
+  caretAtLineEnd_ = false;
+  goalColumn_.reset();
+  EndTyping();
+  ScrollToCaret();
+  Changed();
+}
+
+void TextModel::SelectWordAt(TextPos pos) {
+  pos = Clamp(pos);
+  const std::string_view text = buffer_.Paragraph(pos.para);
+  if (text.empty()) {
+    SetCaret(pos);
+    return;
+  }
+  const std::size_t at = std::min(pos.offset, text.size() - 1);
+  const ByteClass cls = ClassOf(text[at]);
+  std::size_t begin = at;
+  std::size_t end = at;
+  while (begin > 0 && ClassOf(text[begin - 1]) == cls) {
+    --begin;
+  }
+  while (end < text.size() && ClassOf(text[end]) == cls) {
+    ++end;
+  }
+  anchor_ = {pos.para, begin};
+  caret_ = {pos.para, end};
+  caretAtLineEnd_ = false;
+  goalColumn_.reset();
+  EndTyping();
+  ScrollToCaret();
+  Changed();
+}
+
+std::string TextModel::SelectedText() const {
+  const std::string raw = buffer_.Text(std::min(caret_, anchor_), std::max(caret_, anchor_));
+  std::string out;
+  out.reserve(raw.size());
+  for (char c : raw) {
+    if (c == TextBuffer::kBreak) {
+      out.append("\r\n");
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// --- edit primitives and history ---
+
+void TextModel::BeginStep() {
+  current_.emplace();
+  current_->caretBefore = caret_;
+  current_->anchorBefore = anchor_;
+  current_->bytes = kUndoStepHeader;
+}
+
+void TextModel::ApplyEdit(const Edit& e, bool inverse) {
+  const bool insert = e.insert != inverse;
+  const TextPos end = EndOfInsert(e.pos, e.text);
+  if (insert) {
+    buffer_.Insert(e.pos, e.text);
+    for (auto& m : markers_) {
+      if (m && *m >= e.pos) {
+        if (m->para == e.pos.para) {
+          *m = {end.para, end.offset + (m->offset - e.pos.offset)};
+        } else {
+          m->para += end.para - e.pos.para;
+        }
+      }
+    }
+  } else {
+    buffer_.Erase(e.pos, end);
+    for (auto& m : markers_) {
+      if (!m || *m < e.pos) {
+        continue;
+      }
+      if (*m < end) {
+        m.reset();  // its character is gone
+      } else if (m->para == end.para) {
+        *m = {e.pos.para, e.pos.offset + (m->offset - end.offset)};
+      } else {
+        m->para -= end.para - e.pos.para;
+      }
+    }
+  }
+  modified_ = true;
+}
+
+TextPos TextModel::DoInsert(TextPos pos, std::string_view text) {
+  if (text.empty()) {
+    return pos;
+  }
+  Edit e{true, pos, std::string(text)};
+  ApplyEdit(e, false);
+  std::vector<Edit>& edits = current_->edits;
+  // Typing adds to the insertion it continues rather than recording each byte apart.
+  if (!edits.empty() && edits.back().insert &&
+      text.find(TextBuffer::kBreak) == std::string_view::npos &&
+      EndOfInsert(edits.back().pos, edits.back().text) == pos) {
+    edits.back().text.append(text);
+    current_->bytes += text.size();
+  } else {
+    current_->bytes += text.size();
+    edits.push_back(std::move(e));
+  }
+  return EndOfInsert(pos, text);
+}
+
+void TextModel::DoErase(TextPos from, TextPos to) {
+  if (to <= from) {
+    return;
+  }
+  Edit e{false, from, buffer_.Text(from, to)};
+  ApplyEdit(e, false);
+  current_->bytes += e.text.size();
+  current_->edits.push_back(std::move(e));
+}
+
+void TextModel::EndStep() {
+  Step step = std::move(*current_);
+  current_.reset();
+  if (step.edits.empty()) {
+    return;
+  }
+  step.caretAfter = caret_;
+  step.anchorAfter = anchor_;
+  for (const Step& s : redo_) {
+    historyBytes_ -= s.bytes;
+  }
+  redo_.clear();
+  historyBytes_ += step.bytes;
+  undo_.push_back(std::move(step));
+  goalColumn_.reset();
+  Trim();
+  ScrollToCaret();
+  Changed();
+}
+
+void TextModel::Trim() {
+  while (historyBytes_ > undoLimit_ && !undo_.empty()) {
+    historyBytes_ -= undo_.front().bytes;
+    undo_.pop_front();
+  }
+  while (historyBytes_ > undoLimit_ && !redo_.empty()) {
+    historyBytes_ -= redo_.front().bytes;
+    redo_.pop_front();
+  }
+  if (undo_.empty()) {
+    typing_ = false;
+  }
+}
+
+void TextModel::SetUndoBufferSize(std::size_t bytes) {
+  undoLimit_ = bytes;
+  Trim();
+}
+
+bool TextModel::Undo() {
+  if (!CanUndo()) {
+    return false;
+  }
+  EndTyping();
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
+    ApplyEdit(*it, true);
+  }
+  caret_ = step.caretBefore;
+  anchor_ = step.anchorBefore;
+  caretAtLineEnd_ = false;
+  redo_.push_back(std::move(step));
+  goalColumn_.reset();
+  ScrollToCaret();
+  Changed();
+  return true;
+}
+
+bool TextModel::Redo() {
+  if (!CanRedo()) {
+    return false;
+  }
+  EndTyping();
+  Step step = std::move(redo_.back());
+  redo_.pop_back();
+  for (const Edit& e : step.edits) {
+    ApplyEdit(e, false);
+  }
+  caret_ = step.caretAfter;
+  anchor_ = step.anchorAfter;
+  caretAtLineEnd_ = false;
+  undo_.push_back(std::move(step));
+  goalColumn_.reset();
+  ScrollToCaret();
+  Changed();
+  return true;
+}
+
+// --- editing ---
+
+bool TextModel::TypeChar(std::uint8_t byte) {
+  if (readOnly_) {
+    return false;
+  }
+  const bool carryOn = typing_ && !HasSelection() && !undo_.empty() && byte != '\r';
+  if (carryOn) {
+    current_ = std::move(undo_.back());
+    undo_.pop_back();
+    historyBytes_ -= current_->bytes;
+  } else {
+    BeginStep();
+  }
+  if (HasSelection()) {
+    const TextPos from = std::min(caret_, anchor_);
+    DoErase(from, std::max(caret_, anchor_));
+    CollapseCaret(from);
+  } else if (!insertMode_ && byte != '\r' &&
+             caret_.offset < buffer_.Paragraph(caret_.para).size()) {
+    DoErase(caret_, {caret_.para, caret_.offset + 1});
+  }
+  const char c = static_cast<char>(byte);
+  CollapseCaret(DoInsert(caret_, std::string_view(&c, 1)));
+  EndStep();
+  typing_ = byte != '\r' && !undo_.empty();
+  return true;
+}
+
+bool TextModel::Paste(std::string_view bytes) {
+  if (readOnly_) {
+    return false;
+  }
+  EndTyping();
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    text.push_back(bytes[i]);
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      ++i;
+    }
+  }
+  BeginStep();
+  const TextPos from = std::min(caret_, anchor_);
+  DoErase(from, std::max(caret_, anchor_));
+  CollapseCaret(DoInsert(from, text));
+  EndStep();
+  return true;
+}
+
+bool TextModel::DeleteSelection() {
+  if (readOnly_) {
+    return false;
+  }
+  EndTyping();
+  if (!HasSelection()) {
+    return true;
+  }
+  BeginStep();
+  const TextPos from = std::min(caret_, anchor_);
+  DoErase(from, std::max(caret_, anchor_));
+  CollapseCaret(from);
+  EndStep();
+  return true;
+}
+
+bool TextModel::DeleteChar() {
+  if (readOnly_) {
+    return false;
+  }
+  if (HasSelection()) {
+    return DeleteSelection();
+  }
+  EndTyping();
+  const TextPos next = Next(caret_);
+  if (next == caret_) {
+    return true;
+  }
+  BeginStep();
+  DoErase(caret_, next);
+  EndStep();
+  return true;
+}
+
+bool TextModel::Backspace() {
+  if (readOnly_) {
+    SetCaret(Prev(caret_));
+    return false;
+  }
+  if (HasSelection()) {
+    return DeleteSelection();
+  }
+  EndTyping();
+  const TextPos prev = Prev(caret_);
+  if (prev == caret_) {
+    return true;
+  }
+  BeginStep();
+  DoErase(prev, caret_);
+  CollapseCaret(prev);
+  EndStep();
+  return true;
+}
+
+bool TextModel::InsertTab() {
+  if (readOnly_) {
+    return false;
+  }
+  EndTyping();
+  BeginStep();
+  const TextPos from = std::min(caret_, anchor_);
+  DoErase(from, std::max(caret_, anchor_));
+  CollapseCaret(DoInsert(from, "\t"));
+  EndStep();
+  return true;
+}
+
+bool TextModel::NewLine() {
+  EndTyping();
+  if (!readOnly_) {
+    BeginStep();
+    const TextPos from = std::min(caret_, anchor_);
+    DoErase(from, std::max(caret_, anchor_));
+    CollapseCaret(from);
+    if (insertMode_) {
+      CollapseCaret(DoInsert(caret_, std::string(1, TextBuffer::kBreak)));
+      EndStep();
+      return true;
+    }
+    EndStep();
+  }
+  const long line = CaretLine();
+  if (line + 1 < LineCount()) {
+    SetCaret(LineHome(line + 1));
+  }
+  return !readOnly_;
+}
+
+// --- markers ---
+
+void TextModel::SetMarker(int n) {
+  if (n < 0 || n >= kMarkerCount) {
+    return;
+  }
+  markers_[n] = caret_;
+  Changed();
+}
+
+void TextModel::GotoMarker(int n) {
+  if (n < 0 || n >= kMarkerCount || !markers_[n]) {
+    return;
+  }
+  SetCaret(*markers_[n]);
+}
+
+void TextModel::ClearMarker(int n) {
+  if (n < 0 || n >= kMarkerCount) {
+    return;
+  }
+  markers_[n].reset();
+  Changed();
+}
+
+std::optional<TextPos> TextModel::Marker(int n) const {
+  if (n < 0 || n >= kMarkerCount) {
+    return std::nullopt;
+  }
+  return markers_[n];
+}
+
+long TextModel::MarkerLine(int n) const {
+  if (n < 0 || n >= kMarkerCount) {
+    return -1;
+  }
+  return markers_[n] ? ToLineColumn(*markers_[n]).line : 0;
+}
+
+std::optional<LineColumn> TextModel::MarkerPosition(int n) const {
+  const auto m = Marker(n);
+  if (!m) {
+    return std::nullopt;
+  }
+  return ToLineColumn(*m);
+}
+
+// --- search ---
+
+bool TextModel::Search(std::string_view text, unsigned options) {
+  if (text.empty()) {
+    return true;
+  }
+  const bool backward = (options & kSearchBackward) != 0;
+  const bool global = (options & kSearchGlobal) != 0;
+  const PatternFinder finder(text, (options & kSearchMatchCase) != 0);
+  const TextPos start = global ? (backward ? EndOfText() : TextPos{}) : caret_;
+  const std::optional<TextPos> found = buffer_.Find(finder, start, backward);
+  if (!found) {
+    return false;
+  }
+  const TextPos end{found->para, found->offset + finder.Size()};
+  anchor_ = backward ? end : *found;
+  caret_ = backward ? *found : end;
+  caretAtLineEnd_ = false;
+  goalColumn_.reset();
+  EndTyping();
+  ScrollToCaret();
+  Changed();
+  return true;
+}
+
+}  // namespace veskor

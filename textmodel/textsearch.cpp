@@ -1,0 +1,122 @@
+#include "textmodel/textsearch.h"
+
+#include <string.h>
+
+#include <cstring>
+
+#include "textmodel/cp1252.h"
+
+namespace veskor {
+
+PatternFinder::PatternFinder(std::string_view pattern, bool matchCase) : matchCase_(matchCase) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    fold_[b] = matchCase ? byte : Cp1252Upper(byte);
+  }
+  pattern_.reserve(pattern.size());
+  for (char c : pattern) {
+    pattern_.push_back(static_cast<char>(Fold(c)));
+  }
+  const std::size_t m = pattern_.size();
+  skipForward_.fill(m);
+  skipBackward_.fill(m);
+  for (std::size_t i = 0; i + 1 < m; ++i) {
+    skipForward_[static_cast<std::uint8_t>(pattern_[i])] = m - 1 - i;
+  }
+  for (std::size_t i = m - 1; i > 0; --i) {
+    skipBackward_[static_cast<std::uint8_t>(pattern_[i])] = i;
+  }
+}
+
+std::optional<std::size_t> PatternFinder::First(std::string_view text, std::size_t from) const {
+  const std::size_t m = pattern_.size();
+  const std::size_t n = text.size();
+  if (from > n || n - from < m) {
+    return std::nullopt;
+  }
+  const char* h = text.data();
+  const char* p = pattern_.data();
+  if (matchCase_) {
+    // Candidates by the first byte through memchr, which outruns any table walk while they
+    // are rare; once they come thick the C library's memmem takes the rest.
+    std::size_t pos = from;
+    std::size_t candidates = 0;
+    const std::size_t lastStart = n - m;
+    while (candidates < 8 + (pos - from) / 64) {
+      const void* c = std::memchr(h + pos, p[0], lastStart + 1 - pos);
+      if (c == nullptr) {
+        return std::nullopt;
+      }
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(c) - h);
+      if (std::memcmp(h + at + 1, p + 1, m - 1) == 0) {
+        return at;
+      }
+      pos = at + 1;
+      if (pos > lastStart) {
+        return std::nullopt;
+      }
+      ++candidates;
+    }
+    const void* at = memmem(h + pos, n - pos, p, m);
+    if (at == nullptr) {
+      return std::nullopt;
+    }
+    return static_cast<std::size_t>(static_cast<const char*>(at) - h);
+  }
+  for (std::size_t pos = from; pos + m <= n;) {
+    const std::uint8_t lastByte = Fold(h[pos + m - 1]);
+    if (lastByte == static_cast<std::uint8_t>(p[m - 1])) {
+      std::size_t j = 0;
+      while (j + 1 < m && Fold(h[pos + j]) == static_cast<std::uint8_t>(p[j])) {
+        ++j;
+      }
+      if (j + 1 >= m) {
+        return pos;
+      }
+    }
+    pos += skipForward_[lastByte];
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> PatternFinder::Last(std::string_view text, std::size_t limit) const {
+  const std::size_t m = pattern_.size();
+  if (limit > text.size()) {
+    limit = text.size();
+  }
+  if (limit < m) {
+    return std::nullopt;
+  }
+  const char* h = text.data();
+  const char* p = pattern_.data();
+  if (matchCase_) {  // candidates by the first byte, found from the end with memrchr
+    std::size_t span = limit - m + 1;
+    while (const void* c = memrchr(h, p[0], span)) {
+      const auto pos = static_cast<std::size_t>(static_cast<const char*>(c) - h);
+      if (std::memcmp(h + pos, p, m) == 0) {
+        return pos;
+      }
+      span = pos;
+    }
+    return std::nullopt;
+  }
+  for (std::size_t pos = limit - m;;) {
+    const std::uint8_t firstByte = Fold(h[pos]);
+    if (firstByte == static_cast<std::uint8_t>(p[0])) {
+      std::size_t j = 1;
+      while (j < m && Fold(h[pos + j]) == static_cast<std::uint8_t>(p[j])) {
+        ++j;
+      }
+      if (j == m) {
+        return pos;
+      }
+    }
+    const std::size_t skip = skipBackward_[firstByte];
+    if (pos < skip) {
+      return std::nullopt;
+    }
+    pos -= skip;
+  }
+}
+
+}  // namespace veskor

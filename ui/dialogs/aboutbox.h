@@ -1,0 +1,32 @@
+// The About box: the product's name and version on black, its logo, and a band of text that
+// scrolls up without end while the box is open.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "widgets/dialogbase.h"
+#include "widgets/scrollingpicture.h"
+
+class QFrame;
+
+namespace veskor {
+
+class TAboutBox : public TDialogForm {
+  Q_OBJECT
+ public:
+  // The box with all its controls, the band ready to scroll from its top once shown.
+  explicit TAboutBox(QWidget* parent = nullptr);
+
+  QFrame* Panel1;
+  QLabel* ProductName;
+  QLabel* Version;
+  QLabel* Image1;
+  TBMScroll* BMScroll1;
+  QPushButton* OKButton;
+};
+
+// Creates an About box owned by the application, shows it modally and destroys it once closed.
+void ShowAboutBox();
+
+}  // namespace veskor

@@ -1,0 +1,121 @@
+// The Options dialog: the five option switches and the output directory, committed in its
+// close check; with the directory-name rule and the centring the directory browser shares.
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/io/paths.h"
+#include "settingsfile/appoptions.h"
+#include "widgets/dialogbase.h"
+#include "widgets/entryfield.h"
+#include "widgets/keycontroller.h"
+#include "widgets/standardbutton.h"
+
+namespace veskor {
+
+class Application;
+class Dialogs;
+
+inline constexpr int kOptionsHelpContext = 29;
+inline constexpr const char* kInvalidDirectoryName =
+    "Invalid Directory name! Please re-edit and try again.";
+
+// What the dialog reaches of the main window.
+class OptionsOwner {
+ public:
+  virtual ~OptionsOwner() = default;
+  // The options of the run.
+  virtual veskor::AppOptions& Options() = 0;
+  // Writes every setting (StoreOptions); a refused write throws.
+  virtual void StoreAllOptions() = 0;
+  // Sets the status line's text.
+  virtual void SetStatus(const QString& text) = 0;
+  // The source file's full name when the source viewer holds an opened file.
+  virtual std::optional<std::string> OpenSourceFile() const = 0;
+  // The window the dialog is centred over.
+  virtual QWidget& Window() = 0;
+};
+
+// The directory-name rule (IsValidDirectoryName); when it fails, the warning
+// kInvalidDirectoryName has been shown through dialogs.
+bool ValidateDirectoryName(std::string_view path, Dialogs& dialogs,
+                           PathStyle style = kNativePathStyle);
+
+// Moves form so that its outer frame stands centred over owner's, by integer halves; the
+// result is not kept on the screen.
+void CenterOnForm(QWidget& form, const QWidget& owner);
+// CenterOnForm now, and once more when the window system has framed form: a frame is known only
+// after the first showing, and centring counts the outer sizes.
+void CenterOnFormOnceFramed(QWidget& form, const QWidget& owner);
+
+// Widens widget to its text where the sans-serif face standing in for the designed one is wider.
+void WidenToText(QWidget& widget);
+
+// "Output Directory: " followed by dir as the status line shows it.
+QString OutputDirStatusText(const std::string& dir);
+
+class TOptionsDlg : public TDialogForm {
+  Q_OBJECT
+ public:
+  // Runs FormCreate. owner, app and dialogs must outlive the dialog. style: the path style of
+  // the names typed into the field.
+  TOptionsDlg(OptionsOwner& owner, Application& app, Dialogs& dialogs,
+              PathStyle style = kNativePathStyle, QWidget* parent = nullptr);
+
+  // The field shows OutputDir.
+  void FormCreate();
+  // Each opening: field, enabled states, place, focus, check boxes from AppOptions.
+  void FormShow();
+  // Once per opening, after FormShow: the field again, by FormShow's rule.
+  void FormActivate();
+  // The field and Browse are enabled exactly while CheckBoxSameDir is unchecked.
+  void CheckBoxSameDirClick();
+  // The directory browser over this dialog, for one use.
+  void btnBrowseClick();
+  // The close check: on OK copies the check boxes, then takes, creates or refuses the
+  // directory; canClose false keeps the dialog open.
+  void FormCloseQuery(bool& canClose);
+
+  PathStyle Style() const { return style_; }
+  Application& App() const { return app_; }
+  veskor::Dialogs& Dialogs() const { return dialogs_; }
+
+  QLabel* lblOutputDir;
+  TOvcSimpleField* EditOutDir;
+  TStdBtn* btnBrowse;
+  QFrame* Bevel1;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  QCheckBox* CheckBox3;
+  QCheckBox* CheckBox4;
+  QCheckBox* CheckBoxSameDir;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+  QPushButton* BitBtn3;
+  TOvcController* OvcController1;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  // The text FormShow and FormActivate put into the field.
+  const std::string& OpeningDirectory() const;
+  // The status line naming the source's directory, as under SameDir.
+  void ShowSourceDirectoryStatus();
+
+  OptionsOwner& owner_;
+  Application& app_;
+  veskor::Dialogs& dialogs_;
+  PathStyle style_;
+  // FormActivate is due for the current opening.
+  bool activatePending_ = false;
+};
+
+}  // namespace veskor

@@ -1,0 +1,445 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <filesystem>
+
+#include "desktop/application.h"
+#include "desktop/commandguard.h"
+#include "desktop/filenames.h"
+#include "engine/io/fileerror.h"
+#include "engine/io/paths.h"
+#include "ui/dialogs/aboutbox.h"
+
+namespace veskor {
+
+namespace {
+
+constexpr int kClientWidth = 584;
+constexpr int kClientHeight = 350;
+constexpr QSize kMinTrackSize(377, 325);
+constexpr QSize kMaxTrackSize(2048, 1536);
+const TRestoreItems kPlacementItems{TRestoreItem::size, TRestoreItem::location,
+                                    TRestoreItem::state};
+
+// The options reach the editor's word wrap through this.
+class EditorWordWrap : public WordWrapAccess {
+ public:
+  explicit EditorWordWrap(TOvcTextFileEditor& editor) : editor_(editor) {}
+  bool WordWrap() const override { return editor_.WordWrap(); }
+  void SetWordWrap(bool on) override { editor_.SetWordWrap(on); }
+
+ private:
+  TOvcTextFileEditor& editor_;
+};
+
+// A panel of the given height with a lowered inner bevel.
+QFrame* LoweredPanel(QWidget* parent, const char* name, int height) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel->setFixedHeight(height);
+  return panel;
+}
+
+// A pane title: the caption at the left and, at left, the label that names the pane's file.
+QLabel* TitlePanel(QFrame* panel, const QString& caption, const char* labelName, int left) {
+  auto* title = new QLabel(caption, panel);
+  title->move(2, 4);
+  title->adjustSize();
+  auto* label = new QLabel(panel);
+  label->setObjectName(QString::fromLatin1(labelName));
+  // The designed place fits a narrow system font; never let the file name run over the caption.
+  label->move(std::max(left, title->x() + title->width() + 4), 4);
+  label->resize(2048, title->height());
+  return label;
+}
+
+void DeleteIfExists(const std::string& path) {
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::exists(path, ec)) {
+    std::filesystem::remove(path, ec);
+  }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Application& app, Dialogs& dialogs,
+                     std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent)
+    : QWidget(parent), OpenHistory(std::move(openHistory)), app_(app), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QString::fromLatin1(kMainCaption));
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  setFont(font);
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, Qt::black);
+  setPalette(pal);
+
+  CreateMenu();
+  CreateSpeedPanel();
+  CreatePanes();
+  ConnectCommands();
+  CreateSearchCommands();
+  // The designed client area lies below the menu bar, as it did where the menu bar was part
+  // of the frame.
+  resize(kClientWidth, kClientHeight + MainMenu->sizeHint().height());
+  ApplyTrackLimits();
+
+  OpenFileDialog.Title = QStringLiteral("Open File ...");
+  // HTML files here mostly end in ".html": a filter of "*.htm" alone would hide them.
+  OpenFileDialog.Filters = {
+      {QStringLiteral("HTML Files"), {QStringLiteral("*.htm"), QStringLiteral("*.html")}}};
+  OpenFileDialog.DefaultExt = QStringLiteral("htm");
+  OpenFileDialog.MustExist = true;
+  SaveDialog.DefaultExt = QStringLiteral("TXT");
+  // "*" rather than "*.*": names without a dot are ordinary here.
+  SaveDialog.Filters = {{QStringLiteral("All Files"), {QStringLiteral("*")}}};
+  SaveDialog.OverwritePrompt = true;
+  SaveDialog.HideReadOnly = true;
+
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  RunCommand(dialogs_, [this] { FormDestroy(); });
+  // The application outlives the window: its handlers must not reach a window that is gone.
+  app_.SetOnIdle(nullptr);
+  app_.SetOnHint(nullptr);
+}
+
+void TMainForm::CreateMenu() {
+  MainMenu = new QMenuBar(this);
+  MainMenu->setObjectName(QStringLiteral("MainMenu"));
+  MainMenu->setNativeMenuBar(false);
+  FileMenu = MainMenu->addMenu(QStringLiteral("&File"));
+  FileMenu->setObjectName(QStringLiteral("FileMenu"));
+  OpenItem = FileMenu->addAction(QStringLiteral("&Open..."));
+  Convert1 = FileMenu->addAction(QStringLiteral("&Convert"));
+  SaveItem = FileMenu->addAction(QStringLiteral("&Save"));
+  SaveAs1 = FileMenu->addAction(QStringLiteral("Save &As..."));
+  FileMenu->addSeparator();
+  Print1 = FileMenu->addAction(QStringLiteral("&Print..."));
+  Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  Print1->setShortcutContext(Qt::WindowShortcut);
+  PrintSetup1 = FileMenu->addAction(QStringLiteral("P&rint Setup..."));
+  FileMenu->addSeparator();
+  ExitItem = FileMenu->addAction(QStringLiteral("E&xit"));
+  ExitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  ExitItem->setShortcutContext(Qt::WindowShortcut);
+  OpenItem->setObjectName(QStringLiteral("OpenItem"));
+  Convert1->setObjectName(QStringLiteral("Convert1"));
+  SaveItem->setObjectName(QStringLiteral("SaveItem"));
+  SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
+  Print1->setObjectName(QStringLiteral("Print1"));
+  PrintSetup1->setObjectName(QStringLiteral("PrintSetup1"));
+  ExitItem->setObjectName(QStringLiteral("ExitItem"));
+  // Shortcuts must work while the menu is closed, so the window holds the actions too.
+  addAction(ExitItem);
+  addAction(Print1);
+
+  CreateEditMenus();
+  CreateOptionsMenu();
+  CreateHelpMenu();
+}
+
+QToolButton* TMainForm::AddToolButton(const char* name, int left, int width, const QString& hint,
+                                      ToolPicture picture) {
+  auto* button = new QToolButton(SpeedPanel);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(left, 2, width, 25);
+  button->setIcon(ToolIcon(picture));
+  button->setIconSize(QSize(20, 20));
+  button->setAutoRaise(false);
+  button->setFocusPolicy(Qt::NoFocus);
+  SetHint(*button, hint);
+  return button;
+}
+
+void TMainForm::CreateSpeedPanel() {
+  SpeedPanel = new QFrame(this);
+  SpeedPanel->setObjectName(QStringLiteral("SpeedPanel"));
+  SpeedPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  SpeedPanel->setFixedHeight(30);
+  ExitBtn = AddToolButton("ExitBtn", 7, 25, QStringLiteral("Exit|"), ToolPicture::Exit);
+  OpenBtn = AddToolButton("OpenBtn", 42, 25, QStringLiteral("Open|"), ToolPicture::Open);
+  GoBtn = AddToolButton("GoBtn", 74, 35, QStringLiteral("Convert File To Plain Text|"),
+                        ToolPicture::Go);
+  SaveBtn = AddToolButton("SaveBtn", 116, 25, QStringLiteral("Save|"), ToolPicture::Save);
+  SaveAsBtn =
+      AddToolButton("SaveAsBtn", 141, 25, QStringLiteral("Save As...|"), ToolPicture::SaveAs);
+  CutBtn = AddToolButton("CutBtn", 173, 25, QStringLiteral("Cut|"), ToolPicture::Cut);
+  CopyBtn = AddToolButton("CopyBtn", 198, 25, QStringLiteral("Copy|"), ToolPicture::Copy);
+  PasteBtn = AddToolButton("PasteBtn", 223, 25, QStringLiteral("Paste|"), ToolPicture::Paste);
+  FindBtn = AddToolButton("FindBtn", 255, 25, QStringLiteral("Find|"), ToolPicture::Find);
+  FindAgainBtn = AddToolButton("FindAgainBtn", 280, 25, QStringLiteral("Search Again|"),
+                               ToolPicture::FindAgain);
+  for (QToolButton* button :
+       {GoBtn, SaveBtn, SaveAsBtn, CutBtn, CopyBtn, PasteBtn, FindBtn, FindAgainBtn}) {
+    button->setEnabled(false);
+  }
+}
+
+void TMainForm::CreatePanes() {
+  QFont fixed(QStringLiteral("Courier New"));
+  fixed.setStyleHint(QFont::TypeWriter);
+  fixed.setPointSize(9);
+
+  Panel1 = LoweredPanel(this, "Panel1", 23);
+  OrigFilelbl = TitlePanel(Panel1, QStringLiteral(" Original File:"), "OrigFilelbl", 64);
+
+  OrigMemo = new TOvcTextFileViewer(this);
+  OrigMemo->setObjectName(QStringLiteral("OrigMemo"));
+  OrigMemo->setFixedHeight(100);
+  OrigMemo->setFont(fixed);
+  OrigMemo->setFocusPolicy(Qt::StrongFocus);
+  OrigMemo->SetCaretHeight(17);
+  QPalette grey = OrigMemo->palette();
+  grey.setColor(QPalette::Text, Qt::gray);
+  OrigMemo->setPalette(grey);
+
+  SplitPanel = new QFrame(this);
+  SplitPanel->setObjectName(QStringLiteral("SplitPanel"));
+  SplitPanel->setFixedHeight(3);
+  SplitPanel->setCursor(Qt::SplitVCursor);
+  SplitPanel->installEventFilter(this);
+
+  Panel2 = LoweredPanel(this, "Panel2", 23);
+  ConvFilelbl = TitlePanel(Panel2, QStringLiteral(" Converted File:"), "ConvFilelbl", 80);
+
+  ConvMemo = new TOvcTextFileEditor(this);
+  ConvMemo->setObjectName(QStringLiteral("ConvMemo"));
+  ConvMemo->setFont(fixed);
+  ConvMemo->setCursor(Qt::IBeamCursor);
+  ConvMemo->setFocusPolicy(Qt::StrongFocus);
+  ConvMemo->SetHideSelection(false);
+  ConvMemo->SetUndoBufferSize(64000);
+
+  // One controller gives both panes the key table.
+  OvcController1 = new TOvcController(this);
+  OrigMemo->SetController(OvcController1);
+  ConvMemo->SetController(OvcController1);
+
+  Panel7 = new QFrame(this);
+  Panel7->setObjectName(QStringLiteral("Panel7"));
+  Panel7->setFixedHeight(47);
+  StatusBar = new QLabel(Panel7);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  StatusBar->setFixedHeight(23);
+  StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  StatusBar->setTextFormat(Qt::PlainText);
+  InfoPanel = new QFrame(Panel7);
+  InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
+  InfoPanel->setFixedHeight(23);
+  CreateLights();
+  auto* bottom = new QVBoxLayout(Panel7);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  bottom->setSpacing(1);
+  bottom->addWidget(StatusBar);
+  bottom->addWidget(InfoPanel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(MainMenu);
+  layout->addWidget(SpeedPanel);
+  layout->addWidget(Panel1);
+  layout->addWidget(OrigMemo);
+  layout->addWidget(SplitPanel);
+  layout->addWidget(Panel2);
+  layout->addWidget(ConvMemo, 1);
+  layout->addWidget(Panel7);
+
+  // Outside the layout, over the panes; shown only while the split bar is dragged.
+  SplitLine = new QWidget(this);
+  SplitLine->setObjectName(QStringLiteral("SplitLine"));
+  SplitLine->setAutoFillBackground(true);
+  QPalette line = SplitLine->palette();
+  line.setColor(QPalette::Window, Qt::black);
+  SplitLine->setPalette(line);
+  SplitLine->hide();
+}
+
+void TMainForm::ConnectCommands() {
+  const auto bind = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
+    connect(sender, signal, this, Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
+  };
+  bind(OpenItem, &QAction::triggered, &TMainForm::FileOpenClick);
+  bind(Convert1, &QAction::triggered, &TMainForm::GoBtnClick);
+  bind(SaveItem, &QAction::triggered, &TMainForm::SaveItemClick);
+  bind(SaveAs1, &QAction::triggered, &TMainForm::SaveAs1Click);
+  bind(Print1, &QAction::triggered, &TMainForm::Print1Click);
+  bind(PrintSetup1, &QAction::triggered, &TMainForm::PrintSetup1Click);
+  bind(ExitItem, &QAction::triggered, &TMainForm::ExitItemClick);
+  bind(Contents1, &QAction::triggered, &TMainForm::Contents1Click);
+  bind(TopicSearch1, &QAction::triggered, &TMainForm::TopicSearch1Click);
+  bind(HowToUseHelp1, &QAction::triggered, &TMainForm::HowToUseHelp1Click);
+  bind(About1, &QAction::triggered, &TMainForm::About1Click);
+  bind(FileMenu, &QMenu::aboutToShow, &TMainForm::FileMenuClick);
+  bind(ExitBtn, &QToolButton::clicked, &TMainForm::ExitItemClick);
+  bind(OpenBtn, &QToolButton::clicked, &TMainForm::FileOpenClick);
+  bind(GoBtn, &QToolButton::clicked, &TMainForm::GoBtnClick);
+  bind(SaveBtn, &QToolButton::clicked, &TMainForm::SaveItemClick);
+  bind(SaveAsBtn, &QToolButton::clicked, &TMainForm::SaveAs1Click);
+  bind(CopyBtn, &QToolButton::clicked, &TMainForm::Copy1Click);
+  ConnectEditCommands();
+}
+
+void TMainForm::ApplyTrackLimits() {
+  // The limits count the whole window; Qt's limits count the client area.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (minimumSize() != kMinTrackSize - frame) {
+    setMinimumSize(kMinTrackSize - frame);
+  }
+  if (maximumSize() != kMaxTrackSize - frame) {
+    setMaximumSize(kMaxTrackSize - frame);
+  }
+}
+
+bool TMainForm::event(QEvent* event) {
+  // The window system frames the window some time after it is shown; the limits follow.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
+    ApplyTrackLimits();
+  }
+  const bool handled = QWidget::event(event);
+  if (type == QEvent::Resize) {
+    RunCommand(dialogs_, [this] { FormResize(); });
+  }
+  return handled;
+}
+
+void TMainForm::FormCreate() {
+  // The settings file and the options (word wrap included).
+  IniFile = std::make_unique<veskor::IniFile>(IniFileName());
+  {
+    EditorWordWrap wrap(*ConvMemo);
+    LoadOptions(*IniFile, AppOptions, wrap);
+  }
+  // Hint and idle handlers.
+  app_.SetOnHint([this] { ShowHint(); });
+  app_.SetOnIdle([this] { ApplicationIdle(); });
+  // Wrap one column short of the editor's width; asking for the width lays the editor out.
+  ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
+  OpenFileDialog.InitialDir = ProgramDirectory();
+  // The placement from the settings file.
+  WinRestorer = std::make_unique<TWinRestorer>(
+      EncodeFileName(QCoreApplication::applicationFilePath()), false, kPlacementItems);
+  WinRestorer->Restore(kPlacementItems, *this);
+  SaveBtn->setEnabled(false);
+  SaveAsBtn->setEnabled(false);
+  CopyBtn->setEnabled(false);
+  GoBtn->setEnabled(false);
+  WordWrap1->setChecked(ConvMemo->WordWrap());
+  // Nothing may be typed into the editor until a conversion has loaded a result.
+  ConvMemo->SetReadOnly(true);
+  SetStatus(OutputDirStatus());
+  // The first focus is the tool bar's, so no caret blinks in an empty pane.
+  SpeedPanel->setFocus();
+}
+
+void TMainForm::FormClose() {
+  // The work files; the private directory that holds them goes with the window.
+  DeleteIfExists(ConversionFiles.TempFile1);
+  DeleteIfExists(ConversionFiles.TempFile2);
+  DeleteIfExists(ConversionFiles.TempFile3);
+  workDir_.reset();
+  if (IniFile) {
+    const EditorWordWrap wrap(*ConvMemo);
+    // A refused write is reported here, while the window is still up, and closing goes on.
+    settingsWriteRefused_ =
+        !RunCommand(dialogs_, [&] { StoreOptions(*IniFile, AppOptions, wrap); });
+  }
+  app_.Help(HelpCommand::Quit);
+}
+
+void TMainForm::FormDestroy() {
+  std::exception_ptr refused;
+  if (WinRestorer && AppOptions.SavePos) {
+    try {
+      WinRestorer->Save(kPlacementItems, *this);
+    } catch (const FileError&) {
+      // The file refused the options at close and the user has been told; the same refusal
+      // again, after the window has gone, would tell nothing new.
+      if (!settingsWriteRefused_) {
+        refused = std::current_exception();
+      }
+    }
+  }
+  WinRestorer.reset();
+  IniFile.reset();
+  OpenHistory.reset();
+  if (refused) {
+    std::rethrow_exception(refused);
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  if (!RunCommand(dialogs_, [&] { FormCloseQuery(canClose); })) {
+    canClose = false;
+  }
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  // A settings file that cannot be written is reported; the window still closes.
+  RunCommand(dialogs_, [this] { FormClose(); });
+  event->accept();
+}
+
+void TMainForm::ExitItemClick() {
+  close();
+}
+
+void TMainForm::ShowHint() {
+  SetStatus(app_.Hint());
+}
+
+void TMainForm::FileMenuClick() {
+  const bool text = EditorHoldsText();
+  Print1->setEnabled(text);
+  SaveItem->setEnabled(text);
+  SaveAs1->setEnabled(text);
+  Convert1->setEnabled(OrigMemo->IsOpen());
+}
+
+void TMainForm::About1Click() {
+  ShowAboutBox();
+}
+
+QString TMainForm::OutputDirStatus() const {
+  return QString::fromLatin1(kOutputDirPrefix) + DecodeFileName(AppOptions.OutputDir);
+}
+
+void TMainForm::SetStatus(const QString& text) {
+  StatusBar->setText(text);
+}
+
+void TMainForm::ShowBusyStatus(const QString& text) {
+  SetStatus(text);
+  app_.ProcessMessages();
+}
+
+void TMainForm::SetConvLabel(const std::string& path) {
+  ConvFilelbl->setText(DecodeFileName(path));
+}
+
+bool TMainForm::EditorHoldsText() const {
+  return ConvMemo->TextSize() > 0;
+}
+
+}  // namespace veskor

@@ -1,0 +1,132 @@
+// Print and Print Setup: the editor's display lines, each indented by five spaces, through the
+// printer text device.
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/commandguard.h"
+#include "desktop/filenames.h"
+#include "desktop/printertext.h"
+#include "engine/io/paths.h"
+#include "textmodel/cp1252.h"
+#include "textmodel/textbuffer.h"
+#include "ui/mainwindow/mainwindow.h"
+
+namespace veskor {
+
+namespace {
+
+// Each line is fetched into a buffer of this many characters.
+constexpr std::size_t kLineBuffer = 1024;
+constexpr const char* kIndent = "     ";
+
+// The first count characters of a display line, their tabs then expanded, cut to the buffer.
+std::string FirstColumns(const TextModel& model, long line, long count) {
+  const TextBuffer& buffer = model.Buffer();
+  const TextBuffer::Line l = buffer.LineAt(static_cast<std::size_t>(line - 1));
+  const std::string_view paragraph = buffer.Paragraph(l.para);
+  const std::size_t end = l.begin + std::min(l.end - l.begin, static_cast<std::size_t>(count));
+  std::string out;
+  std::size_t col = 0;
+  for (std::size_t i = l.begin; i < end && out.size() < kLineBuffer; ++i) {
+    const std::size_t next = AdvanceColumn(col, paragraph[i]);
+    if (paragraph[i] == '\t') {
+      out.append(std::min(next - col, kLineBuffer - out.size()), ' ');
+    } else {
+      out.push_back(paragraph[i]);
+    }
+    col = next;
+  }
+  return out;
+}
+
+// Control bytes in caret notation (^A, DEL as ^?) and the five undefined bytes as the empty box
+// the editor shows for them, so that the printout stays plain text; the rest as Windows-1252.
+QString Printable(std::string_view bytes) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    switch (Cp1252Look(byte)) {
+      case ByteLook::Control:
+        text += u'^';
+        text += QLatin1Char(Cp1252CaretLetter(byte));
+        break;
+      case ByteLook::Undefined:
+        text += u'\u25A1';
+        break;
+      case ByteLook::Character:
+        text += QChar(Cp1252ToUnicode(byte));
+        break;
+    }
+  }
+  return text;
+}
+
+// The printed lines of range, taken all at once before printing starts.
+std::vector<QString> PrintedLines(const TextModel& model, TPrintRange range,
+                                  const SelectionInfo& selection) {
+  std::vector<QString> lines;
+  long first = 1;
+  long last = model.LineCount();
+  if (range == prSelection) {
+    lines.emplace_back();
+    lines.emplace_back();
+    first = selection.start.line;
+    last = selection.end.line;
+  }
+  for (long line = first; line <= last; ++line) {
+    const std::string text = range == prSelection && line == last
+                                 ? FirstColumns(model, line, selection.end.column - 1)
+                                 : model.LineText(line, kLineBuffer);
+    lines.push_back(QString::fromLatin1(kIndent) + Printable(text));
+  }
+  return lines;
+}
+
+}  // namespace
+
+QPrinter& TMainForm::Printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>();
+    // With no printer installed the dialog's only printer writes a PDF file; it needs a name.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+      printer_->setOutputFileName(
+          DecodeFileName(AddTrailingBackslash(AppOptions.OutputDir.empty() ? ProgramDirectory()
+                                                                           : AppOptions.OutputDir) +
+                         "VESKOR.pdf"));
+    }
+  }
+  return *printer_;
+}
+
+void TMainForm::PrintSetup1Click() {
+  dialogs_.PrinterSetupDialog(Printer());
+}
+
+void TMainForm::Print1Click() {
+  // The shortcut reaches the command also before the File menu has first set its state.
+  if (!EditorHoldsText()) {
+    return;
+  }
+  const TextModel& model = ConvMemo->Model();
+  const SelectionInfo selection = model.Selection();
+  PrintDialog1.SelectionEnabled = selection.exists;
+  if (!dialogs_.PrintDialog(Printer(), PrintDialog1)) {
+    return;
+  }
+  // The dialog keeps the range chosen last; without a selection it can only mean all lines.
+  const TPrintRange range = selection.exists ? PrintDialog1.PrintRange : prAllPages;
+  const BusyCursor busy;
+  const std::vector<QString> lines = PrintedLines(model, range, selection);
+  PrinterText out(Printer(), ConvMemo->font());
+  for (const QString& line : lines) {
+    out.WriteLine(line);
+  }
+  out.Close();
+}
+
+}  // namespace veskor

@@ -1,0 +1,93 @@
+// Save, Save As and the questions that guard unsaved or existing files.
+#include <QCloseEvent>
+#include <QLabel>
+
+#include "desktop/commandguard.h"
+#include "desktop/filenames.h"
+#include "engine/io/paths.h"
+#include "ui/mainwindow/mainwindow.h"
+
+namespace veskor {
+
+namespace {
+
+// The save dialog's file name box holds 79 characters.
+constexpr int kSaveNameMax = 79;
+
+const QString kModified = QStringLiteral(" has been modified, Save?");
+const QString kExists = QStringLiteral(" Exists, Overwrite?");
+
+}  // namespace
+
+void TMainForm::SaveItemClick() {
+  BusyCursor busy;
+  ConvMemo->SaveToFile(ConversionFiles.OutputFile);
+}
+
+std::optional<std::string> TMainForm::RunSaveDialog() {
+  const QString shown = ConvFilelbl->text();
+  const std::string path = EncodeFileName(shown);
+  // The directory without its separator, unless it is the root.
+  std::string dir = DirectoryPart(path);
+  if (dir.size() > 1) {
+    dir = RemoveTrailingBackslash(dir);
+  }
+  SaveDialog.InitialDir = dir;
+  SaveDialog.FileName = EncodeFileName(shown.left(kSaveNameMax));
+  return dialogs_.SaveFile(SaveDialog);
+}
+
+void TMainForm::SaveAs1Click() {
+  const std::optional<std::string> chosen = RunSaveDialog();
+  if (!chosen) {
+    return;
+  }
+  ConversionFiles.OutputFile = *chosen;
+  SaveItemClick();
+  editorFile_ = ConversionFiles.OutputFile;
+  SetConvLabel(ConversionFiles.OutputFile);
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+  // A failed save raises, and the window stays open.
+  canClose = false;
+  canClose = ModifiedPrompt();
+}
+
+bool TMainForm::ModifiedPrompt() {
+  if (!ConvMemo->Modified()) {
+    return true;
+  }
+  switch (MessageDlg(dialogs_, ConvFilelbl->text() + QStringLiteral("\r\n") + kModified,
+                     MsgDlgType::Confirmation, mbYesNoCancel)) {
+    case mrYes:
+      SaveItemClick();
+      return true;
+    case mrNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TMainForm::OverwritePrompt() {
+  const QString text =
+      DecodeFileName(ConversionFiles.OutputFile) + QStringLiteral("\r\n") + kExists;
+  switch (MessageDlg(dialogs_, text, MsgDlgType::Confirmation, mbYesNoCancel)) {
+    case mrYes:
+      return true;
+    case mrNo: {
+      const std::optional<std::string> chosen = RunSaveDialog();
+      if (!chosen) {
+        return false;
+      }
+      ConversionFiles.OutputFile = *chosen;
+      SetConvLabel(ConversionFiles.OutputFile);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace veskor

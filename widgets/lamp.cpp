@@ -1,0 +1,79 @@
+#include "widgets/lamp.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include "widgets/pictures.h"
+
+namespace veskor {
+
+QString LightPictureName(TActiveLight light, bool darkLite, bool heavyLite) {
+  static const char* const kColours[] = {"RED",      "BLUE", "GREEN", "YELLOW",
+                                         "MANGENTA", "GRAY", "CYAN",  "WHITE"};
+  const auto index = static_cast<std::size_t>(light);
+  if (index >= std::size(kColours)) {
+    return {};
+  }
+  const QString colour = kColours[index];
+  if (heavyLite) {
+    return (darkLite ? "DARK_" : "") + colour + "_LITE";
+  }
+  if (!darkLite) {
+    return colour;
+  }
+  // The dark white lamp without the rim is the picture named BLACK.
+  return light == TActiveLight::alWhite ? QString("BLACK") : "DARK_" + colour;
+}
+
+TGraphicLight::TGraphicLight(QWidget* parent)
+    : QWidget(parent), activeLight_(TActiveLight::alGreen), darkLite_(false), heavyLite_(true) {
+  RegisterControlPictures();
+  resize(17, 17);
+}
+
+void TGraphicLight::SetActiveLight(TActiveLight value) {
+  if (value != activeLight_) {
+    activeLight_ = value;
+    repaint();
+  }
+}
+
+void TGraphicLight::SetDarkLite(bool value) {
+  if (value != darkLite_) {
+    darkLite_ = value;
+    repaint();
+  }
+}
+
+void TGraphicLight::SetHeavyLite(bool value) {
+  if (value != heavyLite_) {
+    heavyLite_ = value;
+    repaint();
+  }
+}
+
+void TGraphicLight::paintEvent(QPaintEvent*) {
+  // Loaded at every paint, as the pictures are small; a name without a picture draws nothing.
+  const QString name = LightPictureName(activeLight_, darkLite_, heavyLite_);
+  const QPixmap picture(name.isEmpty() ? QString() : ":/bitmaps/" + name);
+  if (!picture.isNull()) {
+    QPainter painter(this);
+    painter.drawPixmap(1, 1, picture);
+  }
+}
+
+void TGraphicLight::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+}
+
+void TGraphicLight::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (click && onClick_) {
+    onClick_(this);
+  }
+}
+
+}  // namespace veskor
