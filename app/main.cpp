@@ -170,9 +170,9 @@ int main(int argc, char** argv) {
   app.SetHelpSystem(std::make_unique<veskor::HelpSystem>(
       veskor::DefaultHelpCollection(), std::make_unique<veskor::AssistantViewer>(), dialogs));
 
-  std::unique_ptr<veskor::TMainForm> mainForm;
+  std::unique_ptr<veskor::MainWindow> mainForm;
   if (!veskor::RunCommand(dialogs, [&] {
-        mainForm = std::make_unique<veskor::TMainForm>(app, dialogs, std::move(openHistory));
+        mainForm = std::make_unique<veskor::MainWindow>(app, dialogs, std::move(openHistory));
         mainForm->CreateOptionsDlg();
         mainForm->CreateFindDlg();
       })) {

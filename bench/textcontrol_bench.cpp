@@ -302,7 +302,7 @@ void ShowFirstPage(QWidget& w) {
   QApplication::processEvents();
 }
 
-void SetUpEditor(TOvcTextFileEditor& editor, bool wrap) {
+void SetUpEditor(TextEditor& editor, bool wrap) {
   editor.resize(800, 600);
   editor.SetUndoBufferSize(64000);
   editor.SetWordWrap(wrap);
@@ -343,7 +343,7 @@ void LoadControl(benchmark::State& state, Kind kind, bool wrap, const std::strin
   Clock::duration total{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    TOvcTextFileEditor editor;
+    TextEditor editor;
     SetUpEditor(editor, wrap);
     editor.SetFileName(path);
     editor.SetIsOpen(true);
@@ -414,7 +414,7 @@ void PaintControl(benchmark::State& state, Kind kind, bool wrap, const std::stri
   if (!Available(state, kind)) {
     return;
   }
-  TOvcTextFileEditor editor;
+  TextEditor editor;
   SetUpEditor(editor, wrap);
   editor.Model().SetText(Bytes(kind));
   ShowFirstPage(editor);
@@ -458,7 +458,7 @@ void BM_PaintPage_TextControl_Real(benchmark::State& state) {
 // --- one typed character in the middle of the text and its undo ---
 
 void InsertUndo(benchmark::State& state, const std::string& text, const std::string& name) {
-  TOvcTextFileEditor editor;
+  TextEditor editor;
   SetUpEditor(editor, true);
   editor.Model().SetText(text);
   editor.show();

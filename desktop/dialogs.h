@@ -74,13 +74,13 @@ struct SaveFileRequest {
 };
 
 // What the print dialog prints: everything, or the selected lines.
-enum TPrintRange { prAllPages, prSelection };
+enum PrintRangeKind { prAllPages, prSelection };
 
 struct PrintRequest {
   // poSelection: the dialog offers Selection besides All.
   bool SelectionEnabled = false;
   // The range the dialog starts with; the one the user chose when it returns.
-  TPrintRange PrintRange = prAllPages;
+  PrintRangeKind PrintRange = prAllPages;
 };
 
 class Dialogs {

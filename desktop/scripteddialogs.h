@@ -14,7 +14,7 @@ namespace veskor {
 // How a scripted print dialog is answered: the range (nothing: as the dialog offered it) and the
 // printer, a PDF file or a printer by name (neither: the printer as it was).
 struct PrintAnswer {
-  std::optional<TPrintRange> Range;
+  std::optional<PrintRangeKind> Range;
   std::string OutputFile;
   std::string PrinterName;
 };

@@ -19,20 +19,11 @@ namespace veskor {
 namespace {
 
 constexpr std::size_t kDosIniNameMax = 100;
-constexpr std::size_t kClassNameMax = 80;
+constexpr std::size_t kWindowNameMax = 80;
 
 constexpr int kMinimised = 1;
 constexpr int kNormal = 2;
 constexpr int kMaximised = 3;
-
-// The keys carry the class name as written in the program, without its namespace.
-std::string KeyPrefix(const QWidget& form) {
-  std::string_view name = form.metaObject()->className();
-  if (const std::size_t colon = name.rfind("::"); colon != std::string_view::npos) {
-    name.remove_prefix(colon + 2);
-  }
-  return CutText(name, kClassNameMax);
-}
 
 // Placement values are 16-bit numbers: only the low 16 bits of what the file holds count.
 int Cut16(std::int32_t value) {
@@ -248,16 +239,16 @@ QRect OntoNearestScreen(const QRect& bounds) {
           size.width(), size.height()};
 }
 
-TRestoreItems Resolve(TRestoreItems items, TRestoreItems defaults) {
-  return items.Contains(TRestoreItem::default_) ? defaults : items;
+PlacementItems Resolve(PlacementItems items, PlacementItems defaults) {
+  return items.Contains(PlacementItem::default_) ? defaults : items;
 }
 
 }  // namespace
 
-TWinRestorer::TWinRestorer(std::string_view programPath, bool besideProgram,
-                           TRestoreItems defaultItems, PathStyle style)
-    : defaultItems_(defaultItems) {
-  if (defaultItems.Contains(TRestoreItem::default_)) {
+WindowPlacement::WindowPlacement(std::string_view windowName, std::string_view programPath,
+                                 bool besideProgram, PlacementItems defaultItems, PathStyle style)
+    : keyPrefix_(CutText(windowName, kWindowNameMax)), defaultItems_(defaultItems) {
+  if (defaultItems.Contains(PlacementItem::default_)) {
     throw EWinRestorer(
         "Attempt to initialize default window position paramaters with set  containing "
         "[default] item.  Default params may contain only members of [size, location, "
@@ -275,15 +266,15 @@ TWinRestorer::TWinRestorer(std::string_view programPath, bool besideProgram,
   section_ = "WindowsRestorer";
 }
 
-void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
+void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
   const IniFile ini(iniName_);
   items = Resolve(items, defaultItems_);
-  const std::string prefix = KeyPrefix(form);
+  const std::string& prefix = keyPrefix_;
 
   delete PlaceOnceShown::Find(form);
   NormalBounds& normal = NormalBounds::Of(form);
   bool minimiseOnceShown = false;
-  if (items.Contains(TRestoreItem::state)) {
+  if (items.Contains(PlacementItem::state)) {
     switch (Cut16(ini.ReadInteger(section_, prefix + "_WindowState", 0))) {
       case kMinimised:
         minimiseOnceShown = !form.isVisible();
@@ -313,7 +304,7 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
   int height = frame.height();
   bool sized = false;
   bool placed = false;
-  if (items.Contains(TRestoreItem::size)) {
+  if (items.Contains(PlacementItem::size)) {
     for (auto [key, value] : {std::pair{"_Width", &width}, std::pair{"_Height", &height}}) {
       if (const std::optional<int> stored = ReadStored(ini, section_, prefix + key)) {
         *value = *stored;
@@ -321,7 +312,7 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
       }
     }
   }
-  if (items.Contains(TRestoreItem::location)) {
+  if (items.Contains(PlacementItem::location)) {
     for (auto [key, value] : {std::pair{"_Top", &top}, std::pair{"_Left", &left}}) {
       if (const std::optional<int> stored = ReadStored(ini, section_, prefix + key)) {
         *value = *stored;
@@ -381,21 +372,21 @@ void TWinRestorer::Restore(TRestoreItems items, QWidget& form) const {
                      sized ? std::optional(QSize(width, height)) : std::nullopt, minimiseOnceShown);
 }
 
-void TWinRestorer::Save(TRestoreItems items, const QWidget& form) const {
+void WindowPlacement::Save(PlacementItems items, const QWidget& form) const {
   IniFile ini(iniName_);
   items = Resolve(items, defaultItems_);
-  const std::string prefix = KeyPrefix(form);
+  const std::string& prefix = keyPrefix_;
   const NormalBounds* normal = form.isMinimized() ? NormalBounds::Find(form) : nullptr;
   const QRect frame = normal ? normal->Bounds() : form.frameGeometry();
-  if (items.Contains(TRestoreItem::size)) {
+  if (items.Contains(PlacementItem::size)) {
     ini.WriteInteger(section_, prefix + "_Width", frame.width());
     ini.WriteInteger(section_, prefix + "_Height", frame.height());
   }
-  if (items.Contains(TRestoreItem::location)) {
+  if (items.Contains(PlacementItem::location)) {
     ini.WriteInteger(section_, prefix + "_Top", frame.y());
     ini.WriteInteger(section_, prefix + "_Left", frame.x());
   }
-  if (items.Contains(TRestoreItem::state)) {
+  if (items.Contains(PlacementItem::state)) {
     const int state = form.isMinimized() ? kMinimised : form.isMaximized() ? kMaximised : kNormal;
     ini.WriteInteger(section_, prefix + "_WindowState", state);
   }

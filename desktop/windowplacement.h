@@ -14,25 +14,25 @@ class QWidget;
 namespace veskor {
 
 // The parts of a placement; default_ stands for the items given at creation.
-enum class TRestoreItem : std::uint8_t { default_, size, location, state };
+enum class PlacementItem : std::uint8_t { default_, size, location, state };
 
-// A set of TRestoreItem in one byte: default_ 1, size 2, location 4, state 8.
-class TRestoreItems {
+// A set of PlacementItem in one byte: default_ 1, size 2, location 4, state 8.
+class PlacementItems {
  public:
-  constexpr TRestoreItems() = default;
-  constexpr TRestoreItems(std::initializer_list<TRestoreItem> items) {
-    for (TRestoreItem item : items) {
+  constexpr PlacementItems() = default;
+  constexpr PlacementItems(std::initializer_list<PlacementItem> items) {
+    for (PlacementItem item : items) {
       bits_ |= Bit(item);
     }
   }
   // The set as its byte.
   constexpr std::uint8_t Bits() const { return bits_; }
   // Whether item is in the set.
-  constexpr bool Contains(TRestoreItem item) const { return (bits_ & Bit(item)) != 0; }
-  friend constexpr bool operator==(TRestoreItems, TRestoreItems) = default;
+  constexpr bool Contains(PlacementItem item) const { return (bits_ & Bit(item)) != 0; }
+  friend constexpr bool operator==(PlacementItems, PlacementItems) = default;
 
  private:
-  static constexpr std::uint8_t Bit(TRestoreItem item) {
+  static constexpr std::uint8_t Bit(PlacementItem item) {
     return static_cast<std::uint8_t>(1u << static_cast<unsigned>(item));
   }
   std::uint8_t bits_ = 0;
@@ -44,38 +44,40 @@ class EWinRestorer : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Keys in section "WindowsRestorer", named after the window's class: TMainForm_Width,
-// _Height, _Top, _Left (outer bounds) and _WindowState (1 minimised, 2 normal, 3 maximised).
-class TWinRestorer {
+// Keys in section "WindowsRestorer", named after the window (its first 80 characters): for
+// "TMainForm" TMainForm_Width, _Height, _Top, _Left (outer bounds) and _WindowState (1
+// minimised, 2 normal, 3 maximised).
+class WindowPlacement {
  public:
   // Throws EWinRestorer when defaultItems holds default_. The file is the program file's name
   // with ".INI" (a bare name, which IniFile finds in the configuration directory), or beside
   // the program when besideProgram. The name is cut at 100 characters in the Dos style.
-  TWinRestorer(std::string_view programPath, bool besideProgram, TRestoreItems defaultItems,
-               PathStyle style = kNativePathStyle);
+  WindowPlacement(std::string_view windowName, std::string_view programPath, bool besideProgram,
+                  PlacementItems defaultItems, PathStyle style = kNativePathStyle);
 
   // The ini file every call opens.
   const std::string& IniName() const { return iniName_; }
   // Always "WindowsRestorer".
   const std::string& Section() const { return section_; }
   // What a request for default_ stands for; never holds default_.
-  TRestoreItems DefaultItems() const { return defaultItems_; }
+  PlacementItems DefaultItems() const { return defaultItems_; }
 
   // Applies the stored state, then the stored outer bounds, of the requested items to form
   // (a top-level window); a stored maximised state leaves the bounds alone. Values that are
   // absent or invalid leave the form's own. Bounds not wholly on a screen's available area
   // are moved onto the nearest one, cut to its size only where they do not fit. From here on
   // the form's normal bounds are followed, for Save.
-  void Restore(TRestoreItems items, QWidget& form) const;
+  void Restore(PlacementItems items, QWidget& form) const;
   // Writes form's outer bounds and state for the requested items: for a minimised form restored
   // by this class, the bounds it had when last in normal state. A refused write throws
   // FileError and the writes after it are not made.
-  void Save(TRestoreItems items, const QWidget& form) const;
+  void Save(PlacementItems items, const QWidget& form) const;
 
  private:
+  std::string keyPrefix_;
   std::string iniName_;
   std::string section_;
-  TRestoreItems defaultItems_;
+  PlacementItems defaultItems_;
 };
 
 }  // namespace veskor

@@ -2,9 +2,9 @@
 
 namespace veskor {
 
-TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent) {}
+DialogBase::DialogBase(QWidget* parent) : QDialog(parent) {}
 
-void TDialogForm::done(int r) {
+void DialogBase::done(int r) {
   setResult(r);
   bool canClose = true;
   if (onCloseQuery_) {
@@ -13,11 +13,11 @@ void TDialogForm::done(int r) {
   if (!canClose) {
     return;
   }
-  TCloseAction action = TCloseAction::caHide;
+  CloseAction action = CloseAction::caHide;
   if (onClose_) {
     onClose_(this, action);
   }
-  if (action != TCloseAction::caNone) {
+  if (action != CloseAction::caNone) {
     QDialog::done(r);
   }
 }

@@ -9,27 +9,27 @@
 
 namespace veskor {
 
-class TDialogForm : public QDialog {
+class DialogBase : public QDialog {
   Q_OBJECT
  public:
   // A dialog window of its own, or over parent when one is given.
-  explicit TDialogForm(QWidget* parent = nullptr);
+  explicit DialogBase(QWidget* parent = nullptr);
 
   // The handler run each time the form is about to close.
-  const TCloseEvent& OnClose() const { return onClose_; }
-  void SetOnClose(TCloseEvent handler) { onClose_ = std::move(handler); }
+  const CloseEvent& OnClose() const { return onClose_; }
+  void SetOnClose(CloseEvent handler) { onClose_ = std::move(handler); }
 
   // The handler that decides whether the form may close; result() holds the closing result.
-  const TCloseQueryEvent& OnCloseQuery() const { return onCloseQuery_; }
-  void SetOnCloseQuery(TCloseQueryEvent handler) { onCloseQuery_ = std::move(handler); }
+  const CloseQueryEvent& OnCloseQuery() const { return onCloseQuery_; }
+  void SetOnCloseQuery(CloseQueryEvent handler) { onCloseQuery_ = std::move(handler); }
 
   // Sets the result to r and runs OnCloseQuery; when that allows, runs OnClose with the action
   // caHide, then closes with result r unless it set caNone.
   void done(int r) override;
 
  private:
-  TCloseQueryEvent onCloseQuery_;
-  TCloseEvent onClose_;
+  CloseQueryEvent onCloseQuery_;
+  CloseEvent onClose_;
 };
 
 }  // namespace veskor

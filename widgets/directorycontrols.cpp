@@ -142,12 +142,12 @@ std::string MountPointOf(const std::string& path, const std::vector<std::string>
   return best;
 }
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
+DriveBox::DriveBox(QWidget* parent) : QComboBox(parent) {
   SetDrives(MountPoints());
   connect(this, &QComboBox::activated, this, [this] { emit DriveChosen(); });
 }
 
-void TDriveComboBox::SetDrives(std::vector<std::string> drives) {
+void DriveBox::SetDrives(std::vector<std::string> drives) {
   drives_ = std::move(drives);
   clear();
   const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
@@ -156,12 +156,12 @@ void TDriveComboBox::SetDrives(std::vector<std::string> drives) {
   }
 }
 
-std::string TDriveComboBox::Drive() const {
+std::string DriveBox::Drive() const {
   const int index = currentIndex();
   return index >= 0 && static_cast<std::size_t>(index) < drives_.size() ? drives_[index] : "/";
 }
 
-void TDriveComboBox::ShowDriveOf(const std::string& path) {
+void DriveBox::ShowDriveOf(const std::string& path) {
   const std::string drive = MountPointOf(path, drives_);
   const auto found = std::find(drives_.begin(), drives_.end(), drive);
   if (found != drives_.end()) {
@@ -169,7 +169,7 @@ void TDriveComboBox::ShowDriveOf(const std::string& path) {
   }
 }
 
-TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
+DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
   std::error_code ec;
   std::string start = std::filesystem::current_path(ec).string();
   if (ec || start.empty()) {
@@ -187,7 +187,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
   });
 }
 
-void TDirectoryListBox::SetDirectory(const std::string& dir) {
+void DirectoryList::SetDirectory(const std::string& dir) {
   const std::string target = WithoutTrailingSlash(dir.empty() ? std::string("/") : dir);
   const std::vector<std::string> subdirectories = Subdirectories(target);
   const bool changed = target != directory_;
@@ -198,12 +198,11 @@ void TDirectoryListBox::SetDirectory(const std::string& dir) {
   }
 }
 
-std::string TDirectoryListBox::ItemDirectory(const QListWidgetItem& item) {
+std::string DirectoryList::ItemDirectory(const QListWidgetItem& item) {
   return item.data(kPathRole).toByteArray().toStdString();
 }
 
-void TDirectoryListBox::Fill(const std::string& dir,
-                             const std::vector<std::string>& subdirectories) {
+void DirectoryList::Fill(const std::string& dir, const std::vector<std::string>& subdirectories) {
   clear();
   const QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);

@@ -19,11 +19,11 @@ std::vector<std::string> MountPoints();
 // The mount point of mountPoints under which path lies (the longest that is a prefix of it).
 std::string MountPointOf(const std::string& path, const std::vector<std::string>& mountPoints);
 
-class TDriveComboBox : public QComboBox {
+class DriveBox : public QComboBox {
   Q_OBJECT
  public:
   // Lists MountPoints().
-  explicit TDriveComboBox(QWidget* parent = nullptr);
+  explicit DriveBox(QWidget* parent = nullptr);
 
   // The listed mount points, in their order.
   const std::vector<std::string>& Drives() const { return drives_; }
@@ -41,11 +41,11 @@ class TDriveComboBox : public QComboBox {
   std::vector<std::string> drives_;
 };
 
-class TDirectoryListBox : public QListWidget {
+class DirectoryList : public QListWidget {
   Q_OBJECT
  public:
   // Starts at the process's current directory.
-  explicit TDirectoryListBox(QWidget* parent = nullptr);
+  explicit DirectoryList(QWidget* parent = nullptr);
 
   // The current directory: without a trailing slash, but "/" for the root.
   const std::string& Directory() const { return directory_; }

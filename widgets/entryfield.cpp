@@ -62,7 +62,7 @@ QString CutToBytes(const QString& text, std::size_t max) {
   return cut;
 }
 
-TOvcSimpleField::TOvcSimpleField(QWidget* parent)
+EntryField::EntryField(QWidget* parent)
     : QLineEdit(parent), validator_(new ByteLengthValidator(kDefaultMaxLength, this)) {
   setValidator(validator_);
   setCursor(Qt::IBeamCursor);
@@ -71,15 +71,15 @@ TOvcSimpleField::TOvcSimpleField(QWidget* parent)
   setStyle(caret);
 }
 
-std::string TOvcSimpleField::Text() const {
+std::string EntryField::Text() const {
   return EncodeFileName(text());
 }
 
-void TOvcSimpleField::SetText(const std::string& bytes) {
+void EntryField::SetText(const std::string& bytes) {
   setText(CutToBytes(DecodeFileName(bytes), MaxLength()));
 }
 
-void TOvcSimpleField::SetMaxLength(std::size_t bytes) {
+void EntryField::SetMaxLength(std::size_t bytes) {
   validator_->deleteLater();
   validator_ = new ByteLengthValidator(bytes, this);
   setValidator(validator_);
@@ -88,22 +88,22 @@ void TOvcSimpleField::SetMaxLength(std::size_t bytes) {
   }
 }
 
-void TOvcSimpleField::Restore() {
+void EntryField::Restore() {
   setText(saved_);
 }
 
-void TOvcSimpleField::SetInsertMode(bool on) {
+void EntryField::SetInsertMode(bool on) {
   insertMode_ = on;
   ApplyCaretWidth();
 }
 
-void TOvcSimpleField::ApplyCaretWidth() {
+void EntryField::ApplyCaretWidth() {
   auto* caret = static_cast<CaretStyle*>(style());
   caret->CaretWidth = insertMode_ ? 1 : std::max(1, fontMetrics().averageCharWidth());
   update();
 }
 
-void TOvcSimpleField::focusInEvent(QFocusEvent* event) {
+void EntryField::focusInEvent(QFocusEvent* event) {
   if (!(keepCopy_ && event->reason() == Qt::ActiveWindowFocusReason)) {
     saved_ = text();
   }
@@ -111,20 +111,20 @@ void TOvcSimpleField::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
 }
 
-void TOvcSimpleField::focusOutEvent(QFocusEvent* event) {
+void EntryField::focusOutEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
   keepCopy_ =
       isVisible() && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
   QLineEdit::focusOutEvent(event);
 }
 
-void TOvcSimpleField::hideEvent(QHideEvent* event) {
+void EntryField::hideEvent(QHideEvent* event) {
   // The next showing is a new use of the field: it takes a new copy.
   keepCopy_ = false;
   QLineEdit::hideEvent(event);
 }
 
-bool TOvcSimpleField::RunCommand(int command) {
+bool EntryField::RunCommand(int command) {
   switch (command) {
     case ccLeft:
       cursorBackward(false);
@@ -195,7 +195,7 @@ bool TOvcSimpleField::RunCommand(int command) {
   }
 }
 
-void TOvcSimpleField::keyPressEvent(QKeyEvent* event) {
+void EntryField::keyPressEvent(QKeyEvent* event) {
   int command = controller_ ? controller_->Translate(*event) : ccNone;
   if (command == ccNone && event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
     command = ccIns;

@@ -12,7 +12,7 @@ class QKeyEvent;
 
 namespace veskor {
 
-class TOvcController;
+class KeyController;
 
 // Accepts a text only while its bytes, as file names are encoded, number at most max.
 class ByteLengthValidator : public QValidator {
@@ -29,11 +29,11 @@ class ByteLengthValidator : public QValidator {
 // text cut to at most max bytes of its file-name encoding, never inside a character.
 QString CutToBytes(const QString& text, std::size_t max);
 
-class TOvcSimpleField : public QLineEdit {
+class EntryField : public QLineEdit {
   Q_OBJECT
  public:
   // An empty field in insert mode that holds at most 255 bytes.
-  explicit TOvcSimpleField(QWidget* parent = nullptr);
+  explicit EntryField(QWidget* parent = nullptr);
 
   // The text as the platform's bytes.
   std::string Text() const;
@@ -54,7 +54,7 @@ class TOvcSimpleField : public QLineEdit {
   void SetInsertMode(bool on);
 
   // Keys bound in the controller's table run their command on the field; none: Qt's own keys.
-  void SetController(const TOvcController* controller) { controller_ = controller; }
+  void SetController(const KeyController* controller) { controller_ = controller; }
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -68,7 +68,7 @@ class TOvcSimpleField : public QLineEdit {
   void ApplyCaretWidth();
 
   ByteLengthValidator* validator_;
-  const TOvcController* controller_ = nullptr;
+  const KeyController* controller_ = nullptr;
   QString saved_;
   bool insertMode_ = true;
   // The focus left for a message box or a menu and comes back to where it was: no new copy.

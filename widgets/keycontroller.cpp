@@ -118,9 +118,9 @@ KeyCode KeyCodeOf(const QKeyEvent& event) {
   return code;
 }
 
-TOvcController::TOvcController(QObject* parent) : QObject(parent), table_(MainKeyTable()) {}
+KeyController::KeyController(QObject* parent) : QObject(parent), table_(MainKeyTable()) {}
 
-EditorCommand TOvcController::Translate(const QKeyEvent& event) const {
+EditorCommand KeyController::Translate(const QKeyEvent& event) const {
   const KeyCode code = KeyCodeOf(event);
   return code == 0 ? ccNone : table_.Lookup(code);
 }

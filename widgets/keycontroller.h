@@ -13,10 +13,10 @@ namespace veskor {
 // and 0x08 Alt in the high byte; 0 for a key that has no virtual-key code.
 KeyCode KeyCodeOf(const QKeyEvent& event);
 
-class TOvcController : public QObject {
+class KeyController : public QObject {
  public:
   // Starts with the main window's key table active.
-  explicit TOvcController(QObject* parent = nullptr);
+  explicit KeyController(QObject* parent = nullptr);
 
   KeyTable& EntryTable() { return table_; }
   const KeyTable& EntryTable() const { return table_; }

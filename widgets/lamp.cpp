@@ -8,7 +8,7 @@
 
 namespace veskor {
 
-QString LightPictureName(TActiveLight light, bool darkLite, bool heavyLite) {
+QString LightPictureName(LampColour light, bool darkLite, bool heavyLite) {
   static const char* const kColours[] = {"RED",      "BLUE", "GREEN", "YELLOW",
                                          "MANGENTA", "GRAY", "CYAN",  "WHITE"};
   const auto index = static_cast<std::size_t>(light);
@@ -23,37 +23,37 @@ QString LightPictureName(TActiveLight light, bool darkLite, bool heavyLite) {
     return colour;
   }
   // The dark white lamp without the rim is the picture named BLACK.
-  return light == TActiveLight::alWhite ? QString("BLACK") : "DARK_" + colour;
+  return light == LampColour::alWhite ? QString("BLACK") : "DARK_" + colour;
 }
 
-TGraphicLight::TGraphicLight(QWidget* parent)
-    : QWidget(parent), activeLight_(TActiveLight::alGreen), darkLite_(false), heavyLite_(true) {
+Lamp::Lamp(QWidget* parent)
+    : QWidget(parent), activeLight_(LampColour::alGreen), darkLite_(false), heavyLite_(true) {
   RegisterControlPictures();
   resize(17, 17);
 }
 
-void TGraphicLight::SetActiveLight(TActiveLight value) {
+void Lamp::SetActiveLight(LampColour value) {
   if (value != activeLight_) {
     activeLight_ = value;
     repaint();
   }
 }
 
-void TGraphicLight::SetDarkLite(bool value) {
+void Lamp::SetDarkLite(bool value) {
   if (value != darkLite_) {
     darkLite_ = value;
     repaint();
   }
 }
 
-void TGraphicLight::SetHeavyLite(bool value) {
+void Lamp::SetHeavyLite(bool value) {
   if (value != heavyLite_) {
     heavyLite_ = value;
     repaint();
   }
 }
 
-void TGraphicLight::paintEvent(QPaintEvent*) {
+void Lamp::paintEvent(QPaintEvent*) {
   // Loaded at every paint, as the pictures are small; a name without a picture draws nothing.
   const QString name = LightPictureName(activeLight_, darkLite_, heavyLite_);
   const QPixmap picture(name.isEmpty() ? QString() : ":/bitmaps/" + name);
@@ -63,11 +63,11 @@ void TGraphicLight::paintEvent(QPaintEvent*) {
   }
 }
 
-void TGraphicLight::mousePressEvent(QMouseEvent* event) {
+void Lamp::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
 }
 
-void TGraphicLight::mouseReleaseEvent(QMouseEvent* event) {
+void Lamp::mouseReleaseEvent(QMouseEvent* event) {
   const bool click =
       pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;

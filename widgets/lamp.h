@@ -10,7 +10,7 @@
 
 namespace veskor {
 
-enum class TActiveLight : std::uint8_t {
+enum class LampColour : std::uint8_t {
   alRed,
   alBlue,
   alGreen,
@@ -23,26 +23,26 @@ enum class TActiveLight : std::uint8_t {
 
 // The resource name of the picture for the three properties, such as "GREEN_LITE"; empty for a
 // colour outside the eight.
-QString LightPictureName(TActiveLight light, bool darkLite, bool heavyLite);
+QString LightPictureName(LampColour light, bool darkLite, bool heavyLite);
 
 // Paints only where its picture lies; elsewhere the parent's background shows through.
-class TGraphicLight : public QWidget {
+class Lamp : public QWidget {
   Q_OBJECT
  public:
   // A green lit lamp with the heavy rim, 17 by 17.
-  explicit TGraphicLight(QWidget* parent = nullptr);
+  explicit Lamp(QWidget* parent = nullptr);
 
-  TActiveLight ActiveLight() const { return activeLight_; }
+  LampColour ActiveLight() const { return activeLight_; }
   bool DarkLite() const { return darkLite_; }
   bool HeavyLite() const { return heavyLite_; }
   // Each setter stores a new value and repaints at once; an equal value does nothing.
-  void SetActiveLight(TActiveLight value);
+  void SetActiveLight(LampColour value);
   void SetDarkLite(bool value);
   void SetHeavyLite(bool value);
 
   // Called after a press and release of the left button over the lamp.
-  const TNotifyEvent& OnClick() const { return onClick_; }
-  void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
+  const NotifyEvent& OnClick() const { return onClick_; }
+  void SetOnClick(NotifyEvent handler) { onClick_ = std::move(handler); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,11 +50,11 @@ class TGraphicLight : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  TActiveLight activeLight_;
+  LampColour activeLight_;
   bool darkLite_;
   bool heavyLite_;
   bool pressed_ = false;
-  TNotifyEvent onClick_;
+  NotifyEvent onClick_;
 };
 
 }  // namespace veskor

@@ -15,9 +15,9 @@ namespace {
 // The handler a control puts on its owner form. It keeps the form's own handler too, so that
 // the form still has it should the control go away before the form closes.
 struct CloseHook {
-  QPointer<TBMScroll> Control;
-  TCloseEvent Saved;
-  void operator()(QObject* sender, TCloseAction& action) const {
+  QPointer<ScrollingPicture> Control;
+  CloseEvent Saved;
+  void operator()(QObject* sender, CloseAction& action) const {
     if (Control) {
       Control->FormClose(sender, action);
     } else if (Saved) {
@@ -28,31 +28,32 @@ struct CloseHook {
 
 }  // namespace
 
-TBMScroll::TBMScroll(QWidget* parent) : QWidget(parent), color_(palette().color(QPalette::Base)) {
+ScrollingPicture::ScrollingPicture(QWidget* parent)
+    : QWidget(parent), color_(palette().color(QPalette::Base)) {
   // The control paints its whole area, which also lets scroll() move the pixels already shown
   // instead of repainting everything.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContentsMargins(1, 1, 1, 1);
   resize(80, 80);
-  connect(&timer_, &QTimer::timeout, this, &TBMScroll::WMTimer);
+  connect(&timer_, &QTimer::timeout, this, &ScrollingPicture::WMTimer);
 }
 
-TBMScroll::~TBMScroll() {
+ScrollingPicture::~ScrollingPicture() {
   DestroyWnd();
 }
 
-void TBMScroll::SetBitmap(const QPixmap& picture) {
+void ScrollingPicture::SetBitmap(const QPixmap& picture) {
   bitmap_ = picture;
   SetScrollIt(false);
   update();
 }
 
-void TBMScroll::SetBorderStyle(TBorderStyle value) {
+void ScrollingPicture::SetBorderStyle(FrameStyle value) {
   if (value == borderStyle_) {
     return;
   }
   borderStyle_ = value;
-  const int margin = value == TBorderStyle::bsSingle ? 1 : 0;
+  const int margin = value == FrameStyle::bsSingle ? 1 : 0;
   setContentsMargins(margin, margin, margin, margin);
   if (handleAllocated_) {
     DestroyWnd();
@@ -61,12 +62,12 @@ void TBMScroll::SetBorderStyle(TBorderStyle value) {
   update();
 }
 
-void TBMScroll::SetColor(const QColor& value) {
+void ScrollingPicture::SetColor(const QColor& value) {
   color_ = value;
   update();
 }
 
-void TBMScroll::SetScrollIt(bool value) {
+void ScrollingPicture::SetScrollIt(bool value) {
   if (value == scrollIt_) {
     return;
   }
@@ -87,7 +88,7 @@ void TBMScroll::SetScrollIt(bool value) {
   StartSound();
 }
 
-void TBMScroll::SetScrollStep(std::int16_t value) {
+void ScrollingPicture::SetScrollStep(std::int16_t value) {
   // A step below 1 would run the band backwards past row 0, where the wrap test no longer
   // holds.
   if (value >= 1) {
@@ -95,7 +96,7 @@ void TBMScroll::SetScrollStep(std::int16_t value) {
   }
 }
 
-void TBMScroll::SetScrollTime(std::int32_t value) {
+void ScrollingPicture::SetScrollTime(std::int32_t value) {
   if (value < 10 || value > 5000 || value == scrollTime_) {
     return;
   }
@@ -107,7 +108,7 @@ void TBMScroll::SetScrollTime(std::int32_t value) {
   }
 }
 
-void TBMScroll::SetSoundFile(const std::string& value) {
+void ScrollingPicture::SetSoundFile(const std::string& value) {
   soundFile_ = CutText(value, PathTextMax(kNativePathStyle));
   if (scrollIt_ && timer_.isActive()) {
     sound_.Stop();
@@ -115,13 +116,13 @@ void TBMScroll::SetSoundFile(const std::string& value) {
   }
 }
 
-void TBMScroll::BeginLoading() {
+void ScrollingPicture::BeginLoading() {
   loading_ = true;
 }
 
-void TBMScroll::Loaded() {
+void ScrollingPicture::Loaded() {
   loading_ = false;
-  auto* form = qobject_cast<TDialogForm*>(window());
+  auto* form = qobject_cast<DialogBase*>(window());
   if (form == nullptr) {
     return;
   }
@@ -129,7 +130,7 @@ void TBMScroll::Loaded() {
   form->SetOnClose(CloseHook{this, savedOnClose_});
 }
 
-void TBMScroll::FormClose(QObject* sender, TCloseAction& action) {
+void ScrollingPicture::FormClose(QObject* sender, CloseAction& action) {
   if (savedOnClose_) {
     savedOnClose_(sender, action);
   }
@@ -137,7 +138,7 @@ void TBMScroll::FormClose(QObject* sender, TCloseAction& action) {
   DestroyWnd();
 }
 
-void TBMScroll::CreateWnd() {
+void ScrollingPicture::CreateWnd() {
   handleAllocated_ = true;
   scrollOffset_ = 0;
   if (autoScroll_) {
@@ -148,20 +149,20 @@ void TBMScroll::CreateWnd() {
   update();
 }
 
-void TBMScroll::DestroyWnd() {
+void ScrollingPicture::DestroyWnd() {
   if (handleAllocated_) {
     WMDestroy();
     handleAllocated_ = false;
   }
 }
 
-void TBMScroll::WMDestroy() {
+void ScrollingPicture::WMDestroy() {
   if (scrollIt_) {
     StopScrolling();
   }
 }
 
-void TBMScroll::WMTimer() {
+void ScrollingPicture::WMTimer() {
   const int height = bitmap_.height();
   if (height == 0) {
     return;
@@ -189,7 +190,7 @@ void TBMScroll::WMTimer() {
   repaint(QRect(client.left(), client.bottom() + 1 - strip, client.width(), strip));
 }
 
-void TBMScroll::Click() {
+void ScrollingPicture::Click() {
   if (clickScroll_) {
     SetScrollIt(!scrollIt_);
   }
@@ -198,9 +199,9 @@ void TBMScroll::Click() {
   }
 }
 
-void TBMScroll::paintEvent(QPaintEvent* event) {
+void ScrollingPicture::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (borderStyle_ == TBorderStyle::bsSingle) {
+  if (borderStyle_ == FrameStyle::bsSingle) {
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
@@ -220,7 +221,7 @@ void TBMScroll::paintEvent(QPaintEvent* event) {
   PaintRows(painter, rows.top(), rows.bottom() + 1);
 }
 
-void TBMScroll::PaintRows(QPainter& painter, int top, int bottom) {
+void ScrollingPicture::PaintRows(QPainter& painter, int top, int bottom) {
   // Row y of the client area shows picture row (ScrollOffset + y) modulo its height: the band's
   // start follows its end without a gap, also when the picture is shorter than the control.
   const int height = bitmap_.height();
@@ -237,18 +238,18 @@ void TBMScroll::PaintRows(QPainter& painter, int top, int bottom) {
   }
 }
 
-void TBMScroll::showEvent(QShowEvent* event) {
+void ScrollingPicture::showEvent(QShowEvent* event) {
   if (!handleAllocated_) {
     CreateWnd();
   }
   QWidget::showEvent(event);
 }
 
-void TBMScroll::mousePressEvent(QMouseEvent* event) {
+void ScrollingPicture::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
 }
 
-void TBMScroll::mouseReleaseEvent(QMouseEvent* event) {
+void ScrollingPicture::mouseReleaseEvent(QMouseEvent* event) {
   const bool click =
       pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
@@ -257,13 +258,13 @@ void TBMScroll::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void TBMScroll::StartSound() {
+void ScrollingPicture::StartSound() {
   if (!soundFile_.empty()) {
     sound_.Play(soundFile_, soundLoop_);
   }
 }
 
-void TBMScroll::StopScrolling() {
+void ScrollingPicture::StopScrolling() {
   timer_.stop();
   sound_.Stop();
 }

@@ -15,16 +15,16 @@
 
 namespace veskor {
 
-enum class TBorderStyle { bsNone, bsSingle };
+enum class FrameStyle { bsNone, bsSingle };
 
 // The control's "window" is its life as a shown control: made when it is first shown (or when
 // scrolling is asked for before), unmade when its owner form closes or the control goes away.
-class TBMScroll : public QWidget {
+class ScrollingPicture : public QWidget {
   Q_OBJECT
  public:
   // Stopped, 80 by 80, single border, the window colour, no picture, no window yet.
-  explicit TBMScroll(QWidget* parent = nullptr);
-  ~TBMScroll() override;
+  explicit ScrollingPicture(QWidget* parent = nullptr);
+  ~ScrollingPicture() override;
 
   bool AutoScroll() const { return autoScroll_; }
   // Whether scrolling starts afresh each time the window is made; no other effect.
@@ -34,9 +34,9 @@ class TBMScroll : public QWidget {
   // Copies picture, stops scrolling and repaints; ScrollOffset stays.
   void SetBitmap(const QPixmap& picture);
 
-  TBorderStyle BorderStyle() const { return borderStyle_; }
+  FrameStyle BorderStyle() const { return borderStyle_; }
   // bsSingle gives a one-pixel border; a new value remakes the window when there is one.
-  void SetBorderStyle(TBorderStyle value);
+  void SetBorderStyle(FrameStyle value);
 
   bool ClickScroll() const { return clickScroll_; }
   // Whether a click toggles ScrollIt.
@@ -79,19 +79,19 @@ class TBMScroll : public QWidget {
   std::int16_t LoopsLeft() const { return loopsLeft_; }
 
   // Called with the control as sender when the passes are used up.
-  const TNotifyEvent& OnScrollComplete() const { return onScrollComplete_; }
-  void SetOnScrollComplete(TNotifyEvent handler) { onScrollComplete_ = std::move(handler); }
+  const NotifyEvent& OnScrollComplete() const { return onScrollComplete_; }
+  void SetOnScrollComplete(NotifyEvent handler) { onScrollComplete_ = std::move(handler); }
   // Called after a click, once ClickScroll has had its effect.
-  const TNotifyEvent& OnClick() const { return onClick_; }
-  void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
+  const NotifyEvent& OnClick() const { return onClick_; }
+  void SetOnClick(NotifyEvent handler) { onClick_ = std::move(handler); }
 
   // The owner form starts setting the control's stored properties.
   void BeginLoading();
-  // The owner form has set them: when the window holding the control is a TDialogForm, the
+  // The owner form has set them: when the window holding the control is a DialogBase, the
   // control's close handler takes the place of the form's, which it calls first.
   void Loaded();
   // The close handler put on the owner form: calls the form's own, stops, unmakes the window.
-  void FormClose(QObject* sender, TCloseAction& action);
+  void FormClose(QObject* sender, CloseAction& action);
 
   // Whether the control's window exists.
   bool HandleAllocated() const { return handleAllocated_; }
@@ -124,10 +124,10 @@ class TBMScroll : public QWidget {
 
   bool autoScroll_ = true;
   QPixmap bitmap_;
-  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  FrameStyle borderStyle_ = FrameStyle::bsSingle;
   bool clickScroll_ = false;
   std::int16_t loopsLeft_ = 0;
-  TCloseEvent savedOnClose_;
+  CloseEvent savedOnClose_;
   bool scrollIt_ = false;
   std::int16_t scrollLoops_ = 0;
   std::int16_t scrollStep_ = 1;
@@ -135,8 +135,8 @@ class TBMScroll : public QWidget {
   std::string soundFile_;
   bool soundLoop_ = true;
   int scrollOffset_ = 0;
-  TNotifyEvent onScrollComplete_;
-  TNotifyEvent onClick_;
+  NotifyEvent onScrollComplete_;
+  NotifyEvent onClick_;
 
   QColor color_;
   bool loading_ = false;

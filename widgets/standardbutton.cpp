@@ -2,7 +2,7 @@
 
 namespace veskor {
 
-TStdBtn::TStdBtn(QWidget* parent) : QPushButton(parent) {
+StandardButton::StandardButton(QWidget* parent) : QPushButton(parent) {
   resize(77, 27);
 }
 

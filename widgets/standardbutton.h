@@ -8,11 +8,11 @@
 
 namespace veskor {
 
-class TStdBtn : public QPushButton {
+class StandardButton : public QPushButton {
   Q_OBJECT
  public:
   // A button 77 by 27 with no caption.
-  explicit TStdBtn(QWidget* parent = nullptr);
+  explicit StandardButton(QWidget* parent = nullptr);
 };
 
 // A dialog's bitmap button (OK, Cancel, Help): the style's icon and the caption, 77 by 27 at

@@ -624,12 +624,12 @@ void TextView::PaintMargin(QPainter& p) {
 
 // --- the two controls ---
 
-TOvcTextFileViewer::TOvcTextFileViewer(QWidget* parent) : TextView(parent) {
+TextViewer::TextViewer(QWidget* parent) : TextView(parent) {
   SetReadOnly(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-TOvcTextFileEditor::TOvcTextFileEditor(QWidget* parent) : TextView(parent) {
+TextEditor::TextEditor(QWidget* parent) : TextView(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 

@@ -17,7 +17,7 @@ class QMenu;
 
 namespace veskor {
 
-class TOvcController;
+class KeyController;
 
 // Bytes as Unicode text by the Windows-1252 table (undefined bytes as U+0081 and so on).
 QString BytesToUnicode(std::string_view bytes);
@@ -61,9 +61,9 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   // Whole display lines that fit, at least 1.
   int VisibleLines() const;
   // The controller whose key table the keys go through (not owned).
-  TOvcController* Controller() const { return controller_; }
+  KeyController* Controller() const { return controller_; }
   // The key table comes from controller; without one, keys only type.
-  void SetController(TOvcController* controller) { controller_ = controller; }
+  void SetController(KeyController* controller) { controller_ = controller; }
   // The context menu (not owned).
   QMenu* PopupMenu() const { return popupMenu_; }
   // The menu shown on a right click (its aboutToShow is the place to update its items).
@@ -163,7 +163,7 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void DragCaret();
 
   TextModel model_;
-  TOvcController* controller_ = nullptr;
+  KeyController* controller_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   bool hideSelection_ = false;
   int caretHeight_ = 0;
@@ -184,17 +184,17 @@ class TextView : public QAbstractScrollArea, private EditorServices {
 };
 
 // The source viewer: the control, always read-only, with the vertical scroll bar as needed.
-class TOvcTextFileViewer : public TextView {
+class TextViewer : public TextView {
  public:
   // Read-only from the start.
-  explicit TOvcTextFileViewer(QWidget* parent = nullptr);
+  explicit TextViewer(QWidget* parent = nullptr);
 };
 
 // The result editor: editable unless made read-only, the vertical scroll bar always shown.
-class TOvcTextFileEditor : public TextView {
+class TextEditor : public TextView {
  public:
   // Editable, with the platform's undo history of kDefaultUndoBufferSize bytes.
-  explicit TOvcTextFileEditor(QWidget* parent = nullptr);
+  explicit TextEditor(QWidget* parent = nullptr);
 };
 
 }  // namespace veskor

@@ -18,16 +18,17 @@
 
 namespace veskor::test {
 
-// Stands for the main window: the keys carry this class's name.
-class TMainForm : public QWidget {
+// A top-level window of its own class, as the main window is.
+class MainWindow : public QWidget {
   Q_OBJECT
 };
 
 namespace {
 
-const TRestoreItems kAll{TRestoreItem::size, TRestoreItem::location, TRestoreItem::state};
-const TRestoreItems kDefault{TRestoreItem::default_};
+const PlacementItems kAll{PlacementItem::size, PlacementItem::location, PlacementItem::state};
+const PlacementItems kDefault{PlacementItem::default_};
 constexpr const char* kProgram = "/opt/veskor/bin/veskor";
+constexpr const char* kWindow = "TMainForm";
 
 // A configuration directory of its own for each test, and a form at its designed bounds.
 class WinRestorerTest : public testing::Test {
@@ -41,33 +42,35 @@ class WinRestorerTest : public testing::Test {
   std::string Stored() const { return ReadFileBytes(SettingsPath()); }
   // The available area of the only screen the tests run on.
   static QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-  void Restore(TRestoreItems items = kAll) {
-    TWinRestorer(kProgram, false, kAll).Restore(items, form_);
+  void Restore(PlacementItems items = kAll) {
+    WindowPlacement(kWindow, kProgram, false, kAll).Restore(items, form_);
   }
-  void Save(TRestoreItems items = kAll) { TWinRestorer(kProgram, false, kAll).Save(items, form_); }
+  void Save(PlacementItems items = kAll) {
+    WindowPlacement(kWindow, kProgram, false, kAll).Save(items, form_);
+  }
 
   static constexpr QRect kDesigned{30, 40, 500, 300};
   TempDir config_;
-  TMainForm form_;
+  MainWindow form_;
 };
 
-TEST(TRestoreItems, IsOneByteOfBits) {
-  EXPECT_EQ(sizeof(TRestoreItems), 1u);
+TEST(PlacementItems, IsOneByteOfBits) {
+  EXPECT_EQ(sizeof(PlacementItems), 1u);
   EXPECT_EQ(kDefault.Bits(), 1);
-  EXPECT_EQ(TRestoreItems{TRestoreItem::size}.Bits(), 2);
-  EXPECT_EQ(TRestoreItems{TRestoreItem::location}.Bits(), 4);
-  EXPECT_EQ(TRestoreItems{TRestoreItem::state}.Bits(), 8);
+  EXPECT_EQ(PlacementItems{PlacementItem::size}.Bits(), 2);
+  EXPECT_EQ(PlacementItems{PlacementItem::location}.Bits(), 4);
+  EXPECT_EQ(PlacementItems{PlacementItem::state}.Bits(), 8);
   EXPECT_EQ(kAll.Bits(), 14);
-  EXPECT_TRUE(kAll.Contains(TRestoreItem::location));
-  EXPECT_FALSE(kAll.Contains(TRestoreItem::default_));
-  EXPECT_EQ(TRestoreItems{}.Bits(), 0);
+  EXPECT_TRUE(kAll.Contains(PlacementItem::location));
+  EXPECT_FALSE(kAll.Contains(PlacementItem::default_));
+  EXPECT_EQ(PlacementItems{}.Bits(), 0);
 }
 
-TEST(TWinRestorer, DefaultItemsWithDefaultAreRefused) {
-  for (const TRestoreItems items :
-       {kDefault, TRestoreItems{TRestoreItem::default_, TRestoreItem::size}}) {
+TEST(WindowPlacement, DefaultItemsWithDefaultAreRefused) {
+  for (const PlacementItems items :
+       {kDefault, PlacementItems{PlacementItem::default_, PlacementItem::size}}) {
     try {
-      TWinRestorer restorer(kProgram, false, items);
+      WindowPlacement restorer(kWindow, kProgram, false, items);
       ADD_FAILURE() << "created with default items " << int(items.Bits());
     } catch (const EWinRestorer& e) {
       EXPECT_STREQ(e.what(),
@@ -85,7 +88,7 @@ struct NameCase {
   std::string iniName;
 };
 
-TEST(TWinRestorer, NamesItsFileAfterTheProgram) {
+TEST(WindowPlacement, NamesItsFileAfterTheProgram) {
   const std::string longDir = "C:\\" + std::string(120, 'D') + "\\";
   const std::string longPosix = "/" + std::string(300, 'p') + "/";
   const NameCase cases[] = {
@@ -97,21 +100,23 @@ TEST(TWinRestorer, NamesItsFileAfterTheProgram) {
       {"C:VESKOR11.EXE", true, PathStyle::Dos, "C:\\VESKOR11.INI"},
   };
   for (const NameCase& c : cases) {
-    const TWinRestorer restorer(c.program, c.beside, kAll, c.style);
+    const WindowPlacement restorer(kWindow, c.program, c.beside, kAll, c.style);
     EXPECT_EQ(restorer.IniName(), c.iniName) << c.program;
     EXPECT_EQ(restorer.Section(), "WindowsRestorer");
     EXPECT_EQ(restorer.DefaultItems(), kAll);
   }
   // The Dos style keeps 100 characters; a path of this platform is kept whole.
   const std::string dosProgram = longDir + "VESKOR11.EXE";
-  EXPECT_EQ(TWinRestorer(dosProgram, true, kAll, PathStyle::Dos).IniName(), longDir.substr(0, 100));
-  EXPECT_EQ(TWinRestorer(longPosix + "veskor", true, kAll).IniName(), longPosix + "veskor.INI");
+  EXPECT_EQ(WindowPlacement(kWindow, dosProgram, true, kAll, PathStyle::Dos).IniName(),
+            longDir.substr(0, 100));
+  EXPECT_EQ(WindowPlacement(kWindow, longPosix + "veskor", true, kAll).IniName(),
+            longPosix + "veskor.INI");
 }
 
 TEST_F(WinRestorerTest, FirstStartKeepsTheFormAsItIs) {
   QWidget fresh;
   fresh.resize(420, 260);
-  TWinRestorer(kProgram, false, kAll).Restore(kDefault, fresh);
+  WindowPlacement(kWindow, kProgram, false, kAll).Restore(kDefault, fresh);
   EXPECT_EQ(fresh.size(), QSize(420, 260));
   // Not pinned: the window system still chooses where a new window goes.
   EXPECT_FALSE(fresh.testAttribute(Qt::WA_Moved));
@@ -213,8 +218,8 @@ TEST_F(WinRestorerTest, BoundsOffTheScreenComeBackOntoIt) {
   }
   // Only a size too large for the screen: cut to it, and the window system still places it.
   Store("[WindowsRestorer]\nTMainForm_Width=30000\nTMainForm_Height=20000\n");
-  TMainForm sized;
-  TWinRestorer(kProgram, false, kAll).Restore(kDefault, sized);
+  MainWindow sized;
+  WindowPlacement(kWindow, kProgram, false, kAll).Restore(kDefault, sized);
   EXPECT_EQ(sized.frameGeometry().size(), area.size());
   EXPECT_FALSE(sized.testAttribute(Qt::WA_Moved));
 }
@@ -223,10 +228,10 @@ TEST_F(WinRestorerTest, RestoresOnlyTheRequestedItems) {
   Store(
       "[WindowsRestorer]\nTMainForm_Width=640\nTMainForm_Height=480\nTMainForm_Top=70\n"
       "TMainForm_Left=80\nTMainForm_WindowState=3\n");
-  Restore({TRestoreItem::size});
+  Restore({PlacementItem::size});
   EXPECT_EQ(form_.frameGeometry(), QRect(kDesigned.topLeft(), QSize(640, 480)));
   EXPECT_FALSE(form_.isMaximized());
-  Restore({TRestoreItem::location});
+  Restore({PlacementItem::location});
   EXPECT_EQ(form_.frameGeometry(), QRect(80, 70, 640, 480));
 }
 
@@ -237,7 +242,7 @@ TEST_F(WinRestorerTest, SavesOuterBoundsAndStateInOrder) {
             "[WindowsRestorer]\nTMainForm_Width=610\nTMainForm_Height=390\nTMainForm_Top=25\n"
             "TMainForm_Left=15\nTMainForm_WindowState=2\n");
   form_.setWindowState(Qt::WindowMinimized);
-  Save({TRestoreItem::state});
+  Save({PlacementItem::state});
   EXPECT_NE(Stored().find("TMainForm_WindowState=1\n"), std::string::npos);
 }
 
@@ -256,7 +261,7 @@ TEST_F(WinRestorerTest, SavesMaximisedStateWithTheMaximisedBounds) {
 TEST_F(WinRestorerTest, SaveWithOnlyLocationWritesTopAndLeft) {
   Store("[Options]\nOEM=1\n");
   form_.move(44, 55);
-  Save({TRestoreItem::location});
+  Save({PlacementItem::location});
   EXPECT_EQ(Stored(),
             "[Options]\nOEM=1\n\n\n[WindowsRestorer]\nTMainForm_Top=55\nTMainForm_Left=44\n");
 }
@@ -266,7 +271,7 @@ TEST_F(WinRestorerTest, ShownWindowStoresAndTakesItsOuterBounds) {
   QCoreApplication::processEvents();
   const QRect frame = form_.frameGeometry();
   ASSERT_NE(frame, form_.geometry()) << "the window system draws no frame here";
-  Save({TRestoreItem::size, TRestoreItem::location});
+  Save({PlacementItem::size, PlacementItem::location});
   const IniFile ini(SettingsPath());
   EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Width", 0), frame.width());
   EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Top", 0), frame.y());
@@ -290,27 +295,27 @@ TEST_F(WinRestorerTest, WindowRestoredBeforeItIsShownKeepsItsPlacementOverRestar
   const QRect saved = form_.frameGeometry();
   Save();
   for (int run = 0; run < 3; ++run) {
-    TMainForm next;
+    MainWindow next;
     next.resize(kDesigned.size());
-    TWinRestorer(kProgram, false, kAll).Restore(kDefault, next);
+    WindowPlacement(kWindow, kProgram, false, kAll).Restore(kDefault, next);
     next.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(next.frameGeometry(), saved) << "run " << run;
-    TWinRestorer(kProgram, false, kAll).Save(kDefault, next);
+    WindowPlacement(kWindow, kProgram, false, kAll).Save(kDefault, next);
   }
   // Only the size stored: the window system still places the window.
   Store("[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=400\n");
-  TMainForm sized;
-  TWinRestorer(kProgram, false, kAll).Restore(kDefault, sized);
+  MainWindow sized;
+  WindowPlacement(kWindow, kProgram, false, kAll).Restore(kDefault, sized);
   EXPECT_FALSE(sized.testAttribute(Qt::WA_Moved));
   sized.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(sized.frameGeometry().size(), QSize(600, 400));
   // Only the location stored: the designed size stays the window's own.
   Store("[WindowsRestorer]\nTMainForm_Top=60\nTMainForm_Left=50\n");
-  TMainForm placed;
+  MainWindow placed;
   placed.resize(kDesigned.size());
-  TWinRestorer(kProgram, false, kAll).Restore(kDefault, placed);
+  WindowPlacement(kWindow, kProgram, false, kAll).Restore(kDefault, placed);
   placed.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(placed.frameGeometry().topLeft(), QPoint(50, 60));
@@ -320,9 +325,9 @@ TEST_F(WinRestorerTest, WindowRestoredBeforeItIsShownKeepsItsPlacementOverRestar
 TEST_F(WinRestorerTest, SavedPlacementRestoresOnAnotherForm) {
   form_.setGeometry(101, 102, 503, 304);
   Save();
-  TMainForm other;
+  MainWindow other;
   other.setGeometry(kDesigned);
-  TWinRestorer(kProgram, false, kAll).Restore(kDefault, other);
+  WindowPlacement(kWindow, kProgram, false, kAll).Restore(kDefault, other);
   EXPECT_EQ(other.frameGeometry(), QRect(101, 102, 503, 304));
   EXPECT_EQ(other.windowState(), Qt::WindowNoState);
 }

@@ -8,7 +8,7 @@ namespace veskor {
 namespace {
 
 TEST(DialogForm, TheCloseQuerySeesTheResultAndMayKeepTheFormOpen) {
-  TDialogForm form;
+  DialogBase form;
   bool allow = false;
   std::vector<int> asked;
   int closes = 0;
@@ -18,7 +18,7 @@ TEST(DialogForm, TheCloseQuerySeesTheResultAndMayKeepTheFormOpen) {
     asked.push_back(form.result());
     canClose = allow;
   });
-  form.SetOnClose([&](QObject*, TCloseAction&) { ++closes; });
+  form.SetOnClose([&](QObject*, CloseAction&) { ++closes; });
   form.show();
   form.accept();
   EXPECT_TRUE(form.isVisible());

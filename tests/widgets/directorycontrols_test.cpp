@@ -54,11 +54,11 @@ TEST(DirectoryListBox, StartsAtTheCurrentDirectoryAndListsVisibleSubdirectoriesI
   fs::create_directory_symlink(tmp.File("c"), tmp.File("link"));
   const fs::path saved = fs::current_path();
   fs::current_path(tmp.File("c"));
-  TDirectoryListBox list;
+  DirectoryList list;
   EXPECT_EQ(list.Directory(), fs::current_path().string());
   fs::current_path(saved);
 
-  QSignalSpy changes(&list, &TDirectoryListBox::DirectoryChanged);
+  QSignalSpy changes(&list, &DirectoryList::DirectoryChanged);
   const std::string dir = tmp.File("");
   list.SetDirectory(dir);
   EXPECT_EQ(list.Directory(), dir.substr(0, dir.size() - 1));
@@ -66,11 +66,11 @@ TEST(DirectoryListBox, StartsAtTheCurrentDirectoryAndListsVisibleSubdirectoriesI
   std::vector<std::string> subdirectories;
   const int levels = static_cast<int>(std::count(dir.begin(), dir.end() - 1, '/')) + 1;
   for (int i = levels; i < list.count(); ++i) {
-    subdirectories.push_back(fs::path(TDirectoryListBox::ItemDirectory(*list.item(i))).filename());
+    subdirectories.push_back(fs::path(DirectoryList::ItemDirectory(*list.item(i))).filename());
   }
   EXPECT_EQ(subdirectories, (std::vector<std::string>{"A", "b", "c", "link"}));
-  EXPECT_EQ(TDirectoryListBox::ItemDirectory(*list.item(0)), "/");
-  EXPECT_EQ(TDirectoryListBox::ItemDirectory(*list.currentItem()), list.Directory());
+  EXPECT_EQ(DirectoryList::ItemDirectory(*list.item(0)), "/");
+  EXPECT_EQ(DirectoryList::ItemDirectory(*list.currentItem()), list.Directory());
 
   list.SetDirectory(dir);
   EXPECT_EQ(changes.count(), 1);
@@ -81,7 +81,7 @@ TEST(DirectoryListBox, StartsAtTheCurrentDirectoryAndListsVisibleSubdirectoriesI
 
 TEST(DirectoryListBox, ADirectoryThatCannotBeReadRaisesAndTheListStays) {
   TempDir tmp;
-  TDirectoryListBox list;
+  DirectoryList list;
   list.SetDirectory(tmp.Path());
   const std::string before = list.Directory();
   EXPECT_THROW(list.SetDirectory(tmp.File("missing")), FileError);

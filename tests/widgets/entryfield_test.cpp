@@ -16,13 +16,13 @@
 namespace veskor {
 namespace {
 
-void Focus(TOvcSimpleField& field, QEvent::Type type, Qt::FocusReason reason) {
+void Focus(EntryField& field, QEvent::Type type, Qt::FocusReason reason) {
   QFocusEvent event(type, reason);
   QCoreApplication::sendEvent(&field, &event);
 }
 
 TEST(SimpleField, RevertsToTheCopyTakenWhenItLastReceivedTheFocus) {
-  TOvcSimpleField field;
+  EntryField field;
   field.show();
   field.SetText("/first/");
   Focus(field, QEvent::FocusIn, Qt::TabFocusReason);
@@ -57,8 +57,8 @@ TEST(SimpleField, RevertsToTheCopyTakenWhenItLastReceivedTheFocus) {
 }
 
 TEST(SimpleField, InsSwitchesToOverwriteWithABlockCaret) {
-  TOvcSimpleField field;
-  TOvcController controller;
+  EntryField field;
+  KeyController controller;
   field.SetController(&controller);
   field.show();
   field.SetText("abcd");
@@ -81,8 +81,8 @@ TEST(SimpleField, InsSwitchesToOverwriteWithABlockCaret) {
 }
 
 TEST(SimpleField, TheControllersEditingKeysWork) {
-  TOvcSimpleField field;
-  TOvcController controller;
+  EntryField field;
+  KeyController controller;
   field.SetController(&controller);
   field.show();
   const struct {
@@ -133,7 +133,7 @@ TEST(SimpleField, TheControllersEditingKeysWork) {
 }
 
 TEST(SimpleField, HoldsAtMostMaxLengthBytesCountedEncoded) {
-  TOvcSimpleField field;
+  EntryField field;
   field.show();
   EXPECT_EQ(field.MaxLength(), 255u);
   field.SetMaxLength(4095);

@@ -23,7 +23,7 @@ struct KeyCase {
 };
 
 EditorCommand Translate(const KeyCase& c) {
-  const TOvcController controller;
+  const KeyController controller;
   const QKeyEvent event(QEvent::KeyPress, c.key, c.mods, c.scanCode, 0, 0);
   return controller.Translate(event);
 }

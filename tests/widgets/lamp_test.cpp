@@ -9,13 +9,13 @@
 namespace veskor {
 namespace {
 
-using enum TActiveLight;
+using enum LampColour;
 
 constexpr QRgb kParentColour = qRgb(10, 200, 30);
 
 // The picture names by colour: heavy lit, heavy dark, plain lit, plain dark.
 struct NameRow {
-  TActiveLight light;
+  LampColour light;
   const char* names[4];
 };
 constexpr NameRow kNames[] = {
@@ -32,8 +32,8 @@ constexpr NameRow kNames[] = {
 // A parent in a colour no picture holds, with a lamp at (0, 0).
 struct Scene {
   QWidget parent;
-  TGraphicLight* light;
-  Scene() : light(new TGraphicLight(&parent)) {
+  Lamp* light;
+  Scene() : light(new Lamp(&parent)) {
     QPalette palette = parent.palette();
     palette.setColor(QPalette::Window, QColor(kParentColour));
     parent.setPalette(palette);
@@ -112,8 +112,8 @@ TEST(GraphicLight, PlainPictureLosesItsLastRowAndColumnAtDefaultSize) {
 
 TEST(GraphicLight, ColourWithoutPictureDrawsNothing) {
   Scene scene;
-  scene.light->SetActiveLight(static_cast<TActiveLight>(8));
-  EXPECT_EQ(LightPictureName(static_cast<TActiveLight>(8), false, true), QString());
+  scene.light->SetActiveLight(static_cast<LampColour>(8));
+  EXPECT_EQ(LightPictureName(static_cast<LampColour>(8), false, true), QString());
   EXPECT_EQ(scene.Grab(), Expected(QString(), {17, 17}));
 }
 

@@ -33,19 +33,19 @@ QImage Resource(const QString& name) {
 
 // The colour of each lamp body, lit and dark, as the light control's colours go.
 struct BodyRow {
-  TActiveLight light;
+  LampColour light;
   QRgb lit;
   QRgb dark;
 };
 constexpr BodyRow kBodies[] = {
-    {TActiveLight::alRed, qRgb(255, 0, 0), qRgb(128, 0, 0)},
-    {TActiveLight::alBlue, qRgb(0, 0, 255), qRgb(0, 0, 128)},
-    {TActiveLight::alGreen, qRgb(0, 255, 0), qRgb(0, 128, 0)},
-    {TActiveLight::alYellow, qRgb(255, 255, 0), qRgb(128, 128, 0)},
-    {TActiveLight::alMangenta, qRgb(255, 0, 255), qRgb(128, 0, 128)},
-    {TActiveLight::alGray, kLightGray, qRgb(128, 128, 128)},
-    {TActiveLight::alCyan, qRgb(0, 255, 255), qRgb(0, 128, 128)},
-    {TActiveLight::alWhite, kWhite, kBlack},
+    {LampColour::alRed, qRgb(255, 0, 0), qRgb(128, 0, 0)},
+    {LampColour::alBlue, qRgb(0, 0, 255), qRgb(0, 0, 128)},
+    {LampColour::alGreen, qRgb(0, 255, 0), qRgb(0, 128, 0)},
+    {LampColour::alYellow, qRgb(255, 255, 0), qRgb(128, 128, 0)},
+    {LampColour::alMangenta, qRgb(255, 0, 255), qRgb(128, 0, 128)},
+    {LampColour::alGray, kLightGray, qRgb(128, 128, 128)},
+    {LampColour::alCyan, qRgb(0, 255, 255), qRgb(0, 128, 128)},
+    {LampColour::alWhite, kWhite, kBlack},
 };
 
 TEST(ControlPictures, EveryLampIsARoundLampInStandardColours) {

@@ -58,7 +58,7 @@ testing::AssertionResult ShowsBand(const QImage& image, QRect client, int offset
   return testing::AssertionSuccess();
 }
 
-void Tick(TBMScroll& scroll, int times) {
+void Tick(ScrollingPicture& scroll, int times) {
   for (int i = 0; i < times; ++i) {
     scroll.WMTimer();
   }
@@ -68,16 +68,16 @@ void Tick(TBMScroll& scroll, int times) {
 // driven by hand, so the real timer is slowed down to stay out of the way unless a test wants
 // the default interval.
 struct Form {
-  TDialogForm form;
-  TBMScroll* scroll;
-  explicit Form(bool slowTimer = true) : scroll(new TBMScroll(&form)) {
+  DialogBase form;
+  ScrollingPicture* scroll;
+  explicit Form(bool slowTimer = true) : scroll(new ScrollingPicture(&form)) {
     form.resize(120, 120);
     scroll->move(10, 10);
     if (slowTimer) {
       scroll->SetScrollTime(5000);
     }
   }
-  void Load(const std::function<void(TBMScroll&)>& properties) {
+  void Load(const std::function<void(ScrollingPicture&)>& properties) {
     scroll->BeginLoading();
     properties(*scroll);
     scroll->Loaded();
@@ -89,11 +89,11 @@ struct Form {
 };
 
 TEST(BMScroll, StartsStoppedWithItsInitialValues) {
-  TBMScroll scroll;
+  ScrollingPicture scroll;
   EXPECT_EQ(scroll.size(), QSize(80, 80));
   EXPECT_TRUE(scroll.AutoScroll());
   EXPECT_TRUE(scroll.Bitmap().isNull());
-  EXPECT_EQ(scroll.BorderStyle(), TBorderStyle::bsSingle);
+  EXPECT_EQ(scroll.BorderStyle(), FrameStyle::bsSingle);
   EXPECT_FALSE(scroll.ClickScroll());
   EXPECT_EQ(scroll.Color(), scroll.palette().color(QPalette::Base));
   EXPECT_EQ(scroll.LoopsLeft(), 0);
@@ -111,7 +111,7 @@ TEST(BMScroll, StartsStoppedWithItsInitialValues) {
 
 TEST(BMScroll, NewControlOnAFormScrollsOnePixelEvery50MsWithoutEnd) {
   Form f(false);
-  f.Load([](TBMScroll& s) { s.SetBitmap(Band(100)); });
+  f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   EXPECT_FALSE(f.scroll->Timer().isActive());
   f.Show();
   EXPECT_TRUE(f.scroll->HandleAllocated());
@@ -133,9 +133,9 @@ TEST(BMScroll, NewControlOnAFormScrollsOnePixelEvery50MsWithoutEnd) {
 TEST(BMScroll, TwoPassesOverA100RowBandStopAfter200TicksAtTheTopRow) {
   Form f;
   std::vector<QObject*> completions;
-  f.Load([&](TBMScroll& s) {
+  f.Load([&](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
-    s.SetBorderStyle(TBorderStyle::bsNone);
+    s.SetBorderStyle(FrameStyle::bsNone);
     s.SetScrollLoops(2);
     s.SetOnScrollComplete([&](QObject* sender) { completions.push_back(sender); });
   });
@@ -162,7 +162,7 @@ TEST(BMScroll, TwoPassesOverA100RowBandStopAfter200TicksAtTheTopRow) {
 
 TEST(BMScroll, StepOf3WrapsFrom99To2AndCountsOnePass) {
   Form f;
-  f.Load([](TBMScroll& s) {
+  f.Load([](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
     s.SetScrollLoops(5);
     s.SetScrollStep(3);
@@ -180,7 +180,7 @@ TEST(BMScroll, StepOf3WrapsFrom99To2AndCountsOnePass) {
 }
 
 TEST(BMScroll, StepBelowOneIsIgnored) {
-  TBMScroll scroll;
+  ScrollingPicture scroll;
   scroll.SetScrollStep(4);
   for (std::int16_t step : {0, -1, -32768}) {
     scroll.SetScrollStep(step);
@@ -195,7 +195,7 @@ TEST(BMScroll, ScrollTimeTakes10To5000AndRestartsARunningTimer) {
   } cases[] = {{9, 50}, {5001, 50}, {10, 10}, {5000, 5000}, {-1, 50}, {50, 50}, {777, 777}};
   for (const auto& c : cases) {
     Form f(false);
-    f.Load([](TBMScroll& s) { s.SetBitmap(Band(100)); });
+    f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
     f.Show();
     f.scroll->SetScrollTime(c.value);
     EXPECT_EQ(f.scroll->ScrollTime(), c.kept) << c.value;
@@ -203,7 +203,7 @@ TEST(BMScroll, ScrollTimeTakes10To5000AndRestartsARunningTimer) {
     EXPECT_EQ(f.scroll->Timer().interval(), c.kept) << c.value;
   }
   // A stopped control only stores the value.
-  TBMScroll stopped;
+  ScrollingPicture stopped;
   stopped.SetScrollTime(300);
   EXPECT_EQ(stopped.ScrollTime(), 300);
   EXPECT_FALSE(stopped.Timer().isActive());
@@ -212,7 +212,7 @@ TEST(BMScroll, ScrollTimeTakes10To5000AndRestartsARunningTimer) {
 TEST(BMScroll, ClickStopsAndResumesFromTheSameOffsetWithThePassesReset) {
   Form f;
   std::vector<QObject*> clicks;
-  f.Load([&](TBMScroll& s) {
+  f.Load([&](ScrollingPicture& s) {
     s.SetBitmap(Band(10));
     s.SetScrollLoops(3);
     s.SetClickScroll(true);
@@ -237,7 +237,7 @@ TEST(BMScroll, ClickStopsAndResumesFromTheSameOffsetWithThePassesReset) {
 TEST(BMScroll, ClickWithoutClickScrollOnlyCallsOnClick) {
   Form f;
   int clicks = 0;
-  f.Load([&](TBMScroll& s) {
+  f.Load([&](ScrollingPicture& s) {
     s.SetBitmap(Band(10));
     s.SetOnClick([&](QObject*) { ++clicks; });
   });
@@ -253,7 +253,7 @@ TEST(BMScroll, ClickWithoutClickScrollOnlyCallsOnClick) {
 
 TEST(BMScroll, AutoScrollOffKeepsAStoredScrollItFromStarting) {
   Form f;
-  f.Load([](TBMScroll& s) {
+  f.Load([](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
     s.SetAutoScroll(false);
     s.SetScrollIt(true);
@@ -271,7 +271,7 @@ TEST(BMScroll, AutoScrollOffKeepsAStoredScrollItFromStarting) {
 }
 
 TEST(BMScroll, ScrollItBeforeTheWindowExistsMakesItAndStarts) {
-  TBMScroll scroll;
+  ScrollingPicture scroll;
   scroll.SetBitmap(Band(100));
   scroll.SetScrollLoops(4);
   scroll.SetScrollIt(true);
@@ -294,14 +294,14 @@ TEST(BMScroll, ClosingTheOwnerRunsItsOwnHandlerFirstThenStops) {
   for (const auto& way : ways) {
     Form f;
     std::vector<std::string> log;
-    f.form.SetOnClose([&](QObject* sender, TCloseAction& action) {
+    f.form.SetOnClose([&](QObject* sender, CloseAction& action) {
       EXPECT_EQ(sender, &f.form) << way.how;
-      EXPECT_EQ(action, TCloseAction::caHide) << way.how;
+      EXPECT_EQ(action, CloseAction::caHide) << way.how;
       log.push_back(f.scroll->Timer().isActive() && !f.scroll->Sound().Playing().empty()
                         ? "own handler while scrolling"
                         : "own handler after stop");
     });
-    f.Load([&](TBMScroll& s) {
+    f.Load([&](ScrollingPicture& s) {
       s.SetBitmap(Band(100));
       s.SetSoundFile(wave);
     });
@@ -322,7 +322,7 @@ TEST(BMScroll, ClosingTheOwnerRunsItsOwnHandlerFirstThenStops) {
 
 TEST(BMScroll, OwnerWithoutHandlerStillStopsOnClose) {
   Form f;
-  f.Load([](TBMScroll& s) { s.SetBitmap(Band(100)); });
+  f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
   ASSERT_TRUE(f.scroll->Timer().isActive());
   f.form.close();
@@ -332,7 +332,7 @@ TEST(BMScroll, OwnerWithoutHandlerStillStopsOnClose) {
 
 TEST(BMScroll, ReopenedOwnerStartsTheBandAgainFromItsTop) {
   Form f;
-  f.Load([](TBMScroll& s) { s.SetBitmap(Band(100)); });
+  f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
   Tick(*f.scroll, 30);
   f.form.close();
@@ -345,8 +345,8 @@ TEST(BMScroll, ReopenedOwnerStartsTheBandAgainFromItsTop) {
 TEST(BMScroll, ControlGoneBeforeItsOwnerGivesTheOwnerItsHandlerBack) {
   Form f;
   int ownCalls = 0;
-  f.form.SetOnClose([&](QObject*, TCloseAction&) { ++ownCalls; });
-  f.Load([](TBMScroll& s) { s.SetBitmap(Band(100)); });
+  f.form.SetOnClose([&](QObject*, CloseAction&) { ++ownCalls; });
+  f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
   delete f.scroll;
   f.form.close();
@@ -356,7 +356,7 @@ TEST(BMScroll, ControlGoneBeforeItsOwnerGivesTheOwnerItsHandlerBack) {
 
 TEST(BMScroll, ControlNotOnAFormHooksNothing) {
   QWidget plain;
-  auto* scroll = new TBMScroll(&plain);
+  auto* scroll = new ScrollingPicture(&plain);
   scroll->BeginLoading();
   scroll->SetBitmap(Band(100));
   scroll->Loaded();
@@ -370,7 +370,7 @@ TEST(BMScroll, ControlNotOnAFormHooksNothing) {
 
 TEST(BMScroll, WindowGoingAwayStopsTheTimerButKeepsScrollIt) {
   Form f;
-  f.Load([](TBMScroll& s) { s.SetBitmap(Band(100)); });
+  f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
   Tick(*f.scroll, 7);
   f.scroll->DestroyWnd();
@@ -388,27 +388,27 @@ TEST(BMScroll, WindowGoingAwayStopsTheTimerButKeepsScrollIt) {
 
 TEST(BMScroll, NewBorderStyleRemakesTheWindow) {
   Form f;
-  f.Load([](TBMScroll& s) {
+  f.Load([](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
     s.SetScrollLoops(3);
   });
   f.Show();
   Tick(*f.scroll, 120);
   ASSERT_EQ(f.scroll->LoopsLeft(), 2);
-  f.scroll->SetBorderStyle(TBorderStyle::bsNone);
+  f.scroll->SetBorderStyle(FrameStyle::bsNone);
   EXPECT_EQ(f.scroll->contentsRect(), QRect(0, 0, 80, 80));
   EXPECT_EQ(f.scroll->ScrollOffset(), 0);
   EXPECT_EQ(f.scroll->LoopsLeft(), 3);
   EXPECT_TRUE(f.scroll->Timer().isActive());
   // The same value again changes nothing.
   Tick(*f.scroll, 5);
-  f.scroll->SetBorderStyle(TBorderStyle::bsNone);
+  f.scroll->SetBorderStyle(FrameStyle::bsNone);
   EXPECT_EQ(f.scroll->ScrollOffset(), 5);
 }
 
 TEST(BMScroll, NewPictureStopsScrollingAndKeepsTheOffset) {
   Form f;
-  f.Load([](TBMScroll& s) { s.SetBitmap(Band(100)); });
+  f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
   Tick(*f.scroll, 9);
   f.scroll->SetBitmap(Band(200));
@@ -423,7 +423,7 @@ TEST(BMScroll, SoundFollowsScrollingAndTheSoundSettings) {
   const std::string first = dir.Write("first.wav", SilentWave());
   const std::string second = dir.Write(std::string(150, 's') + ".wav", SilentWave());
   Form f;
-  f.Load([&](TBMScroll& s) {
+  f.Load([&](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
     s.SetSoundFile(first);
     s.SetSoundLoop(false);
@@ -455,14 +455,14 @@ TEST(BMScroll, SoundFollowsScrollingAndTheSoundSettings) {
 }
 
 TEST(BMScroll, SoundFileIsCutLikeEveryPath) {
-  TBMScroll scroll;
+  ScrollingPicture scroll;
   scroll.SetSoundFile("/" + std::string(5000, 'x'));
   EXPECT_EQ(scroll.SoundFile().size(), 4095u);
 }
 
 TEST(BMScroll, PaintsTheBandFromTheOffsetAndWrapsToItsStart) {
-  TBMScroll scroll;
-  scroll.SetBorderStyle(TBorderStyle::bsNone);
+  ScrollingPicture scroll;
+  scroll.SetBorderStyle(FrameStyle::bsNone);
   scroll.SetBitmap(Band(100));
   const QRect client = scroll.contentsRect();
   EXPECT_TRUE(ShowsBand(Grab(scroll), client, 0, 100));
@@ -473,7 +473,7 @@ TEST(BMScroll, PaintsTheBandFromTheOffsetAndWrapsToItsStart) {
 }
 
 TEST(BMScroll, BorderIsOnePixelAroundTheBand) {
-  TBMScroll scroll;
+  ScrollingPicture scroll;
   scroll.SetBitmap(Band(100));
   Tick(scroll, 60);
   const QImage shown = Grab(scroll);
@@ -486,8 +486,8 @@ TEST(BMScroll, BorderIsOnePixelAroundTheBand) {
 }
 
 TEST(BMScroll, ShortPictureRepeatsAndNarrowPictureLeavesTheColour) {
-  TBMScroll scroll;
-  scroll.SetBorderStyle(TBorderStyle::bsNone);
+  ScrollingPicture scroll;
+  scroll.SetBorderStyle(FrameStyle::bsNone);
   scroll.SetColor(QColor(1, 2, 3));
   scroll.SetBitmap(Band(30, 50));
   Tick(scroll, 25);
@@ -500,7 +500,7 @@ TEST(BMScroll, ShortPictureRepeatsAndNarrowPictureLeavesTheColour) {
 }
 
 TEST(BMScroll, WithoutPictureShowsItsColourAndTicksDoNothing) {
-  TBMScroll scroll;
+  ScrollingPicture scroll;
   scroll.SetColor(QColor(200, 10, 10));
   scroll.SetScrollIt(true);
   Tick(scroll, 5);
@@ -526,9 +526,9 @@ class PaintLog : public QObject {
 
 TEST(BMScroll, EachTickPaintsOnlyTheUncoveredStripAndTheScreenShowsTheBand) {
   for (int step : {1, 3, 7}) {
-    for (TBorderStyle border : {TBorderStyle::bsNone, TBorderStyle::bsSingle}) {
+    for (FrameStyle border : {FrameStyle::bsNone, FrameStyle::bsSingle}) {
       Form f;
-      f.Load([&](TBMScroll& s) {
+      f.Load([&](ScrollingPicture& s) {
         s.SetBitmap(Band(100));
         s.SetBorderStyle(border);
         s.SetScrollStep(static_cast<std::int16_t>(step));

@@ -9,7 +9,7 @@ namespace {
 
 TEST(StdBtn, StartsAt77By27AndIsAnOrdinaryButton) {
   QWidget form;
-  auto* button = new TStdBtn(&form);
+  auto* button = new StandardButton(&form);
   EXPECT_EQ(button->size(), QSize(77, 27));
   EXPECT_EQ(button->text(), "");
   // A size given afterwards holds, as the Browse button's 63 by 23 does.

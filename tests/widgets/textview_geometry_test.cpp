@@ -71,7 +71,7 @@ std::optional<std::pair<double, double>> InkSpan(const QImage& image, QRectF are
 class TextViewGeometryTest : public testing::Test {
  protected:
   void SetUp() override {
-    editor_ = std::make_unique<TOvcTextFileEditor>();
+    editor_ = std::make_unique<TextEditor>();
     editor_->SetController(&controller_);
     editor_->resize(1200, 160);
     editor_->show();
@@ -81,8 +81,8 @@ class TextViewGeometryTest : public testing::Test {
   TextModel& Model() { return editor_->Model(); }
   QWidget* Viewport() { return editor_->viewport(); }
 
-  TOvcController controller_;
-  std::unique_ptr<TOvcTextFileEditor> editor_;
+  KeyController controller_;
+  std::unique_ptr<TextEditor> editor_;
 };
 
 // A line of blanks with an M at each of the columns (from 1).
@@ -181,7 +181,7 @@ TEST_F(TextViewGeometryTest, HorizontalScrollReachesTextBehindTabs) {
 }
 
 TEST_F(TextViewGeometryTest, EmptyViewerShowsNoHorizontalScrollBar) {
-  TOvcTextFileViewer viewer;
+  TextViewer viewer;
   viewer.resize(300, 200);
   viewer.show();
   QApplication::processEvents();
@@ -217,7 +217,7 @@ TEST_F(TextViewGeometryTest, HorizontalBarSettlesWhenItWouldHideTheLineThatNeeds
   // Short lines, then long ones starting at each row in turn: one of them is the row that the
   // bar covers when it shows.
   for (int shortLines = 1; shortLines <= 12; ++shortLines) {
-    TOvcTextFileViewer viewer;
+    TextViewer viewer;
     viewer.resize(300, 130);
     std::string text;
     for (int i = 0; i < shortLines; ++i) {
@@ -236,7 +236,7 @@ TEST_F(TextViewGeometryTest, HorizontalBarSettlesWhenItWouldHideTheLineThatNeeds
 }
 
 TEST_F(TextViewGeometryTest, ViewerCaretIsNoTallerThanALine) {
-  TOvcTextFileViewer viewer;
+  TextViewer viewer;
   viewer.resize(300, 200);
   viewer.show();
   viewer.SetCaretHeight(17);

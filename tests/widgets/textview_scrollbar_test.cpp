@@ -34,7 +34,7 @@ void ProcessEventsFor(int ms) {
 }
 
 TEST(TextViewScrollBar, ALongLineThatOnlyTheBarWouldHideLeavesTheBarSettled) {
-  TOvcTextFileViewer viewer;
+  TextViewer viewer;
   viewer.resize(300, 200);
   viewer.show();
   ProcessEventsFor(50);

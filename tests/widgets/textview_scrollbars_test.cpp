@@ -34,7 +34,7 @@ class Flips : public QObject {
 
 TEST(TextViewScrollBars, AWideLineJustBelowTheBarDoesNotMakeItFlip) {
   for (int shortLines = 3; shortLines <= 8; ++shortLines) {
-    TOvcTextFileViewer viewer;
+    TextViewer viewer;
     viewer.resize(584, 100);
     std::string text;
     for (int i = 0; i < shortLines; ++i) {
@@ -80,7 +80,7 @@ class Watchdog {
 
 TEST(TextViewScrollBars, AWideLineAtTheBottomEdgeDoesNotMakeTheBarFlicker) {
   const Watchdog watchdog("the scroll bars did not settle within 30 seconds");
-  TOvcTextFileViewer viewer;
+  TextViewer viewer;
   std::string text;
   for (int i = 0; i < 30; ++i) {
     text += (i == 9 ? std::string(200, 'w') : std::string("x")) + "\r\n";

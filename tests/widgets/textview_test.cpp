@@ -91,8 +91,8 @@ TEST(TextViewCodePage, BytesAndUnicodeRoundTrip) {
 class TextViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    controller_ = std::make_unique<TOvcController>();
-    editor_ = std::make_unique<TOvcTextFileEditor>();
+    controller_ = std::make_unique<KeyController>();
+    editor_ = std::make_unique<TextEditor>();
     editor_->SetController(controller_.get());
     editor_->resize(400, 300);
     editor_->show();
@@ -110,8 +110,8 @@ class TextViewTest : public testing::Test {
   QPoint CellCenter(TextPos pos) { return editor_->CellRect(pos).center(); }
   TextModel& Model() { return editor_->Model(); }
 
-  std::unique_ptr<TOvcController> controller_;
-  std::unique_ptr<TOvcTextFileEditor> editor_;
+  std::unique_ptr<KeyController> controller_;
+  std::unique_ptr<TextEditor> editor_;
 };
 
 TEST_F(TextViewTest, TypingAndUndoRedoThroughKeys) {
@@ -262,7 +262,7 @@ TEST_F(TextViewTest, EveryByteSurvivesTheClipboard) {
   Model().Paste(bytes);  // pasted, not loaded: 0x1A would end a loaded text
   editor_->SelectAll();
   editor_->CopyToClipboard();
-  TOvcTextFileEditor other;
+  TextEditor other;
   other.PasteFromClipboard();
   EXPECT_EQ(other.Model().Buffer().Paragraph(0), bytes);
 }
@@ -371,7 +371,7 @@ TEST_F(TextViewTest, ScrollBarsAndVisibleColumns) {
   editor_->SetWordWrap(true);
   EXPECT_EQ(editor_->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-  TOvcTextFileViewer viewer;
+  TextViewer viewer;
   EXPECT_TRUE(viewer.ReadOnly());
   EXPECT_EQ(viewer.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   viewer.resize(10, 100);
@@ -395,7 +395,7 @@ TEST_F(TextViewTest, WrapColumnFromVisibleColumnsWrapsTheText) {
 }
 
 TEST_F(TextViewTest, ViewerIsReadOnlyButCopiesAndMoves) {
-  TOvcTextFileViewer viewer;
+  TextViewer viewer;
   viewer.SetController(controller_.get());
   viewer.resize(300, 200);
   viewer.show();

@@ -36,7 +36,7 @@ QLabel* MakeCaption(const QString& text, QWidget* parent, int left, int top) {
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : TDialogForm(parent) {
+AboutBox::AboutBox(QWidget* parent) : DialogBase(parent) {
   RegisterControlPictures();
   setWindowTitle("About");
   // A fixed dialog frame whose only border icon is the system menu with Close.
@@ -61,10 +61,10 @@ TAboutBox::TAboutBox(QWidget* parent) : TDialogForm(parent) {
   Image1->move(6, 13);
   Image1->adjustSize();
 
-  BMScroll1 = new TBMScroll(Panel1);
+  BMScroll1 = new ScrollingPicture(Panel1);
   BMScroll1->BeginLoading();
   BMScroll1->setGeometry(278, 23, 168, 130);
-  BMScroll1->SetBorderStyle(TBorderStyle::bsNone);
+  BMScroll1->SetBorderStyle(FrameStyle::bsNone);
   BMScroll1->SetClickScroll(false);
   BMScroll1->SetColor(Qt::black);
   BMScroll1->SetBitmap(QPixmap(":/bitmaps/ABOUT_BAND"));
@@ -82,7 +82,7 @@ TAboutBox::TAboutBox(QWidget* parent) : TDialogForm(parent) {
 }
 
 void ShowAboutBox() {
-  const auto box = std::make_unique<TAboutBox>();
+  const auto box = std::make_unique<AboutBox>();
   box->exec();
 }
 

@@ -12,17 +12,17 @@ class QFrame;
 
 namespace veskor {
 
-class TAboutBox : public TDialogForm {
+class AboutBox : public DialogBase {
   Q_OBJECT
  public:
   // The box with all its controls, the band ready to scroll from its top once shown.
-  explicit TAboutBox(QWidget* parent = nullptr);
+  explicit AboutBox(QWidget* parent = nullptr);
 
   QFrame* Panel1;
   QLabel* ProductName;
   QLabel* Version;
   QLabel* Image1;
-  TBMScroll* BMScroll1;
+  ScrollingPicture* BMScroll1;
   QPushButton* OKButton;
 };
 

@@ -26,7 +26,8 @@ QString CreateQuestion(const std::string& name) {
 
 }  // namespace
 
-TBrowseDir::TBrowseDir(TOptionsDlg& options) : TDialogForm(&options), options_(options) {
+DirectoryBrowser::DirectoryBrowser(OptionsDialog& options)
+    : DialogBase(&options), options_(options) {
   setObjectName(QStringLiteral("BrowseDir"));
   setWindowTitle(QStringLiteral("Select Directory"));
   // A fixed dialog frame with a system menu, whose Close acts as Cancel.
@@ -53,11 +54,11 @@ TBrowseDir::TBrowseDir(TOptionsDlg& options) : TDialogForm(&options), options_(o
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
   Bevel1->setGeometry(8, 56, 300, 137);
 
-  DriveComboBox1 = new TDriveComboBox(this);
+  DriveComboBox1 = new DriveBox(this);
   DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
   DriveComboBox1->setGeometry(16, 64, 284, 19);
 
-  DirectoryListBox1 = new TDirectoryListBox(this);
+  DirectoryListBox1 = new DirectoryList(this);
   DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
   DirectoryListBox1->setGeometry(16, 88, 284, 97);
   DriveComboBox1->ShowDriveOf(DirectoryListBox1->Directory());
@@ -82,19 +83,19 @@ TBrowseDir::TBrowseDir(TOptionsDlg& options) : TDialogForm(&options), options_(o
   connect(BitBtn1, &QPushButton::clicked, this, help);
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, help);
 
-  connect(DirectoryListBox1, &TDirectoryListBox::DirectoryChanged, this, [this] {
+  connect(DirectoryListBox1, &DirectoryList::DirectoryChanged, this, [this] {
     DriveComboBox1->ShowDriveOf(DirectoryListBox1->Directory());
     DirectoryListBox1Change();
   });
   // Queued: the list refills itself, and the item that was clicked goes with the old filling.
   connect(
-      DirectoryListBox1, &TDirectoryListBox::DirectoryDoubleClicked, this,
+      DirectoryListBox1, &DirectoryList::DirectoryDoubleClicked, this,
       [this](const QString& dir) {
         MoveList(EncodeFileName(dir));
         DirectoryListBox1Change();
       },
       Qt::QueuedConnection);
-  connect(DriveComboBox1, &TDriveComboBox::DriveChosen, this, [this] {
+  connect(DriveComboBox1, &DriveBox::DriveChosen, this, [this] {
     MoveList(DriveComboBox1->Drive());
     // A drive that cannot be read leaves the list, and so the box, where they were.
     DriveComboBox1->ShowDriveOf(DirectoryListBox1->Directory());
@@ -106,24 +107,24 @@ TBrowseDir::TBrowseDir(TOptionsDlg& options) : TDialogForm(&options), options_(o
   });
 }
 
-std::string TBrowseDir::EditText() const {
+std::string DirectoryBrowser::EditText() const {
   return EncodeFileName(Edit1->text());
 }
 
-void TBrowseDir::SetEditText(const std::string& text) {
+void DirectoryBrowser::SetEditText(const std::string& text) {
   Edit1->setText(CutToBytes(DecodeFileName(text), PathTextMax(options_.Style())));
 }
 
-void TBrowseDir::MoveList(const std::string& dir) {
+void DirectoryBrowser::MoveList(const std::string& dir) {
   RunCommand(options_.Dialogs(), [&] { DirectoryListBox1->SetDirectory(dir); });
 }
 
-void TBrowseDir::FormShow() {
+void DirectoryBrowser::FormShow() {
   CenterOnFormOnceFramed(*this, options_);
   Edit1->setFocus(Qt::OtherFocusReason);
 }
 
-void TBrowseDir::FormActivate() {
+void DirectoryBrowser::FormActivate() {
   const PathStyle style = options_.Style();
   const std::string typed = AbsoluteDirectoryName(options_.EditOutDir->Text(), style);
   if (NamesExistingDirectory(typed, style)) {
@@ -144,11 +145,11 @@ void TBrowseDir::FormActivate() {
   DirectoryListBox1->SetDirectory(RemoveTrailingBackslash(EditText(), style));
 }
 
-void TBrowseDir::DirectoryListBox1Change() {
+void DirectoryBrowser::DirectoryListBox1Change() {
   SetEditText(StoredDirectoryName(DirectoryListBox1->Directory(), options_.Style()));
 }
 
-void TBrowseDir::FormCloseQuery(bool& canClose) {
+void DirectoryBrowser::FormCloseQuery(bool& canClose) {
   if (result() != QDialog::Accepted || QCoreApplication::closingDown()) {
     return;
   }
@@ -173,8 +174,8 @@ void TBrowseDir::FormCloseQuery(bool& canClose) {
   options_.EditOutDir->SetText(name);
 }
 
-void TBrowseDir::showEvent(QShowEvent* event) {
-  TDialogForm::showEvent(event);
+void DirectoryBrowser::showEvent(QShowEvent* event) {
+  DialogBase::showEvent(event);
   if (event->spontaneous()) {
     return;
   }
@@ -191,9 +192,9 @@ void TBrowseDir::showEvent(QShowEvent* event) {
       Qt::QueuedConnection);
 }
 
-void TBrowseDir::hideEvent(QHideEvent* event) {
+void DirectoryBrowser::hideEvent(QHideEvent* event) {
   activatePending_ = false;
-  TDialogForm::hideEvent(event);
+  DialogBase::hideEvent(event);
 }
 
 }  // namespace veskor

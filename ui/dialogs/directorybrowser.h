@@ -12,16 +12,16 @@
 
 namespace veskor {
 
-class TOptionsDlg;
+class OptionsDialog;
 
 inline constexpr int kBrowseDirHelpContext = 30;
 
-class TBrowseDir : public TDialogForm {
+class DirectoryBrowser : public DialogBase {
   Q_OBJECT
  public:
   // A browser over options, whose field EditOutDir it reads and writes; the list starts at the
   // process's current directory.
-  explicit TBrowseDir(TOptionsDlg& options);
+  explicit DirectoryBrowser(OptionsDialog& options);
 
   // Centres the browser over the Options dialog and gives Edit1 the focus.
   void FormShow();
@@ -37,8 +37,8 @@ class TBrowseDir : public TDialogForm {
   QLabel* Label1;
   QLineEdit* Edit1;
   QFrame* Bevel1;
-  TDriveComboBox* DriveComboBox1;
-  TDirectoryListBox* DirectoryListBox1;
+  DriveBox* DriveComboBox1;
+  DirectoryList* DirectoryListBox1;
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
   QPushButton* BitBtn1;
@@ -54,7 +54,7 @@ class TBrowseDir : public TDialogForm {
   // Moves the list, reporting a directory it cannot read.
   void MoveList(const std::string& dir);
 
-  TOptionsDlg& options_;
+  OptionsDialog& options_;
   bool activatePending_ = false;
 };
 

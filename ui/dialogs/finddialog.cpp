@@ -35,7 +35,7 @@ class Cp1252Validator : public QValidator {
 
 }  // namespace
 
-TSearchEdit::TSearchEdit(QWidget* parent) : QLineEdit(parent) {
+SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
   // The length is the validator's: a maximum length would cut a long paste silently to a prefix.
   setValidator(new Cp1252Validator(this));
   connect(this, &QLineEdit::inputRejected, this, [this] {
@@ -44,11 +44,11 @@ TSearchEdit::TSearchEdit(QWidget* parent) : QLineEdit(parent) {
   });
 }
 
-std::string TSearchEdit::Bytes() const {
+std::string SearchField::Bytes() const {
   return UnicodeToBytes(text());
 }
 
-TFindDlg::TFindDlg(Application& app, QWidget* parent) : QDialog(parent), app_(app) {
+FindDialog::FindDialog(Application& app, QWidget* parent) : QDialog(parent), app_(app) {
   setObjectName(QStringLiteral("FindDlg"));
   setWindowTitle(QStringLiteral("Find"));
   // A dialog frame with the system menu only.
@@ -64,7 +64,7 @@ TFindDlg::TFindDlg(Application& app, QWidget* parent) : QDialog(parent), app_(ap
   GroupBox1 = new QGroupBox(QStringLiteral("&Search Text"), this);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   GroupBox1->setGeometry(16, 8, 280, 65);
-  Edit1 = new TSearchEdit(GroupBox1);
+  Edit1 = new SearchField(GroupBox1);
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->setGeometry(16, 25, 249, 20);
   // The group box's access key leads to the field.
@@ -120,26 +120,26 @@ TFindDlg::TFindDlg(Application& app, QWidget* parent) : QDialog(parent), app_(ap
   ConnectHelpButton(*BitBtn3, app_);
 }
 
-void TFindDlg::FormActivate() {
+void FindDialog::FormActivate() {
   Edit1->setFocus(Qt::OtherFocusReason);
   Edit1->selectAll();
 }
 
-void TFindDlg::showEvent(QShowEvent* event) {
+void FindDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   CenterOnScreen();
   // Activation may come late or, without a window manager, not at all.
   FormActivate();
 }
 
-void TFindDlg::changeEvent(QEvent* event) {
+void FindDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
     FormActivate();
   }
 }
 
-void TFindDlg::CenterOnScreen() {
+void FindDialog::CenterOnScreen() {
   const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
   if (screen == nullptr) {
     return;

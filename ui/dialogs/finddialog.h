@@ -24,10 +24,10 @@ inline constexpr int kSearchTextMax = static_cast<int>(kShortTextMax);
 // so that it always shows exactly what will be searched for. A typed character that breaks
 // either rule is refused with a beep, and so is a paste, whole, that the field cannot hold
 // entirely: searching for a cut prefix of it would report the wrong text as found.
-class TSearchEdit : public QLineEdit {
+class SearchField : public QLineEdit {
   Q_OBJECT
  public:
-  explicit TSearchEdit(QWidget* parent = nullptr);
+  explicit SearchField(QWidget* parent = nullptr);
 
   // The text as Windows-1252 bytes.
   std::string Bytes() const;
@@ -37,17 +37,17 @@ class TSearchEdit : public QLineEdit {
   void Beeped();
 };
 
-class TFindDlg : public QDialog {
+class FindDialog : public QDialog {
   Q_OBJECT
  public:
   // Forward, no Match Case, no Global, empty text. app must outlive the dialog.
-  explicit TFindDlg(Application& app, QWidget* parent = nullptr);
+  explicit FindDialog(Application& app, QWidget* parent = nullptr);
 
   // The focus into Edit1 with its whole text selected, so that typing replaces it.
   void FormActivate();
 
   QGroupBox* GroupBox1;
-  TSearchEdit* Edit1;
+  SearchField* Edit1;
   QGroupBox* GroupBox2;
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;

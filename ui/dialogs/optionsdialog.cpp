@@ -97,9 +97,9 @@ QString OutputDirStatusText(const std::string& dir) {
   return QString::fromLatin1(kOutputDirPrefix) + DecodeFileName(dir);
 }
 
-TOptionsDlg::TOptionsDlg(OptionsOwner& owner, Application& app, veskor::Dialogs& dialogs,
-                         PathStyle style, QWidget* parent)
-    : TDialogForm(parent), owner_(owner), app_(app), dialogs_(dialogs), style_(style) {
+OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dialogs& dialogs,
+                             PathStyle style, QWidget* parent)
+    : DialogBase(parent), owner_(owner), app_(app), dialogs_(dialogs), style_(style) {
   setObjectName(QStringLiteral("OptionsDlg"));
   setWindowTitle(QStringLiteral("Options"));
   // A fixed dialog frame without border icons: no system menu, no close box.
@@ -120,15 +120,15 @@ TOptionsDlg::TOptionsDlg(OptionsOwner& owner, Application& app, veskor::Dialogs&
   lblOutputDir->setGeometry(15, 5, 92, 13);
   WidenToText(*lblOutputDir);
 
-  OvcController1 = new TOvcController(this);
-  EditOutDir = new TOvcSimpleField(this);
+  OvcController1 = new KeyController(this);
+  EditOutDir = new EntryField(this);
   EditOutDir->setObjectName(QStringLiteral("EditOutDir"));
   EditOutDir->setGeometry(16, 24, 219, 20);
   EditOutDir->SetMaxLength(PathTextMax(style));
   EditOutDir->SetController(OvcController1);
   lblOutputDir->setBuddy(EditOutDir);
 
-  btnBrowse = new TStdBtn(this);
+  btnBrowse = new StandardButton(this);
   btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
   btnBrowse->setText(QStringLiteral("Browse..."));
   btnBrowse->setGeometry(241, 22, 63, 23);
@@ -176,7 +176,7 @@ TOptionsDlg::TOptionsDlg(OptionsOwner& owner, Application& app, veskor::Dialogs&
   setTabOrder(BitBtn1, BitBtn2);
   setTabOrder(BitBtn2, BitBtn3);
 
-  const auto guarded = [this](void (TOptionsDlg::*handler)()) {
+  const auto guarded = [this](void (OptionsDialog::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -184,10 +184,11 @@ TOptionsDlg::TOptionsDlg(OptionsOwner& owner, Application& app, veskor::Dialogs&
   const auto help = [this] { app_.Help(HelpCommand::Context, kOptionsHelpContext); };
   connect(BitBtn3, &QPushButton::clicked, this, help);
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, help);
-  connect(btnBrowse, &QPushButton::clicked, this, guarded(&TOptionsDlg::btnBrowseClick));
+  connect(btnBrowse, &QPushButton::clicked, this, guarded(&OptionsDialog::btnBrowseClick));
   // A toggle, not a click: the lights set the box from code while the dialog is hidden, and the
   // field and Browse must follow then too.
-  connect(CheckBoxSameDir, &QCheckBox::toggled, this, guarded(&TOptionsDlg::CheckBoxSameDirClick));
+  connect(CheckBoxSameDir, &QCheckBox::toggled, this,
+          guarded(&OptionsDialog::CheckBoxSameDirClick));
   SetOnCloseQuery([this](QObject*, bool& canClose) {
     if (!RunCommand(dialogs_, [&] { FormCloseQuery(canClose); })) {
       canClose = false;
@@ -197,16 +198,16 @@ TOptionsDlg::TOptionsDlg(OptionsOwner& owner, Application& app, veskor::Dialogs&
   FormCreate();
 }
 
-void TOptionsDlg::FormCreate() {
+void OptionsDialog::FormCreate() {
   EditOutDir->SetText(owner_.Options().OutputDir);
 }
 
-const std::string& TOptionsDlg::OpeningDirectory() const {
+const std::string& OptionsDialog::OpeningDirectory() const {
   const AppOptions& options = owner_.Options();
   return options.SavedOutputDir.empty() ? options.OutputDir : options.SavedOutputDir;
 }
 
-void TOptionsDlg::FormShow() {
+void OptionsDialog::FormShow() {
   const AppOptions& options = owner_.Options();
   EditOutDir->SetText(OpeningDirectory());
   EditOutDir->setEnabled(!options.SameDir);
@@ -222,28 +223,28 @@ void TOptionsDlg::FormShow() {
   CheckBoxSameDir->setChecked(options.SameDir);
 }
 
-void TOptionsDlg::FormActivate() {
+void OptionsDialog::FormActivate() {
   EditOutDir->SetText(OpeningDirectory());
 }
 
-void TOptionsDlg::CheckBoxSameDirClick() {
+void OptionsDialog::CheckBoxSameDirClick() {
   const bool free = !CheckBoxSameDir->isChecked();
   EditOutDir->setEnabled(free);
   btnBrowse->setEnabled(free);
 }
 
-void TOptionsDlg::btnBrowseClick() {
-  const auto browser = std::make_unique<TBrowseDir>(*this);
+void OptionsDialog::btnBrowseClick() {
+  const auto browser = std::make_unique<DirectoryBrowser>(*this);
   browser->exec();
 }
 
-void TOptionsDlg::ShowSourceDirectoryStatus() {
+void OptionsDialog::ShowSourceDirectoryStatus() {
   const std::optional<std::string> source = owner_.OpenSourceFile();
   owner_.SetStatus(
       OutputDirStatusText(source ? DirectoryPart(*source, style_) : owner_.Options().WorkDir));
 }
 
-void TOptionsDlg::FormCloseQuery(bool& canClose) {
+void OptionsDialog::FormCloseQuery(bool& canClose) {
   if (result() != QDialog::Accepted || QCoreApplication::closingDown()) {
     return;
   }
@@ -293,8 +294,8 @@ void TOptionsDlg::FormCloseQuery(bool& canClose) {
   owner_.SetStatus(OutputDirStatusText(options.OutputDir));
 }
 
-void TOptionsDlg::showEvent(QShowEvent* event) {
-  TDialogForm::showEvent(event);
+void OptionsDialog::showEvent(QShowEvent* event) {
+  DialogBase::showEvent(event);
   if (event->spontaneous()) {
     return;
   }
@@ -313,9 +314,9 @@ void TOptionsDlg::showEvent(QShowEvent* event) {
       Qt::QueuedConnection);
 }
 
-void TOptionsDlg::hideEvent(QHideEvent* event) {
+void OptionsDialog::hideEvent(QHideEvent* event) {
   activatePending_ = false;
-  TDialogForm::hideEvent(event);
+  DialogBase::hideEvent(event);
 }
 
 }  // namespace veskor

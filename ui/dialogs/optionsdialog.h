@@ -60,13 +60,13 @@ void WidenToText(QWidget& widget);
 // "Output Directory: " followed by dir as the status line shows it.
 QString OutputDirStatusText(const std::string& dir);
 
-class TOptionsDlg : public TDialogForm {
+class OptionsDialog : public DialogBase {
   Q_OBJECT
  public:
   // Runs FormCreate. owner, app and dialogs must outlive the dialog. style: the path style of
   // the names typed into the field.
-  TOptionsDlg(OptionsOwner& owner, Application& app, Dialogs& dialogs,
-              PathStyle style = kNativePathStyle, QWidget* parent = nullptr);
+  OptionsDialog(OptionsOwner& owner, Application& app, Dialogs& dialogs,
+                PathStyle style = kNativePathStyle, QWidget* parent = nullptr);
 
   // The field shows OutputDir.
   void FormCreate();
@@ -87,8 +87,8 @@ class TOptionsDlg : public TDialogForm {
   veskor::Dialogs& Dialogs() const { return dialogs_; }
 
   QLabel* lblOutputDir;
-  TOvcSimpleField* EditOutDir;
-  TStdBtn* btnBrowse;
+  EntryField* EditOutDir;
+  StandardButton* btnBrowse;
   QFrame* Bevel1;
   QCheckBox* CheckBox1;
   QCheckBox* CheckBox2;
@@ -98,7 +98,7 @@ class TOptionsDlg : public TDialogForm {
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
   QPushButton* BitBtn3;
-  TOvcController* OvcController1;
+  KeyController* OvcController1;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -4,20 +4,20 @@
 
 namespace veskor {
 
-TActiveLight LightColour(bool on) {
-  return on ? TActiveLight::alGreen : TActiveLight::alGray;
+LampColour LightColour(bool on) {
+  return on ? LampColour::alGreen : LampColour::alGray;
 }
 
-TLightPanel::TLightPanel(const QString& caption, int left, int width, int lightLeft,
-                         const QString& hint, QWidget* parent)
+LightPanel::LightPanel(const QString& caption, int left, int width, int lightLeft,
+                       const QString& hint, QWidget* parent)
     : QFrame(parent), Hint(hint) {
   setFrameShape(QFrame::NoFrame);
   setGeometry(left, 1, width, 21);
   Caption = new QLabel(caption, this);
   Caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Caption->setGeometry(0, 0, width, 21);
-  Light = new TGraphicLight(this);
-  Light->SetActiveLight(TActiveLight::alGray);
+  Light = new Lamp(this);
+  Light->SetActiveLight(LampColour::alGray);
   Light->SetDarkLite(false);
   Light->SetHeavyLite(false);
   Light->move(lightLeft, 1);
@@ -25,18 +25,18 @@ TLightPanel::TLightPanel(const QString& caption, int left, int width, int lightL
   Light->SetOnClick([this](QObject*) { Click(); });
 }
 
-void TLightPanel::Click() {
+void LightPanel::Click() {
   if (onClick_) {
     onClick_(this);
   }
 }
 
-void TLightPanel::mousePressEvent(QMouseEvent* event) {
+void LightPanel::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
   event->accept();
 }
 
-void TLightPanel::mouseReleaseEvent(QMouseEvent* event) {
+void LightPanel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click =
       pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;

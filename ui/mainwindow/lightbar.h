@@ -14,23 +14,23 @@ class QMouseEvent;
 namespace veskor {
 
 // The colour rule of the option lights: green while the option is on, grey while it is off.
-TActiveLight LightColour(bool on);
+LampColour LightColour(bool on);
 
-class TLightPanel : public QFrame {
+class LightPanel : public QFrame {
   Q_OBJECT
  public:
   // A panel without bevel at left, top 1, width by 21, holding caption (left-aligned) and a
   // grey 17 by 17 lamp without rim at lightLeft, top 1. hint is kept but never shown: the
   // panel's tooltip switch is off.
-  TLightPanel(const QString& caption, int left, int width, int lightLeft, const QString& hint,
-              QWidget* parent);
+  LightPanel(const QString& caption, int left, int width, int lightLeft, const QString& hint,
+             QWidget* parent);
 
   // Called once for each click on the panel or its lamp.
-  const TNotifyEvent& OnClick() const { return onClick_; }
-  void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
+  const NotifyEvent& OnClick() const { return onClick_; }
+  void SetOnClick(NotifyEvent handler) { onClick_ = std::move(handler); }
 
   QLabel* Caption;
-  TGraphicLight* Light;
+  Lamp* Light;
   const QString Hint;
 
  protected:
@@ -40,7 +40,7 @@ class TLightPanel : public QFrame {
  private:
   void Click();
 
-  TNotifyEvent onClick_;
+  NotifyEvent onClick_;
   bool pressed_ = false;
 };
 

@@ -30,18 +30,20 @@ constexpr int kClientWidth = 584;
 constexpr int kClientHeight = 350;
 constexpr QSize kMinTrackSize(377, 325);
 constexpr QSize kMaxTrackSize(2048, 1536);
-const TRestoreItems kPlacementItems{TRestoreItem::size, TRestoreItem::location,
-                                    TRestoreItem::state};
+const PlacementItems kPlacementItems{PlacementItem::size, PlacementItem::location,
+                                     PlacementItem::state};
+// The name the window's placement keys carry in settings files already written.
+constexpr const char* kPlacementName = "TMainForm";
 
 // The options reach the editor's word wrap through this.
 class EditorWordWrap : public WordWrapAccess {
  public:
-  explicit EditorWordWrap(TOvcTextFileEditor& editor) : editor_(editor) {}
+  explicit EditorWordWrap(TextEditor& editor) : editor_(editor) {}
   bool WordWrap() const override { return editor_.WordWrap(); }
   void SetWordWrap(bool on) override { editor_.SetWordWrap(on); }
 
  private:
-  TOvcTextFileEditor& editor_;
+  TextEditor& editor_;
 };
 
 // A panel of the given height with a lowered inner bevel.
@@ -75,8 +77,8 @@ void DeleteIfExists(const std::string& path) {
 
 }  // namespace
 
-TMainForm::TMainForm(Application& app, Dialogs& dialogs,
-                     std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent)
+MainWindow::MainWindow(Application& app, Dialogs& dialogs,
+                       std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent)
     : QWidget(parent), OpenHistory(std::move(openHistory)), app_(app), dialogs_(dialogs) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QString::fromLatin1(kMainCaption));
@@ -113,14 +115,14 @@ TMainForm::TMainForm(Application& app, Dialogs& dialogs,
   FormCreate();
 }
 
-TMainForm::~TMainForm() {
+MainWindow::~MainWindow() {
   RunCommand(dialogs_, [this] { FormDestroy(); });
   // The application outlives the window: its handlers must not reach a window that is gone.
   app_.SetOnIdle(nullptr);
   app_.SetOnHint(nullptr);
 }
 
-void TMainForm::CreateMenu() {
+void MainWindow::CreateMenu() {
   MainMenu = new QMenuBar(this);
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
   MainMenu->setNativeMenuBar(false);
@@ -155,8 +157,8 @@ void TMainForm::CreateMenu() {
   CreateHelpMenu();
 }
 
-QToolButton* TMainForm::AddToolButton(const char* name, int left, int width, const QString& hint,
-                                      ToolPicture picture) {
+QToolButton* MainWindow::AddToolButton(const char* name, int left, int width, const QString& hint,
+                                       ToolPicture picture) {
   auto* button = new QToolButton(SpeedPanel);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(left, 2, width, 25);
@@ -168,7 +170,7 @@ QToolButton* TMainForm::AddToolButton(const char* name, int left, int width, con
   return button;
 }
 
-void TMainForm::CreateSpeedPanel() {
+void MainWindow::CreateSpeedPanel() {
   SpeedPanel = new QFrame(this);
   SpeedPanel->setObjectName(QStringLiteral("SpeedPanel"));
   SpeedPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -192,7 +194,7 @@ void TMainForm::CreateSpeedPanel() {
   }
 }
 
-void TMainForm::CreatePanes() {
+void MainWindow::CreatePanes() {
   QFont fixed(QStringLiteral("Courier New"));
   fixed.setStyleHint(QFont::TypeWriter);
   fixed.setPointSize(9);
@@ -200,7 +202,7 @@ void TMainForm::CreatePanes() {
   Panel1 = LoweredPanel(this, "Panel1", 23);
   OrigFilelbl = TitlePanel(Panel1, QStringLiteral(" Original File:"), "OrigFilelbl", 64);
 
-  OrigMemo = new TOvcTextFileViewer(this);
+  OrigMemo = new TextViewer(this);
   OrigMemo->setObjectName(QStringLiteral("OrigMemo"));
   OrigMemo->setFixedHeight(100);
   OrigMemo->setFont(fixed);
@@ -219,7 +221,7 @@ void TMainForm::CreatePanes() {
   Panel2 = LoweredPanel(this, "Panel2", 23);
   ConvFilelbl = TitlePanel(Panel2, QStringLiteral(" Converted File:"), "ConvFilelbl", 80);
 
-  ConvMemo = new TOvcTextFileEditor(this);
+  ConvMemo = new TextEditor(this);
   ConvMemo->setObjectName(QStringLiteral("ConvMemo"));
   ConvMemo->setFont(fixed);
   ConvMemo->setCursor(Qt::IBeamCursor);
@@ -228,7 +230,7 @@ void TMainForm::CreatePanes() {
   ConvMemo->SetUndoBufferSize(64000);
 
   // One controller gives both panes the key table.
-  OvcController1 = new TOvcController(this);
+  OvcController1 = new KeyController(this);
   OrigMemo->SetController(OvcController1);
   ConvMemo->SetController(OvcController1);
 
@@ -273,32 +275,32 @@ void TMainForm::CreatePanes() {
   SplitLine->hide();
 }
 
-void TMainForm::ConnectCommands() {
-  const auto bind = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
+void MainWindow::ConnectCommands() {
+  const auto bind = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
     connect(sender, signal, this, Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
   };
-  bind(OpenItem, &QAction::triggered, &TMainForm::FileOpenClick);
-  bind(Convert1, &QAction::triggered, &TMainForm::GoBtnClick);
-  bind(SaveItem, &QAction::triggered, &TMainForm::SaveItemClick);
-  bind(SaveAs1, &QAction::triggered, &TMainForm::SaveAs1Click);
-  bind(Print1, &QAction::triggered, &TMainForm::Print1Click);
-  bind(PrintSetup1, &QAction::triggered, &TMainForm::PrintSetup1Click);
-  bind(ExitItem, &QAction::triggered, &TMainForm::ExitItemClick);
-  bind(Contents1, &QAction::triggered, &TMainForm::Contents1Click);
-  bind(TopicSearch1, &QAction::triggered, &TMainForm::TopicSearch1Click);
-  bind(HowToUseHelp1, &QAction::triggered, &TMainForm::HowToUseHelp1Click);
-  bind(About1, &QAction::triggered, &TMainForm::About1Click);
-  bind(FileMenu, &QMenu::aboutToShow, &TMainForm::FileMenuClick);
-  bind(ExitBtn, &QToolButton::clicked, &TMainForm::ExitItemClick);
-  bind(OpenBtn, &QToolButton::clicked, &TMainForm::FileOpenClick);
-  bind(GoBtn, &QToolButton::clicked, &TMainForm::GoBtnClick);
-  bind(SaveBtn, &QToolButton::clicked, &TMainForm::SaveItemClick);
-  bind(SaveAsBtn, &QToolButton::clicked, &TMainForm::SaveAs1Click);
-  bind(CopyBtn, &QToolButton::clicked, &TMainForm::Copy1Click);
+  bind(OpenItem, &QAction::triggered, &MainWindow::FileOpenClick);
+  bind(Convert1, &QAction::triggered, &MainWindow::GoBtnClick);
+  bind(SaveItem, &QAction::triggered, &MainWindow::SaveItemClick);
+  bind(SaveAs1, &QAction::triggered, &MainWindow::SaveAs1Click);
+  bind(Print1, &QAction::triggered, &MainWindow::Print1Click);
+  bind(PrintSetup1, &QAction::triggered, &MainWindow::PrintSetup1Click);
+  bind(ExitItem, &QAction::triggered, &MainWindow::ExitItemClick);
+  bind(Contents1, &QAction::triggered, &MainWindow::Contents1Click);
+  bind(TopicSearch1, &QAction::triggered, &MainWindow::TopicSearch1Click);
+  bind(HowToUseHelp1, &QAction::triggered, &MainWindow::HowToUseHelp1Click);
+  bind(About1, &QAction::triggered, &MainWindow::About1Click);
+  bind(FileMenu, &QMenu::aboutToShow, &MainWindow::FileMenuClick);
+  bind(ExitBtn, &QToolButton::clicked, &MainWindow::ExitItemClick);
+  bind(OpenBtn, &QToolButton::clicked, &MainWindow::FileOpenClick);
+  bind(GoBtn, &QToolButton::clicked, &MainWindow::GoBtnClick);
+  bind(SaveBtn, &QToolButton::clicked, &MainWindow::SaveItemClick);
+  bind(SaveAsBtn, &QToolButton::clicked, &MainWindow::SaveAs1Click);
+  bind(CopyBtn, &QToolButton::clicked, &MainWindow::Copy1Click);
   ConnectEditCommands();
 }
 
-void TMainForm::ApplyTrackLimits() {
+void MainWindow::ApplyTrackLimits() {
   // The limits count the whole window; Qt's limits count the client area.
   const QSize frame = frameGeometry().size() - geometry().size();
   if (minimumSize() != kMinTrackSize - frame) {
@@ -309,7 +311,7 @@ void TMainForm::ApplyTrackLimits() {
   }
 }
 
-bool TMainForm::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
   // The window system frames the window some time after it is shown; the limits follow.
   const QEvent::Type type = event->type();
   if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
@@ -322,7 +324,7 @@ bool TMainForm::event(QEvent* event) {
   return handled;
 }
 
-void TMainForm::FormCreate() {
+void MainWindow::FormCreate() {
   // The settings file and the options (word wrap included).
   IniFile = std::make_unique<veskor::IniFile>(IniFileName());
   {
@@ -336,8 +338,9 @@ void TMainForm::FormCreate() {
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   OpenFileDialog.InitialDir = ProgramDirectory();
   // The placement from the settings file.
-  WinRestorer = std::make_unique<TWinRestorer>(
-      EncodeFileName(QCoreApplication::applicationFilePath()), false, kPlacementItems);
+  WinRestorer = std::make_unique<WindowPlacement>(
+      kPlacementName, EncodeFileName(QCoreApplication::applicationFilePath()), false,
+      kPlacementItems);
   WinRestorer->Restore(kPlacementItems, *this);
   SaveBtn->setEnabled(false);
   SaveAsBtn->setEnabled(false);
@@ -351,7 +354,7 @@ void TMainForm::FormCreate() {
   SpeedPanel->setFocus();
 }
 
-void TMainForm::FormClose() {
+void MainWindow::FormClose() {
   // The work files; the private directory that holds them goes with the window.
   DeleteIfExists(ConversionFiles.TempFile1);
   DeleteIfExists(ConversionFiles.TempFile2);
@@ -366,7 +369,7 @@ void TMainForm::FormClose() {
   app_.Help(HelpCommand::Quit);
 }
 
-void TMainForm::FormDestroy() {
+void MainWindow::FormDestroy() {
   std::exception_ptr refused;
   if (WinRestorer && AppOptions.SavePos) {
     try {
@@ -387,7 +390,7 @@ void TMainForm::FormDestroy() {
   }
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   bool canClose = true;
   if (!RunCommand(dialogs_, [&] { FormCloseQuery(canClose); })) {
     canClose = false;
@@ -401,15 +404,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TMainForm::ExitItemClick() {
+void MainWindow::ExitItemClick() {
   close();
 }
 
-void TMainForm::ShowHint() {
+void MainWindow::ShowHint() {
   SetStatus(app_.Hint());
 }
 
-void TMainForm::FileMenuClick() {
+void MainWindow::FileMenuClick() {
   const bool text = EditorHoldsText();
   Print1->setEnabled(text);
   SaveItem->setEnabled(text);
@@ -417,28 +420,28 @@ void TMainForm::FileMenuClick() {
   Convert1->setEnabled(OrigMemo->IsOpen());
 }
 
-void TMainForm::About1Click() {
+void MainWindow::About1Click() {
   ShowAboutBox();
 }
 
-QString TMainForm::OutputDirStatus() const {
+QString MainWindow::OutputDirStatus() const {
   return QString::fromLatin1(kOutputDirPrefix) + DecodeFileName(AppOptions.OutputDir);
 }
 
-void TMainForm::SetStatus(const QString& text) {
+void MainWindow::SetStatus(const QString& text) {
   StatusBar->setText(text);
 }
 
-void TMainForm::ShowBusyStatus(const QString& text) {
+void MainWindow::ShowBusyStatus(const QString& text) {
   SetStatus(text);
   app_.ProcessMessages();
 }
 
-void TMainForm::SetConvLabel(const std::string& path) {
+void MainWindow::SetConvLabel(const std::string& path) {
   ConvFilelbl->setText(DecodeFileName(path));
 }
 
-bool TMainForm::EditorHoldsText() const {
+bool MainWindow::EditorHoldsText() const {
   return ConvMemo->TextSize() > 0;
 }
 

@@ -42,14 +42,14 @@ class Application;
 
 inline constexpr const char* kMainCaption = kProductVersion;
 
-class TMainForm : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
  public:
   // Runs FormCreate. app and dialogs must outlive the window; the window owns openHistory.
-  TMainForm(Application& app, Dialogs& dialogs,
-            std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent = nullptr);
+  MainWindow(Application& app, Dialogs& dialogs,
+             std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent = nullptr);
   // Runs FormDestroy.
-  ~TMainForm() override;
+  ~MainWindow() override;
 
   // Creation: options, handlers, placement, start states (mainform.cpp).
   void FormCreate();
@@ -183,7 +183,7 @@ class TMainForm : public QWidget {
 
   // Owned beyond the controls; freed by FormDestroy.
   std::unique_ptr<veskor::IniFile> IniFile;
-  std::unique_ptr<TWinRestorer> WinRestorer;
+  std::unique_ptr<WindowPlacement> WinRestorer;
   std::unique_ptr<std::vector<std::string>> OpenHistory;
 
   QMenuBar* MainMenu;
@@ -222,8 +222,8 @@ class TMainForm : public QWidget {
   QAction* TopicSearch1;
   QAction* HowToUseHelp1;
   QAction* About1;
-  TOptionsDlg* OptionsDlg = nullptr;
-  TFindDlg* FindDlg = nullptr;
+  OptionsDialog* OptionsDlg = nullptr;
+  FindDialog* FindDlg = nullptr;
 
   // The popup menu's Find and bookmark items.
   QAction* Find2;
@@ -248,27 +248,27 @@ class TMainForm : public QWidget {
 
   QFrame* Panel1;
   QLabel* OrigFilelbl;
-  TOvcTextFileViewer* OrigMemo;
+  TextViewer* OrigMemo;
   QFrame* SplitPanel;
   // The line that follows a drag of the split bar, over the panes.
   QWidget* SplitLine;
   QFrame* Panel2;
   QLabel* ConvFilelbl;
-  TOvcTextFileEditor* ConvMemo;
-  TOvcController* OvcController1;
+  TextEditor* ConvMemo;
+  KeyController* OvcController1;
   QFrame* Panel7;
   QLabel* StatusBar;
   QFrame* InfoPanel;
-  TLightPanel* Panel3;
-  TLightPanel* Panel4;
-  TLightPanel* Panel6;
-  TLightPanel* Panel5;
-  TLightPanel* Panel8;
-  TGraphicLight* HintsLight;
-  TGraphicLight* PosLight;
-  TGraphicLight* OEMLight;
-  TGraphicLight* LinksLight;
-  TGraphicLight* SameDirLight;
+  LightPanel* Panel3;
+  LightPanel* Panel4;
+  LightPanel* Panel6;
+  LightPanel* Panel5;
+  LightPanel* Panel8;
+  Lamp* HintsLight;
+  Lamp* PosLight;
+  Lamp* OEMLight;
+  Lamp* LinksLight;
+  Lamp* SameDirLight;
 
  protected:
   bool event(QEvent* event) override;
@@ -284,10 +284,10 @@ class TMainForm : public QWidget {
   void CreateLights();
   // A main-menu shortcut that is always live: it runs its menu's open handler, then item's
   // command when item is enabled; an editing one acts only while the editor has the focus.
-  void AddMenuShortcut(QAction* item, const QKeySequence& key, void (TMainForm::*openHandler)(),
+  void AddMenuShortcut(QAction* item, const QKeySequence& key, void (MainWindow::*openHandler)(),
                        bool editing);
   // Flips one option of a light, its check box in the Options dialog, and writes its key.
-  void FlipOption(bool veskor::AppOptions::*option, QCheckBox* TOptionsDlg::*box);
+  void FlipOption(bool veskor::AppOptions::*option, QCheckBox* OptionsDialog::*box);
   void CreateHelpMenu();
   void CreateSpeedPanel();
   void CreatePanes();

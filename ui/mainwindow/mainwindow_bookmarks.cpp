@@ -26,7 +26,7 @@ std::optional<int> MarkerOf(QObject* sender) {
 
 }  // namespace
 
-void TMainForm::CreateBookmarkItems() {
+void MainWindow::CreateBookmarkItems() {
   SetBookmark1 = PopupMenu1->addMenu(QStringLiteral("&Set Bookmark"));
   SetBookmark1->setObjectName(QStringLiteral("SetBookmark1"));
   GoToBookmark1 = PopupMenu1->addMenu(QStringLiteral("&Go To Bookmark"));
@@ -56,25 +56,25 @@ void TMainForm::CreateBookmarkItems() {
           Guarded(dialogs_, [this] { ClearAllMarks1Click(); }));
 }
 
-void TMainForm::SetBookmarkClick(QObject* Sender) {
+void MainWindow::SetBookmarkClick(QObject* Sender) {
   if (const auto n = MarkerOf(Sender)) {
     ConvMemo->SetMarker(*n);
   }
 }
 
-void TMainForm::GoToBookmarkClick(QObject* Sender) {
+void MainWindow::GoToBookmarkClick(QObject* Sender) {
   if (const auto n = MarkerOf(Sender)) {
     ConvMemo->GotoMarker(*n);
   }
 }
 
-void TMainForm::ClearAllMarks1Click() {
+void MainWindow::ClearAllMarks1Click() {
   for (int n = 0; n < kMarkerCount; ++n) {
     ConvMemo->ClearMarker(n);
   }
 }
 
-void TMainForm::UpdateBookmarkItems() {
+void MainWindow::UpdateBookmarkItems() {
   bool anySet = false;
   for (int n = 0; n < kMarkerCount; ++n) {
     const bool set = ConvMemo->MarkerLine(n) != 0;

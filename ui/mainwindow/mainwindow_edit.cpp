@@ -27,36 +27,36 @@ bool ClipboardHoldsText() {
 
 }  // namespace
 
-void TMainForm::CreateEditMenus() {
+void MainWindow::CreateEditMenus() {
   Edit1 = MainMenu->addMenu(QStringLiteral("&Edit"));
   Edit1->setObjectName(QStringLiteral("Edit1"));
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
   const auto item = [this](QMenu* menu, const char* name, const char* caption,
-                           void (TMainForm::*handler)()) {
+                           void (MainWindow::*handler)()) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this,
             Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
     return action;
   };
-  Undo1 = item(Edit1, "Undo1", "&Undo", &TMainForm::Undo1Click);
-  Redo1 = item(Edit1, "Redo1", "&Redo", &TMainForm::Redo1Click);
+  Undo1 = item(Edit1, "Undo1", "&Undo", &MainWindow::Undo1Click);
+  Redo1 = item(Edit1, "Redo1", "&Redo", &MainWindow::Redo1Click);
   Edit1->addSeparator();
-  Cut1 = item(Edit1, "Cut1", "Cu&t", &TMainForm::Cut1Click);
-  Copy1 = item(Edit1, "Copy1", "&Copy", &TMainForm::Copy1Click);
-  Paste1 = item(Edit1, "Paste1", "&Paste", &TMainForm::Paste1Click);
-  Delete1 = item(Edit1, "Delete1", "&Delete", &TMainForm::Delete1Click);
-  SelectAll1 = item(Edit1, "SelectAll1", "Se&lect All", &TMainForm::SelectAll1Click);
+  Cut1 = item(Edit1, "Cut1", "Cu&t", &MainWindow::Cut1Click);
+  Copy1 = item(Edit1, "Copy1", "&Copy", &MainWindow::Copy1Click);
+  Paste1 = item(Edit1, "Paste1", "&Paste", &MainWindow::Paste1Click);
+  Delete1 = item(Edit1, "Delete1", "&Delete", &MainWindow::Delete1Click);
+  SelectAll1 = item(Edit1, "SelectAll1", "Se&lect All", &MainWindow::SelectAll1Click);
 
-  Undo2 = item(PopupMenu1, "Undo2", "&Undo", &TMainForm::Undo1Click);
-  Redo2 = item(PopupMenu1, "Redo2", "&Redo", &TMainForm::Redo1Click);
+  Undo2 = item(PopupMenu1, "Undo2", "&Undo", &MainWindow::Undo1Click);
+  Redo2 = item(PopupMenu1, "Redo2", "&Redo", &MainWindow::Redo1Click);
   PopupMenu1->addSeparator();
-  Cut2 = item(PopupMenu1, "Cut2", "Cu&t", &TMainForm::Cut1Click);
-  Copy2 = item(PopupMenu1, "Copy2", "&Copy", &TMainForm::Copy1Click);
-  Paste2 = item(PopupMenu1, "Paste2", "&Paste", &TMainForm::Paste1Click);
-  Delete2 = item(PopupMenu1, "Delete2", "&Delete", &TMainForm::Delete1Click);
+  Cut2 = item(PopupMenu1, "Cut2", "Cu&t", &MainWindow::Cut1Click);
+  Copy2 = item(PopupMenu1, "Copy2", "&Copy", &MainWindow::Copy1Click);
+  Paste2 = item(PopupMenu1, "Paste2", "&Paste", &MainWindow::Paste1Click);
+  Delete2 = item(PopupMenu1, "Delete2", "&Delete", &MainWindow::Delete1Click);
 
   const struct {
     QAction* main;
@@ -71,29 +71,29 @@ void TMainForm::CreateEditMenus() {
       {Delete1, Delete2, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
   };
   for (const auto& s : shortcuts) {
-    AddMenuShortcut(s.main, s.key, &TMainForm::Edit1Click, true);
+    AddMenuShortcut(s.main, s.key, &MainWindow::Edit1Click, true);
     // Shown in the popup menu; it acts there while the menu is open.
     s.popup->setShortcut(s.key);
     s.popup->setShortcutContext(Qt::WidgetShortcut);
   }
-  AddMenuShortcut(OpenItem, QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::FileMenuClick, false);
-  AddMenuShortcut(SaveItem, QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::FileMenuClick, false);
+  AddMenuShortcut(OpenItem, QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::FileMenuClick, false);
+  AddMenuShortcut(SaveItem, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::FileMenuClick, false);
   AddMenuShortcut(SaveAs1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-                  &TMainForm::FileMenuClick, false);
+                  &MainWindow::FileMenuClick, false);
   ExitItem->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
-  const auto guarded = [this](void (TMainForm::*handler)()) {
+  const auto guarded = [this](void (MainWindow::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
-  connect(Edit1, &QMenu::aboutToShow, this, guarded(&TMainForm::Edit1Click));
-  connect(PopupMenu1, &QMenu::aboutToShow, this, guarded(&TMainForm::Edit1Click));
+  connect(Edit1, &QMenu::aboutToShow, this, guarded(&MainWindow::Edit1Click));
+  connect(PopupMenu1, &QMenu::aboutToShow, this, guarded(&MainWindow::Edit1Click));
 
   clipboardHasText_ = ClipboardHoldsText();
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           [this] { clipboardHasText_ = ClipboardHoldsText(); });
 }
 
-void TMainForm::ConnectEditCommands() {
+void MainWindow::ConnectEditCommands() {
   connect(CutBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut1Click(); }));
   connect(PasteBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste1Click(); }));
   ConvMemo->SetPopupMenu(PopupMenu1);
@@ -110,8 +110,8 @@ void TMainForm::ConnectEditCommands() {
   }
 }
 
-void TMainForm::AddMenuShortcut(QAction* item, const QKeySequence& key,
-                                void (TMainForm::*openHandler)(), bool editing) {
+void MainWindow::AddMenuShortcut(QAction* item, const QKeySequence& key,
+                                 void (MainWindow::*openHandler)(), bool editing) {
   // Shown in the menu, and acting there while the menu is open; a disabled action's own shortcut
   // never fires, so the window holds a shortcut that is always live.
   item->setShortcut(key);
@@ -131,37 +131,37 @@ void TMainForm::AddMenuShortcut(QAction* item, const QKeySequence& key,
           }));
 }
 
-void TMainForm::Undo1Click() {
+void MainWindow::Undo1Click() {
   ConvMemo->Undo();
 }
 
-void TMainForm::Redo1Click() {
+void MainWindow::Redo1Click() {
   ConvMemo->Redo();
 }
 
-void TMainForm::Cut1Click() {
+void MainWindow::Cut1Click() {
   ConvMemo->CutToClipboard();
 }
 
-void TMainForm::Copy1Click() {
+void MainWindow::Copy1Click() {
   ConvMemo->CopyToClipboard();
 }
 
-void TMainForm::Paste1Click() {
+void MainWindow::Paste1Click() {
   ConvMemo->PasteFromClipboard();
 }
 
-void TMainForm::Delete1Click() {
+void MainWindow::Delete1Click() {
   if (!ConvMemo->ReadOnly()) {
     ConvMemo->DeleteSelection();
   }
 }
 
-void TMainForm::SelectAll1Click() {
+void MainWindow::SelectAll1Click() {
   ConvMemo->SelectAll();
 }
 
-void TMainForm::Edit1Click() {
+void MainWindow::Edit1Click() {
   ConvMemo->setFocus(Qt::OtherFocusReason);
   SelectAll1->setEnabled(EditorHoldsText());
   const bool selection = ConvMemo->Selection().exists;
@@ -181,7 +181,7 @@ void TMainForm::Edit1Click() {
   UpdatePopupSearchItems();
 }
 
-void TMainForm::ApplicationIdle() {
+void MainWindow::ApplicationIdle() {
   if (AppOptions.SameDir) {
     AppOptions.OutputDir = AppOptions.WorkDir;
   }

@@ -18,7 +18,7 @@ constexpr const char* kHowToUseHelpFile = "winhelp.hlp";
 
 }  // namespace
 
-void TMainForm::CreateHelpMenu() {
+void MainWindow::CreateHelpMenu() {
   SetHelpContext(*this, kMainWindowHelp);
   Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
@@ -33,15 +33,15 @@ void TMainForm::CreateHelpMenu() {
   About1->setObjectName(QStringLiteral("About1"));
 }
 
-void TMainForm::Contents1Click() {
+void MainWindow::Contents1Click() {
   app_.Help(HelpCommand::Contents);
 }
 
-void TMainForm::TopicSearch1Click() {
+void MainWindow::TopicSearch1Click() {
   app_.Help(HelpCommand::PartialKey);
 }
 
-void TMainForm::HowToUseHelp1Click() {
+void MainWindow::HowToUseHelp1Click() {
   const QString helpFile = app_.HelpFile();
   app_.SetHelpFile(QString::fromLatin1(kHowToUseHelpFile));
   app_.Help(HelpCommand::Contents);

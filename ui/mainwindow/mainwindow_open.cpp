@@ -32,20 +32,20 @@ void CreateDirectories(const std::string& dir) {
 
 }  // namespace
 
-void TMainForm::LoadViewer(const std::string& path) {
+void MainWindow::LoadViewer(const std::string& path) {
   OrigMemo->SetIsOpen(false);
   OrigMemo->SetFileName(path);
   OrigMemo->SetIsOpen(true);
 }
 
-void TMainForm::DropSource() {
+void MainWindow::DropSource() {
   ConvMemo->SetReadOnly(true);
   OrigMemo->SetIsOpen(false);
   OrigFilelbl->clear();
   GoBtn->setEnabled(OrigMemo->IsOpen());
 }
 
-void TMainForm::DropResult() {
+void MainWindow::DropResult() {
   ConvMemo->SetIsOpen(false);
   ConvMemo->SetReadOnly(true);
   editorFile_.clear();
@@ -55,7 +55,7 @@ void TMainForm::DropResult() {
   CopyBtn->setEnabled(false);
 }
 
-void TMainForm::FileOpenClick() {
+void MainWindow::FileOpenClick() {
   if (!ModifiedPrompt()) {
     return;
   }
@@ -68,7 +68,7 @@ void TMainForm::FileOpenClick() {
   OpenSource(*chosen);
 }
 
-void TMainForm::OpenSource(const std::string& chosen) {
+void MainWindow::OpenSource(const std::string& chosen) {
   AppOptions.WorkDir = DirectoryPart(chosen);
   if (AppOptions.SameDir) {
     AppOptions.OutputDir = AppOptions.WorkDir;
@@ -121,7 +121,7 @@ void TMainForm::OpenSource(const std::string& chosen) {
   ConvMemo->SetReadOnly(true);
 }
 
-void TMainForm::GoBtnClick() {
+void MainWindow::GoBtnClick() {
   if (!ModifiedPrompt()) {
     return;
   }

@@ -18,17 +18,17 @@ namespace {
 // The main window as the Options dialog sees it.
 class MainFormOptions : public OptionsOwner {
  public:
-  explicit MainFormOptions(TMainForm& form) : form_(form) {}
+  explicit MainFormOptions(MainWindow& form) : form_(form) {}
 
   veskor::AppOptions& Options() override { return form_.AppOptions; }
 
   void StoreAllOptions() override {
     // Word wrap is the editor's own; the settings read and write it there.
     struct EditorWrap : WordWrapAccess {
-      explicit EditorWrap(TOvcTextFileEditor& editor) : editor(editor) {}
+      explicit EditorWrap(TextEditor& editor) : editor(editor) {}
       bool WordWrap() const override { return editor.WordWrap(); }
       void SetWordWrap(bool on) override { editor.SetWordWrap(on); }
-      TOvcTextFileEditor& editor;
+      TextEditor& editor;
     } wrap(*form_.ConvMemo);
     StoreOptions(*form_.IniFile, form_.AppOptions, wrap);
   }
@@ -45,7 +45,7 @@ class MainFormOptions : public OptionsOwner {
   QWidget& Window() override { return form_; }
 
  private:
-  TMainForm& form_;
+  MainWindow& form_;
 };
 
 // The key under which the settings file holds a Boolean option.
@@ -60,19 +60,19 @@ const char* KeyOf(bool AppOptions::*option) {
 
 }  // namespace
 
-void TMainForm::CreateOptionsMenu() {
+void MainWindow::CreateOptionsMenu() {
   Options1 = MainMenu->addMenu(QStringLiteral("&Options"));
   Options1->setObjectName(QStringLiteral("Options1"));
-  const auto item = [this](const char* name, const char* caption, void (TMainForm::*handler)()) {
+  const auto item = [this](const char* name, const char* caption, void (MainWindow::*handler)()) {
     QAction* action = Options1->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this,
             Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
     return action;
   };
-  WordWrap1 = item("WordWrap1", "Word Wrap", &TMainForm::WordWrap1Click);
-  ShowLights1 = item("ShowLights1", "&Show Lights", &TMainForm::ShowLights1Click);
-  More1 = item("More1", "&More...", &TMainForm::More1Click);
+  WordWrap1 = item("WordWrap1", "Word Wrap", &MainWindow::WordWrap1Click);
+  ShowLights1 = item("ShowLights1", "&Show Lights", &MainWindow::ShowLights1Click);
+  More1 = item("More1", "&More...", &MainWindow::More1Click);
   // Their marks are set again from the editor and the bar each time the menu opens.
   for (QAction* action : {WordWrap1, ShowLights1}) {
     action->setCheckable(true);
@@ -80,23 +80,23 @@ void TMainForm::CreateOptionsMenu() {
   connect(Options1, &QMenu::aboutToShow, this, Guarded(dialogs_, [this] { Options1Click(); }));
 }
 
-void TMainForm::CreateLights() {
+void MainWindow::CreateLights() {
   const auto panel = [this](const char* name, const char* caption, int left, int width,
-                            int lightLeft, const char* hint, void (TMainForm::*handler)()) {
-    auto* p = new TLightPanel(QString::fromLatin1(caption), left, width, lightLeft,
-                              QString::fromLatin1(hint), InfoPanel);
+                            int lightLeft, const char* hint, void (MainWindow::*handler)()) {
+    auto* p = new LightPanel(QString::fromLatin1(caption), left, width, lightLeft,
+                             QString::fromLatin1(hint), InfoPanel);
     p->setObjectName(QString::fromLatin1(name));
     p->SetOnClick([this, handler](QObject*) { RunCommand(dialogs_, [&] { (this->*handler)(); }); });
     return p;
   };
-  Panel3 = panel("Panel3", " Hints", 1, 50, 30, "Show Hints Y/N|", &TMainForm::HintsLightClick);
+  Panel3 = panel("Panel3", " Hints", 1, 50, 30, "Show Hints Y/N|", &MainWindow::HintsLightClick);
   Panel4 = panel("Panel4", " Pos", 51, 43, 23, "Save Window Size And Position Y/N|",
-                 &TMainForm::PosLightClick);
-  Panel6 =
-      panel("Panel6", " OEM", 94, 48, 28, "Output Format OEM(DOS) Y/N|", &TMainForm::OEMLightClick);
+                 &MainWindow::PosLightClick);
+  Panel6 = panel("Panel6", " OEM", 94, 48, 28, "Output Format OEM(DOS) Y/N|",
+                 &MainWindow::OEMLightClick);
   Panel5 = panel("Panel5", " Links", 142, 50, 30, "Include All <A HREF...> Y/N|",
-                 &TMainForm::LinksLightClick);
-  Panel8 = panel("Panel8", " SD", 192, 40, 19, "", &TMainForm::SameDirLightClick);
+                 &MainWindow::LinksLightClick);
+  Panel8 = panel("Panel8", " SD", 192, 40, 19, "", &MainWindow::SameDirLightClick);
   HintsLight = Panel3->Light;
   PosLight = Panel4->Light;
   OEMLight = Panel6->Light;
@@ -109,33 +109,33 @@ void TMainForm::CreateLights() {
   SameDirLight->setObjectName(QStringLiteral("SameDirLight"));
 }
 
-void TMainForm::CreateOptionsDlg() {
+void MainWindow::CreateOptionsDlg() {
   optionsOwner_ = std::make_unique<MainFormOptions>(*this);
-  OptionsDlg = new TOptionsDlg(*optionsOwner_, app_, dialogs_, kNativePathStyle, this);
+  OptionsDlg = new OptionsDialog(*optionsOwner_, app_, dialogs_, kNativePathStyle, this);
 }
 
-void TMainForm::More1Click() {
+void MainWindow::More1Click() {
   if (OptionsDlg) {
     OptionsDlg->exec();
   }
 }
 
-void TMainForm::Options1Click() {
+void MainWindow::Options1Click() {
   WordWrap1->setChecked(ConvMemo->WordWrap());
   ShowLights1->setChecked(InfoPanel->isVisibleTo(this));
 }
 
-void TMainForm::WordWrap1Click() {
+void MainWindow::WordWrap1Click() {
   ConvMemo->SetWordWrap(!ConvMemo->WordWrap());
 }
 
-void TMainForm::ShowLights1Click() {
+void MainWindow::ShowLights1Click() {
   const bool show = !InfoPanel->isVisibleTo(this);
   InfoPanel->setVisible(show);
   Panel7->setFixedHeight(show ? 47 : 23);
 }
 
-void TMainForm::UpdateLights() {
+void MainWindow::UpdateLights() {
   HintsLight->SetActiveLight(LightColour(AppOptions.ShowHints));
   PosLight->SetActiveLight(LightColour(AppOptions.SavePos));
   OEMLight->SetActiveLight(LightColour(AppOptions.Oem));
@@ -143,7 +143,7 @@ void TMainForm::UpdateLights() {
   SameDirLight->SetActiveLight(LightColour(AppOptions.SameDir));
 }
 
-void TMainForm::FlipOption(bool veskor::AppOptions::*option, QCheckBox* TOptionsDlg::*box) {
+void MainWindow::FlipOption(bool veskor::AppOptions::*option, QCheckBox* OptionsDialog::*box) {
   bool& value = AppOptions.*option;
   value = !value;
   if (OptionsDlg) {
@@ -152,7 +152,7 @@ void TMainForm::FlipOption(bool veskor::AppOptions::*option, QCheckBox* TOptions
   IniFile->WriteBool(kOptionsSection, KeyOf(option), value);
 }
 
-void TMainForm::HintsLightClick() {
+void MainWindow::HintsLightClick() {
   AppOptions.ShowHints = !AppOptions.ShowHints;
   if (OptionsDlg) {
     OptionsDlg->CheckBox1->setChecked(AppOptions.ShowHints);
@@ -161,24 +161,24 @@ void TMainForm::HintsLightClick() {
   IniFile->WriteBool(kOptionsSection, KeyOf(&AppOptions::ShowHints), AppOptions.ShowHints);
 }
 
-void TMainForm::PosLightClick() {
-  FlipOption(&AppOptions::SavePos, &TOptionsDlg::CheckBox2);
+void MainWindow::PosLightClick() {
+  FlipOption(&AppOptions::SavePos, &OptionsDialog::CheckBox2);
 }
 
-void TMainForm::OEMLightClick() {
-  FlipOption(&AppOptions::Oem, &TOptionsDlg::CheckBox3);
+void MainWindow::OEMLightClick() {
+  FlipOption(&AppOptions::Oem, &OptionsDialog::CheckBox3);
 }
 
-void TMainForm::LinksLightClick() {
-  FlipOption(&AppOptions::ShowHref, &TOptionsDlg::CheckBox4);
+void MainWindow::LinksLightClick() {
+  FlipOption(&AppOptions::ShowHref, &OptionsDialog::CheckBox4);
 }
 
-void TMainForm::SameDirLightClick() {
+void MainWindow::SameDirLightClick() {
   if (!AppOptions.SameDir) {
     AppOptions.SavedOutputDir = AppOptions.OutputDir;
   }
   // A refused write raises here: the status line and OutputDir stay as they were.
-  FlipOption(&AppOptions::SameDir, &TOptionsDlg::CheckBoxSameDir);
+  FlipOption(&AppOptions::SameDir, &OptionsDialog::CheckBoxSameDir);
   if (!AppOptions.SameDir) {
     if (!AppOptions.SavedOutputDir.empty()) {
       AppOptions.OutputDir = AppOptions.SavedOutputDir;

@@ -67,7 +67,7 @@ QString Printable(std::string_view bytes) {
 }
 
 // The printed lines of range, taken all at once before printing starts.
-std::vector<QString> PrintedLines(const TextModel& model, TPrintRange range,
+std::vector<QString> PrintedLines(const TextModel& model, PrintRangeKind range,
                                   const SelectionInfo& selection) {
   std::vector<QString> lines;
   long first = 1;
@@ -89,7 +89,7 @@ std::vector<QString> PrintedLines(const TextModel& model, TPrintRange range,
 
 }  // namespace
 
-QPrinter& TMainForm::Printer() {
+QPrinter& MainWindow::Printer() {
   if (!printer_) {
     printer_ = std::make_unique<QPrinter>();
     // With no printer installed the dialog's only printer writes a PDF file; it needs a name.
@@ -103,11 +103,11 @@ QPrinter& TMainForm::Printer() {
   return *printer_;
 }
 
-void TMainForm::PrintSetup1Click() {
+void MainWindow::PrintSetup1Click() {
   dialogs_.PrinterSetupDialog(Printer());
 }
 
-void TMainForm::Print1Click() {
+void MainWindow::Print1Click() {
   // The shortcut reaches the command also before the File menu has first set its state.
   if (!EditorHoldsText()) {
     return;
@@ -119,7 +119,7 @@ void TMainForm::Print1Click() {
     return;
   }
   // The dialog keeps the range chosen last; without a selection it can only mean all lines.
-  const TPrintRange range = selection.exists ? PrintDialog1.PrintRange : prAllPages;
+  const PrintRangeKind range = selection.exists ? PrintDialog1.PrintRange : prAllPages;
   const BusyCursor busy;
   const std::vector<QString> lines = PrintedLines(model, range, selection);
   PrinterText out(Printer(), ConvMemo->font());

@@ -19,12 +19,12 @@ const QString kExists = QStringLiteral(" Exists, Overwrite?");
 
 }  // namespace
 
-void TMainForm::SaveItemClick() {
+void MainWindow::SaveItemClick() {
   BusyCursor busy;
   ConvMemo->SaveToFile(ConversionFiles.OutputFile);
 }
 
-std::optional<std::string> TMainForm::RunSaveDialog() {
+std::optional<std::string> MainWindow::RunSaveDialog() {
   const QString shown = ConvFilelbl->text();
   const std::string path = EncodeFileName(shown);
   // The directory without its separator, unless it is the root.
@@ -37,7 +37,7 @@ std::optional<std::string> TMainForm::RunSaveDialog() {
   return dialogs_.SaveFile(SaveDialog);
 }
 
-void TMainForm::SaveAs1Click() {
+void MainWindow::SaveAs1Click() {
   const std::optional<std::string> chosen = RunSaveDialog();
   if (!chosen) {
     return;
@@ -48,13 +48,13 @@ void TMainForm::SaveAs1Click() {
   SetConvLabel(ConversionFiles.OutputFile);
 }
 
-void TMainForm::FormCloseQuery(bool& canClose) {
+void MainWindow::FormCloseQuery(bool& canClose) {
   // A failed save raises, and the window stays open.
   canClose = false;
   canClose = ModifiedPrompt();
 }
 
-bool TMainForm::ModifiedPrompt() {
+bool MainWindow::ModifiedPrompt() {
   if (!ConvMemo->Modified()) {
     return true;
   }
@@ -70,7 +70,7 @@ bool TMainForm::ModifiedPrompt() {
   }
 }
 
-bool TMainForm::OverwritePrompt() {
+bool MainWindow::OverwritePrompt() {
   const QString text =
       DecodeFileName(ConversionFiles.OutputFile) + QStringLiteral("\r\n") + kExists;
   switch (MessageDlg(dialogs_, text, MsgDlgType::Confirmation, mbYesNoCancel)) {

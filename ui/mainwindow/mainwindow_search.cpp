@@ -33,7 +33,7 @@ void ShowShortcut(QAction& action, const QKeySequence& key) {
 
 }  // namespace
 
-void TMainForm::CreateSearchCommands() {
+void MainWindow::CreateSearchCommands() {
   Search1 = new QMenu(QStringLiteral("&Search"), MainMenu);
   Search1->setObjectName(QStringLiteral("Search1"));
   // After the Edit menu, or after the File menu while there is none.
@@ -60,20 +60,20 @@ void TMainForm::CreateSearchCommands() {
   PopupMenu1->addSeparator();
   CreateBookmarkItems();
 
-  const auto guarded = [this](void (TMainForm::*handler)()) {
+  const auto guarded = [this](void (MainWindow::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
   for (QAction* item : {Find1, Find2}) {
-    connect(item, &QAction::triggered, this, guarded(&TMainForm::Find1Click));
+    connect(item, &QAction::triggered, this, guarded(&MainWindow::Find1Click));
   }
   for (QAction* item : {Findnext1, Findnext2}) {
-    connect(item, &QAction::triggered, this, guarded(&TMainForm::Findnext1Click));
+    connect(item, &QAction::triggered, this, guarded(&MainWindow::Findnext1Click));
   }
-  connect(FindBtn, &QToolButton::clicked, this, guarded(&TMainForm::Find1Click));
-  connect(FindAgainBtn, &QToolButton::clicked, this, guarded(&TMainForm::Findnext1Click));
-  connect(Search1, &QMenu::aboutToShow, this, guarded(&TMainForm::Search1Click));
+  connect(FindBtn, &QToolButton::clicked, this, guarded(&MainWindow::Find1Click));
+  connect(FindAgainBtn, &QToolButton::clicked, this, guarded(&MainWindow::Findnext1Click));
+  connect(Search1, &QMenu::aboutToShow, this, guarded(&MainWindow::Search1Click));
 
-  AddMenuShortcut(Find1, QKeySequence(Qt::CTRL | Qt::Key_F), &TMainForm::Search1Click, false);
+  AddMenuShortcut(Find1, QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::Search1Click, false);
   // F3 goes first to the popup menu while the editor has the focus, as its item was last
   // refreshed; then to the main menu, whose opening runs before its item is looked at.
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
@@ -89,17 +89,17 @@ void TMainForm::CreateSearchCommands() {
           }));
 }
 
-void TMainForm::CreateFindDlg() {
+void MainWindow::CreateFindDlg() {
   if (FindDlg == nullptr) {
-    FindDlg = new TFindDlg(app_, this);
+    FindDlg = new FindDialog(app_, this);
   }
 }
 
-std::string TMainForm::SearchText() const {
+std::string MainWindow::SearchText() const {
   return FindDlg != nullptr ? FindDlg->Edit1->Bytes() : std::string();
 }
 
-void TMainForm::Find1Click() {
+void MainWindow::Find1Click() {
   if (FindDlg == nullptr || FindDlg->exec() != QDialog::Accepted) {
     return;
   }
@@ -117,7 +117,7 @@ void TMainForm::Find1Click() {
   Search1Click();
 }
 
-void TMainForm::Findnext1Click() {
+void MainWindow::Findnext1Click() {
   if (FindDlg == nullptr) {
     return;
   }
@@ -132,7 +132,7 @@ void TMainForm::Findnext1Click() {
   SearchEditor(options);
 }
 
-void TMainForm::SearchEditor(unsigned options) {
+void MainWindow::SearchEditor(unsigned options) {
   const std::string text = SearchText();
   if (ConvMemo->Search(text, options)) {
     return;
@@ -143,20 +143,20 @@ void TMainForm::SearchEditor(unsigned options) {
              mbOK);
 }
 
-void TMainForm::Search1Click() {
+void MainWindow::Search1Click() {
   ConvMemo->setFocus(Qt::OtherFocusReason);
   const bool text = EditorHoldsText();
   Find1->setEnabled(text);
   Findnext1->setEnabled(text && !SearchText().empty());
 }
 
-void TMainForm::UpdateSearchButtons() {
+void MainWindow::UpdateSearchButtons() {
   const bool text = EditorHoldsText();
   FindBtn->setEnabled(text);
   FindAgainBtn->setEnabled(text && !SearchText().empty());
 }
 
-void TMainForm::UpdatePopupSearchItems() {
+void MainWindow::UpdatePopupSearchItems() {
   const bool text = EditorHoldsText();
   Find2->setEnabled(text);
   Findnext2->setEnabled(text && !SearchText().empty());

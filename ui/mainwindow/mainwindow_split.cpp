@@ -25,7 +25,7 @@ constexpr int kDesignedFrameHeight = 28;
 
 }  // namespace
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == SplitPanel) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
@@ -46,12 +46,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TMainForm::SplitPanelMouseDown(QPoint pos) {
+void MainWindow::SplitPanelMouseDown(QPoint pos) {
   Dragging = true;
   StartY = static_cast<std::int16_t>(SplitPanel->mapTo(this, pos).y());
 }
 
-void TMainForm::SplitPanelMouseMove(QPoint pos) {
+void MainWindow::SplitPanelMouseMove(QPoint pos) {
   if (!Dragging) {
     return;
   }
@@ -69,7 +69,7 @@ void TMainForm::SplitPanelMouseMove(QPoint pos) {
   LastPos = at;
 }
 
-void TMainForm::SplitPanelMouseUp(QPoint /*pos*/) {
+void MainWindow::SplitPanelMouseUp(QPoint /*pos*/) {
   // Qt has painted what the drag uncovered before it delivers the release; processing pending
   // events here could run a queued press inside this release.
   if (LineDrawn) {
@@ -80,7 +80,7 @@ void TMainForm::SplitPanelMouseUp(QPoint /*pos*/) {
   Dragging = false;
 }
 
-void TMainForm::FormResize() {
+void MainWindow::FormResize() {
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   // The outer height as the rules measure it: the window here holds the menu bar, so the
   // designed caption and frame make the rest, whatever the window manager draws.

@@ -13,7 +13,7 @@ namespace veskor {
 namespace {
 
 TEST(AboutBox, FormAndControlsAreLaidOutAsDesigned) {
-  TAboutBox box;
+  AboutBox box;
   EXPECT_EQ(box.windowTitle(), "About");
   EXPECT_EQ(box.size(), QSize(458, 166));
   EXPECT_EQ(box.minimumSize(), QSize(458, 166));
@@ -53,7 +53,7 @@ TEST(AboutBox, FormAndControlsAreLaidOutAsDesigned) {
 }
 
 TEST(AboutBox, TextsColoursAndFonts) {
-  TAboutBox box;
+  AboutBox box;
   EXPECT_EQ(box.Panel1->frameShape(), QFrame::NoFrame);
   EXPECT_TRUE(box.Panel1->autoFillBackground());
   EXPECT_EQ(box.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
@@ -73,9 +73,9 @@ TEST(AboutBox, TextsColoursAndFonts) {
 }
 
 TEST(AboutBox, BandIsSetToScrollFromTheStart) {
-  TAboutBox box;
-  const TBMScroll& band = *box.BMScroll1;
-  EXPECT_EQ(band.BorderStyle(), TBorderStyle::bsNone);
+  AboutBox box;
+  const ScrollingPicture& band = *box.BMScroll1;
+  EXPECT_EQ(band.BorderStyle(), FrameStyle::bsNone);
   EXPECT_FALSE(band.ClickScroll());
   EXPECT_EQ(band.Color(), QColor(Qt::black));
   EXPECT_TRUE(band.ScrollIt());
@@ -90,7 +90,7 @@ TEST(AboutBox, BandIsSetToScrollFromTheStart) {
 }
 
 TEST(AboutBox, ShownBoxScrollsItsBandAndFocusesOk) {
-  TAboutBox box;
+  AboutBox box;
   box.show();
   box.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
@@ -112,7 +112,7 @@ TEST(AboutBox, ShownBoxScrollsItsBandAndFocusesOk) {
 }
 
 TEST(AboutBox, CentredOnTheScreen) {
-  TAboutBox box;
+  AboutBox box;
   box.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
   const QPoint centre = box.screen()->availableGeometry().center();
@@ -123,16 +123,16 @@ TEST(AboutBox, CentredOnTheScreen) {
 TEST(AboutBox, ClosingStopsTheBand) {
   const struct {
     const char* how;
-    std::function<void(TAboutBox&)> close;
+    std::function<void(AboutBox&)> close;
     int result;
   } ways[] = {
-      {"OK button", [](TAboutBox& b) { b.OKButton->click(); }, QDialog::Accepted},
-      {"Enter", [](TAboutBox& b) { QTest::keyClick(b.OKButton, Qt::Key_Return); },
+      {"OK button", [](AboutBox& b) { b.OKButton->click(); }, QDialog::Accepted},
+      {"Enter", [](AboutBox& b) { QTest::keyClick(b.OKButton, Qt::Key_Return); },
        QDialog::Accepted},
-      {"window Close", [](TAboutBox& b) { b.close(); }, QDialog::Rejected},
+      {"window Close", [](AboutBox& b) { b.close(); }, QDialog::Rejected},
   };
   for (const auto& way : ways) {
-    TAboutBox box;
+    AboutBox box;
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     ASSERT_TRUE(box.BMScroll1->Timer().isActive()) << way.how;
@@ -146,10 +146,10 @@ TEST(AboutBox, ClosingStopsTheBand) {
 
 TEST(AboutBox, EachOpeningIsANewBoxWithTheBandAtItsTop) {
   std::vector<int> startOffsets;
-  std::vector<QPointer<TAboutBox>> boxes;
+  std::vector<QPointer<AboutBox>> boxes;
   for (int opening = 0; opening < 2; ++opening) {
     QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+      auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
       if (box == nullptr) {
         ADD_FAILURE() << "no About box is open";
         if (QWidget* modal = QApplication::activeModalWidget()) {

@@ -24,10 +24,10 @@ using test::SharedDir;
 class BrowseDirTest : public test::OptionsDialogTest {
  protected:
   // A browser over the open Options dialog whose field holds field, after its activation.
-  TBrowseDir& Browse(const std::string& field, PathStyle style = kNativePathStyle) {
+  DirectoryBrowser& Browse(const std::string& field, PathStyle style = kNativePathStyle) {
     Open(style);
     dialog->EditOutDir->SetText(field);
-    browser = std::make_unique<TBrowseDir>(*dialog);
+    browser = std::make_unique<DirectoryBrowser>(*dialog);
     browser->show();
     QCoreApplication::processEvents();
     return *browser;
@@ -45,11 +45,11 @@ class BrowseDirTest : public test::OptionsDialogTest {
     OptionsDialogTest::TearDown();
   }
 
-  std::unique_ptr<TBrowseDir> browser;
+  std::unique_ptr<DirectoryBrowser> browser;
 };
 
 TEST_F(BrowseDirTest, HasTheDesignedControls) {
-  TBrowseDir& b = Browse(tmp.File("out/"));
+  DirectoryBrowser& b = Browse(tmp.File("out/"));
   EXPECT_EQ(b.windowTitle(), QStringLiteral("Select Directory"));
   EXPECT_EQ(b.size(), QSize(317, 230));
   EXPECT_TRUE(b.windowFlags() & Qt::WindowCloseButtonHint);
@@ -75,7 +75,7 @@ TEST_F(BrowseDirTest, HasTheDesignedControls) {
 
 TEST_F(BrowseDirTest, OpensAtAnExistingFieldDirectoryWithItsCaseKept) {
   fs::create_directories(tmp.File("Out Dir/Sub"));
-  TBrowseDir& b = Browse(tmp.File("Out Dir/"));
+  DirectoryBrowser& b = Browse(tmp.File("Out Dir/"));
   EXPECT_EQ(b.DirectoryListBox1->Directory(), tmp.File("Out Dir"));
   EXPECT_EQ(EditText(), tmp.File("Out Dir/"));
   EXPECT_TRUE(dialogs.Messages().empty());
@@ -89,7 +89,7 @@ TEST_F(BrowseDirTest, OpensAtAnExistingFieldDirectoryWithItsCaseKept) {
 TEST_F(BrowseDirTest, OpensOnAMissingDirectoryByAskingToCreateIt) {
   const std::string missing = tmp.File("NewDir");
   dialogs.AnswerMessage(mrOk);
-  TBrowseDir& b = Browse(missing);
+  DirectoryBrowser& b = Browse(missing);
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Text, QStringLiteral("Path ") + DecodeFileName(missing + "/") +
                                             QStringLiteral(" doesn't exist, create?"));
@@ -108,7 +108,7 @@ TEST_F(BrowseDirTest, OpensOnAMissingDirectoryByAskingToCreateIt) {
 TEST_F(BrowseDirTest, AnInvalidFieldWarnsOnceAndTheBrowserOpensEmptyAtTheCurrentDirectory) {
   for (const std::string& field : {std::string("/a//b"), std::string()}) {
     dialogs.ClearRecords();
-    TBrowseDir& b = Browse(field);
+    DirectoryBrowser& b = Browse(field);
     // Qt activates the window again after each box; the warning must not come back.
     for (int i = 0; i < 3; ++i) {
       QEvent activate(QEvent::WindowActivate);
@@ -127,7 +127,7 @@ TEST_F(BrowseDirTest, AnInvalidFieldWarnsOnceAndTheBrowserOpensEmptyAtTheCurrent
 TEST_F(BrowseDirTest, DoubleClickingASubdirectoryMovesThereAndNamesIt) {
   fs::create_directories(tmp.File("out/Sub"));
   fs::create_directories(tmp.File("out/.hidden"));
-  TBrowseDir& b = Browse(tmp.File("out/"));
+  DirectoryBrowser& b = Browse(tmp.File("out/"));
   QListWidgetItem* sub = nullptr;
   for (int i = 0; i < b.DirectoryListBox1->count(); ++i) {
     QListWidgetItem* item = b.DirectoryListBox1->item(i);
@@ -176,7 +176,7 @@ TEST_F(BrowseDirTest, LongAndRelativeNamesArriveWhole) {
     deep += std::string(60, 'd') + "/";
   }
   fs::create_directories(deep);
-  TBrowseDir& b = Browse(deep);
+  DirectoryBrowser& b = Browse(deep);
   EXPECT_EQ(b.DirectoryListBox1->Directory(), deep.substr(0, deep.size() - 1));
   EXPECT_EQ(EditText(), deep);
   EXPECT_TRUE(Ok());
@@ -242,14 +242,14 @@ TEST_F(BrowseDirTest, BrowseOpensItModallyAndTheOptionsOkTakesItsChoice) {
   fs::create_directories(tmp.File("picked"));
   Open();
   QTimer::singleShot(0, [&] {
-    auto* b = dialog->findChild<TBrowseDir*>();
+    auto* b = dialog->findChild<DirectoryBrowser*>();
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->isModal());
     b->Edit1->setText(DecodeFileName(tmp.File("picked")));
     b->OKBtn->click();
   });
   dialog->btnBrowse->click();
-  EXPECT_EQ(dialog->findChild<TBrowseDir*>(), nullptr);
+  EXPECT_EQ(dialog->findChild<DirectoryBrowser*>(), nullptr);
   EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("picked/"));
   EXPECT_TRUE(dialog->isVisible());
   dialog->BitBtn1->click();
@@ -297,7 +297,7 @@ TEST_F(BrowseDirTest, ADriveThatCannotBeReadIsReportedAndTheListStays) {
   const std::string locked = shared.File("locked");
   fs::create_directory(locked);
   ASSERT_EQ(::chmod(locked.c_str(), 0311), 0);
-  TBrowseDir& b = Browse(tmp.File("out/"));
+  DirectoryBrowser& b = Browse(tmp.File("out/"));
   b.DriveComboBox1->SetDrives({"/", locked});
   const int result = RunUnprivileged([&] {
     b.DriveComboBox1->setCurrentIndex(1);

@@ -25,7 +25,7 @@ QApplication& App() {
 class FindDlgTest : public testing::Test {
  protected:
   Application app{App()};
-  TFindDlg dlg{app};
+  FindDialog dlg{app};
 };
 
 TEST_F(FindDlgTest, ControlsStandWhereTheFormPutsThem) {
@@ -136,18 +136,18 @@ TEST_F(FindDlgTest, SearchFieldRefusesWhatTheSearchCouldNotHold) {
   struct Case {
     const char* name;
     QString before;
-    std::function<void(TSearchEdit&)> input;
+    std::function<void(SearchField&)> input;
     QString after;
     int beeps;
   };
   const auto paste = [](const QString& text) {
-    return [text](TSearchEdit& edit) {
+    return [text](SearchField& edit) {
       QGuiApplication::clipboard()->setText(text);
       QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     };
   };
   const auto type = [](const QString& text) {
-    return [text](TSearchEdit& edit) {
+    return [text](SearchField& edit) {
       for (const QChar ch : text) {  // as a keyboard delivers them, one character a press
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(&edit, &press);
@@ -167,7 +167,7 @@ TEST_F(FindDlgTest, SearchFieldRefusesWhatTheSearchCouldNotHold) {
       {"a paste that just fits", QString(250, QLatin1Char('x')), paste("yyyyy"),
        QString(250, QLatin1Char('x')) + "yyyyy", 0},
       {"a paste replacing the selection", max,
-       [&](TSearchEdit& edit) {
+       [&](SearchField& edit) {
          edit.selectAll();
          paste(QStringLiteral("new"))(edit);
        },
@@ -179,7 +179,7 @@ TEST_F(FindDlgTest, SearchFieldRefusesWhatTheSearchCouldNotHold) {
     SCOPED_TRACE(c.name);
     dlg.Edit1->setText(c.before);
     dlg.Edit1->end(false);
-    QSignalSpy beeps(dlg.Edit1, &TSearchEdit::Beeped);
+    QSignalSpy beeps(dlg.Edit1, &SearchField::Beeped);
     c.input(*dlg.Edit1);
     EXPECT_EQ(dlg.Edit1->text(), c.after);
     EXPECT_EQ(beeps.count(), c.beeps);

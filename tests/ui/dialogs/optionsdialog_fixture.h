@@ -106,15 +106,15 @@ class OptionsDialogTest : public testing::Test {
   }
 
   // The dialog, made as start-up makes it.
-  TOptionsDlg& Dialog(PathStyle style = kNativePathStyle) {
+  OptionsDialog& Dialog(PathStyle style = kNativePathStyle) {
     if (!dialog) {
-      dialog = std::make_unique<TOptionsDlg>(owner, app, dialogs, style);
+      dialog = std::make_unique<OptionsDialog>(owner, app, dialogs, style);
     }
     return *dialog;
   }
   // Opens the dialog without a modal loop and lets the posted activation run.
-  TOptionsDlg& Open(PathStyle style = kNativePathStyle) {
-    TOptionsDlg& dlg = Dialog(style);
+  OptionsDialog& Open(PathStyle style = kNativePathStyle) {
+    OptionsDialog& dlg = Dialog(style);
     dlg.show();
     QCoreApplication::processEvents();
     return dlg;
@@ -132,7 +132,7 @@ class OptionsDialogTest : public testing::Test {
   FakeOwner owner{tmp.File("veskor.INI")};
   Application app{App()};
   ScriptedDialogs dialogs;
-  std::unique_ptr<TOptionsDlg> dialog;
+  std::unique_ptr<OptionsDialog> dialog;
 
  private:
   std::filesystem::path savedCwd_;

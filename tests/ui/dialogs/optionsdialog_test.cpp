@@ -28,7 +28,7 @@ QString Question(const std::string& path) {
 }
 
 TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
-  TOptionsDlg& dlg = Dialog();
+  OptionsDialog& dlg = Dialog();
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Options"));
   EXPECT_EQ(dlg.size(), QSize(330, 258));
   EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
@@ -84,7 +84,7 @@ TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
 }
 
 TEST_F(OptionsDialogTest, CreationShowsTheOutputDirectoryAndEachOpeningPrefersTheSavedOne) {
-  TOptionsDlg& dlg = Dialog();
+  OptionsDialog& dlg = Dialog();
   EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("out/"));
   dlg.EditOutDir->SetText("/typed/but/cancelled");
   owner.options.SavedOutputDir = tmp.File("saved/");
@@ -102,7 +102,7 @@ TEST_F(OptionsDialogTest, CreationShowsTheOutputDirectoryAndEachOpeningPrefersTh
 }
 
 TEST_F(OptionsDialogTest, SameDirDisablesTheFieldAndBrowseAlsoWhenSetFromCodeWhileHidden) {
-  TOptionsDlg& dlg = Dialog();
+  OptionsDialog& dlg = Dialog();
   ASSERT_FALSE(dlg.isVisible());
   dlg.CheckBoxSameDir->setChecked(true);
   EXPECT_FALSE(dlg.EditOutDir->isEnabled());
@@ -119,7 +119,7 @@ TEST_F(OptionsDialogTest, SameDirDisablesTheFieldAndBrowseAlsoWhenSetFromCodeWhi
 }
 
 TEST_F(OptionsDialogTest, ActivationRunsOncePerOpeningNotAfterEveryMessageBox) {
-  TOptionsDlg& dlg = Dialog();
+  OptionsDialog& dlg = Dialog();
   dlg.show();
   // Changed between the showing and the posted activation: the activation takes it.
   owner.options.OutputDir = tmp.File("later/");
@@ -181,7 +181,7 @@ TEST_F(OptionsDialogTest, OkWithAMissingDirectoryAsksCreatesItAsTypedAndStaysOpe
 }
 
 TEST_F(OptionsDialogTest, DecliningTheCreationRevertsTheFieldToItsTextAtFocusIn) {
-  TOptionsDlg& dlg = Open();
+  OptionsDialog& dlg = Open();
   QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
   QCoreApplication::sendEvent(dlg.EditOutDir, &focusIn);
   ASSERT_EQ(dlg.EditOutDir->SavedText(), DecodeFileName(tmp.File("out/")));
@@ -195,7 +195,7 @@ TEST_F(OptionsDialogTest, DecliningTheCreationRevertsTheFieldToItsTextAtFocusIn)
 }
 
 TEST_F(OptionsDialogTest, ARefusedNameWarnsRevertsAndCancelKeepsTheCheckBoxesOfThatOk) {
-  TOptionsDlg& dlg = Open();
+  OptionsDialog& dlg = Open();
   QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
   QCoreApplication::sendEvent(dlg.EditOutDir, &focusIn);
   dlg.CheckBox4->setChecked(true);
@@ -220,7 +220,7 @@ TEST_F(OptionsDialogTest, ARefusedNameWarnsRevertsAndCancelKeepsTheCheckBoxesOfT
 
 TEST_F(OptionsDialogTest, CancelAndEscapeChangeNothing) {
   for (const bool escape : {false, true}) {
-    TOptionsDlg& dlg = Open();
+    OptionsDialog& dlg = Open();
     dlg.CheckBox3->setChecked(true);
     Type("/");
     if (escape) {
@@ -452,7 +452,7 @@ TEST(OptionsDialogSettings, ARefusedWriteIsReportedAndKeepsTheNewDirectoryInMemo
   ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
   Application app(test::App());
   ScriptedDialogs dialogs;
-  TOptionsDlg dlg(owner, app, dialogs);
+  OptionsDialog dlg(owner, app, dialogs);
   dlg.show();
   QCoreApplication::processEvents();
   dlg.EditOutDir->SetText(chosen);

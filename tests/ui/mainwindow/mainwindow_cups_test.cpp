@@ -269,7 +269,7 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   Application app{App()};
   ScriptedDialogs dialogs;
   auto form =
-      std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+      std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
   form->ConvMemo->Model().SetWordWrap(false);
   form->ConvMemo->Model().SetText("First line\r\nSecond\tline\r\nThird line\r\n");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, kQueue});
@@ -322,7 +322,7 @@ TEST(MainFormCupsTest, AQueueThatWentAwayIsReported) {
   Application app{App()};
   QueueGoingAway dialogs(cups.Socket());
   auto form =
-      std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+      std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
   form->ConvMemo->Model().SetText("Gone\r\n");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, kQueue});
   form->Print1->trigger();

@@ -247,8 +247,8 @@ TEST_F(MainFormEditTest, ReadOnlyEditorRefusesChangesAndUndoBeeps) {
   CountBeeps();
   const std::string before = EditorText();
   Clipboard().setText(QStringLiteral("x"));
-  for (auto command : {&TMainForm::Cut1Click, &TMainForm::Paste1Click, &TMainForm::Delete1Click,
-                       &TMainForm::Undo1Click, &TMainForm::Redo1Click}) {
+  for (auto command : {&MainWindow::Cut1Click, &MainWindow::Paste1Click, &MainWindow::Delete1Click,
+                       &MainWindow::Undo1Click, &MainWindow::Redo1Click}) {
     (form.get()->*command)();
   }
   EXPECT_EQ(EditorText(), before);

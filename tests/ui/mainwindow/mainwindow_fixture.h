@@ -68,7 +68,7 @@ class MainFormTest : public testing::Test {
   }
 
   void Create() {
-    form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
     form->CreateFindDlg();
   }
 
@@ -140,7 +140,7 @@ class MainFormTest : public testing::Test {
   TempDir tmp;
   Application app{App()};
   ScriptedDialogs dialogs;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
 
  private:
   std::optional<test::PrivateHome> home_;

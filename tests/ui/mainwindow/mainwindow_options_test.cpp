@@ -32,10 +32,10 @@ class MainFormOptionsTest : public test::MainFormTest {
   }
 
   // Opens the dialog through the menu; whileOpen runs inside its modal loop.
-  void WithOptionsDialog(const std::function<void(TOptionsDlg&)>& whileOpen) {
+  void WithOptionsDialog(const std::function<void(OptionsDialog&)>& whileOpen) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
-      auto* dlg = qobject_cast<TOptionsDlg*>(QApplication::activeModalWidget());
+      auto* dlg = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
       ASSERT_EQ(dlg, form->OptionsDlg);
       ran = true;
       whileOpen(*dlg);
@@ -104,8 +104,8 @@ TEST_F(MainFormOptionsTest, HidingTheLightBarGivesTheEditorItsRoomAndChangesNoOp
 
 TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips) {
   const struct {
-    TLightPanel* panel;
-    TGraphicLight* light;
+    LightPanel* panel;
+    Lamp* light;
     int left, width, lightLeft;
     const char* caption;
     const char* hint;
@@ -126,7 +126,7 @@ TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips
     EXPECT_TRUE(p.panel->statusTip().isEmpty());
     EXPECT_EQ(p.light->parentWidget(), p.panel);
     EXPECT_EQ(p.light->geometry(), QRect(p.lightLeft, 1, 17, 17));
-    EXPECT_EQ(p.light->ActiveLight(), TActiveLight::alGray);
+    EXPECT_EQ(p.light->ActiveLight(), LampColour::alGray);
     EXPECT_FALSE(p.light->DarkLite());
     EXPECT_FALSE(p.light->HeavyLite());
   }
@@ -135,22 +135,22 @@ TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips
 TEST_F(MainFormOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
   bool* options[] = {&form->AppOptions.ShowHints, &form->AppOptions.SavePos, &form->AppOptions.Oem,
                      &form->AppOptions.ShowHref, &form->AppOptions.SameDir};
-  TGraphicLight* lights[] = {form->HintsLight, form->PosLight, form->OEMLight, form->LinksLight,
-                             form->SameDirLight};
+  Lamp* lights[] = {form->HintsLight, form->PosLight, form->OEMLight, form->LinksLight,
+                    form->SameDirLight};
   for (int on = 0; on < 5; ++on) {
     for (int i = 0; i < 5; ++i) {
       *options[i] = i == on;
     }
     form->ApplicationIdle();
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(lights[i]->ActiveLight(), i == on ? TActiveLight::alGreen : TActiveLight::alGray)
+      EXPECT_EQ(lights[i]->ActiveLight(), i == on ? LampColour::alGreen : LampColour::alGray)
           << on << " " << i;
     }
   }
 }
 
 // Clicks a light panel on its lamp or on its caption, as a user does.
-void ClickLight(TLightPanel& panel, bool onLamp) {
+void ClickLight(LightPanel& panel, bool onLamp) {
   QWidget* target = onLamp ? static_cast<QWidget*>(panel.Light) : panel.Caption;
   QTest::mouseClick(target, Qt::LeftButton, {}, onLamp ? QPoint(8, 8) : QPoint(3, 10));
 }
@@ -158,16 +158,16 @@ void ClickLight(TLightPanel& panel, bool onLamp) {
 TEST_F(MainFormOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) {
   form->show();
   const struct {
-    TLightPanel* panel;
+    LightPanel* panel;
     bool AppOptions::*option;
-    QCheckBox* TOptionsDlg::*box;
+    QCheckBox* OptionsDialog::*box;
     const char* key;
   } lights[] = {
-      {form->Panel3, &AppOptions::ShowHints, &TOptionsDlg::CheckBox1, "ShowHints"},
-      {form->Panel4, &AppOptions::SavePos, &TOptionsDlg::CheckBox2, "SavePos"},
-      {form->Panel6, &AppOptions::Oem, &TOptionsDlg::CheckBox3, "OEM"},
-      {form->Panel5, &AppOptions::ShowHref, &TOptionsDlg::CheckBox4, "ShowHref"},
-      {form->Panel8, &AppOptions::SameDir, &TOptionsDlg::CheckBoxSameDir, "SameDir"},
+      {form->Panel3, &AppOptions::ShowHints, &OptionsDialog::CheckBox1, "ShowHints"},
+      {form->Panel4, &AppOptions::SavePos, &OptionsDialog::CheckBox2, "SavePos"},
+      {form->Panel6, &AppOptions::Oem, &OptionsDialog::CheckBox3, "OEM"},
+      {form->Panel5, &AppOptions::ShowHref, &OptionsDialog::CheckBox4, "ShowHref"},
+      {form->Panel8, &AppOptions::SameDir, &OptionsDialog::CheckBoxSameDir, "SameDir"},
   };
   for (const auto& l : lights) {
     SCOPED_TRACE(l.key);
@@ -246,12 +246,12 @@ TEST_F(MainFormOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionStay
 }
 
 TEST_F(MainFormOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) {
-  TOptionsDlg* dlg = form->OptionsDlg;
+  OptionsDialog* dlg = form->OptionsDlg;
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(dlg->EditOutDir->Text(), form->AppOptions.OutputDir);
   for (int opening = 0; opening < 2; ++opening) {
-    WithOptionsDialog([](TOptionsDlg& open) {
+    WithOptionsDialog([](OptionsDialog& open) {
       EXPECT_TRUE(open.isModal());
       EXPECT_TRUE(open.isVisible());
     });
@@ -264,7 +264,7 @@ TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert
   const std::string source = tmp.Write("page.htm", test::kDosSource);
   const std::string out = tmp.File("Converted");
   std::filesystem::create_directory(out);
-  WithOptionsDialog([&](TOptionsDlg& dlg) {
+  WithOptionsDialog([&](OptionsDialog& dlg) {
     dlg.CheckBox3->setChecked(true);
     dlg.EditOutDir->SetText(out);
     dlg.BitBtn1->click();
@@ -289,7 +289,7 @@ TEST_F(MainFormOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine) 
   Open(tmp.Write("web/page.htm", test::kDosSource));
   const std::string other = tmp.File("other/");
   std::filesystem::create_directory(other);
-  WithOptionsDialog([&](TOptionsDlg& dlg) {
+  WithOptionsDialog([&](OptionsDialog& dlg) {
     dlg.EditOutDir->SetText(other);
     dlg.CheckBoxSameDir->setChecked(true);
     dlg.BitBtn1->click();

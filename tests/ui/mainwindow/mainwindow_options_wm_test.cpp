@@ -102,7 +102,7 @@ class MainFormOptionsWmTest : public testing::Test {
 
   // The main window and its Options dialog as start-up makes them, the window framed.
   void Start() {
-    form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
     form->CreateOptionsDlg();
     form->show();
     form->activateWindow();
@@ -112,7 +112,7 @@ class MainFormOptionsWmTest : public testing::Test {
   TempDir tmp;
   Application app{App()};
   ScriptedDialogs dialogs;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
 
  private:
   std::optional<test::PrivateHome> home_;
@@ -129,7 +129,7 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
   QPoint browserWanted;
   std::string browserDirectory;
   QTimer::singleShot(0, [&] {
-    TOptionsDlg& dlg = *form->OptionsDlg;
+    OptionsDialog& dlg = *form->OptionsDlg;
     WaitUntil([&] { return Framed(dlg) && dlg.pos() == CentredOver(dlg, *form); });
     dialogAt = dlg.pos();
     dialogWanted = CentredOver(dlg, *form);
@@ -137,7 +137,7 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
     int ticks = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* browser = dlg.findChild<TBrowseDir*>();
+      auto* browser = dlg.findChild<DirectoryBrowser*>();
       if (browser == nullptr || !browser->isVisible()) {
         return;
       }
@@ -150,7 +150,8 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
     });
     poll.start(20);
     Click(*dlg.btnBrowse, dlg.btnBrowse->rect().center());
-    WaitUntil([&] { return browserAt.has_value() && dlg.findChild<TBrowseDir*>() == nullptr; });
+    WaitUntil(
+        [&] { return browserAt.has_value() && dlg.findChild<DirectoryBrowser*>() == nullptr; });
     poll.stop();
     dlg.reject();
   });
@@ -168,19 +169,18 @@ TEST_F(MainFormOptionsWmTest, EachLampChangesColourWhenClicked) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   // The first idle pass lights the lamps of the options that are on (tooltips by default).
-  ASSERT_TRUE(WaitUntil([&] { return form->HintsLight->ActiveLight() == TActiveLight::alGreen; }));
-  for (TLightPanel* panel :
-       {form->Panel3, form->Panel4, form->Panel6, form->Panel5, form->Panel8}) {
+  ASSERT_TRUE(WaitUntil([&] { return form->HintsLight->ActiveLight() == LampColour::alGreen; }));
+  for (LightPanel* panel : {form->Panel3, form->Panel4, form->Panel6, form->Panel5, form->Panel8}) {
     SCOPED_TRACE(panel->objectName().toStdString());
-    TGraphicLight& lamp = *panel->Light;
-    const TActiveLight before = lamp.ActiveLight();
+    Lamp& lamp = *panel->Light;
+    const LampColour before = lamp.ActiveLight();
     const QColor shown = ScreenColour(lamp);
     Click(lamp, lamp.rect().center());
     // The lamp follows at the next idle pass, on the screen too.
     EXPECT_TRUE(
         WaitUntil([&] { return lamp.ActiveLight() != before && ScreenColour(lamp) != shown; }));
     const QColor now = ScreenColour(lamp);
-    if (lamp.ActiveLight() == TActiveLight::alGreen) {
+    if (lamp.ActiveLight() == LampColour::alGreen) {
       EXPECT_GT(now.green(), now.red() + 64);
     } else {
       EXPECT_LT(std::abs(now.green() - now.red()), 16);

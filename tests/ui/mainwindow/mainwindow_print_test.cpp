@@ -39,7 +39,7 @@ class MainFormPrintTest : public testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(tmp.File("home/config"));
     setenv("XDG_CONFIG_HOME", tmp.File("home/config").c_str(), 1);
-    form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
     // Without margins a printed column is the PDF's column: the indent reads back as it is.
     form->Printer().setPageMargins(QMarginsF(0, 0, 0, 0));
     Editor().SetWordWrap(false);
@@ -51,7 +51,7 @@ class MainFormPrintTest : public testing::Test {
 
   TextModel& Editor() { return form->ConvMemo->Model(); }
   // Prints through the File menu's item, the dialog answered with range and a PDF file.
-  std::string Print(std::optional<TPrintRange> range, const std::string& name = "out.pdf") {
+  std::string Print(std::optional<PrintRangeKind> range, const std::string& name = "out.pdf") {
     const std::string pdf = tmp.File(name);
     dialogs.AnswerPrint(PrintAnswer{range, pdf, {}});
     form->Print1->trigger();
@@ -61,14 +61,14 @@ class MainFormPrintTest : public testing::Test {
   TempDir tmp;
   Application app{App()};
   ScriptedDialogs dialogs;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 struct PrintCase {
   const char* what;
   std::string text;
   int wrapColumn;  // 0: word wrap off
-  TPrintRange range;
+  PrintRangeKind range;
   LineColumn from;  // the selection; none when equal to to
   LineColumn to;
   std::vector<std::string> printed;                  // one page

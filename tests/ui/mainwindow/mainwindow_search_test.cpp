@@ -52,7 +52,7 @@ class SearchTest : public test::MainFormTest {
   }
 
   void Apply(const Settings& s) {
-    TFindDlg& dlg = *form->FindDlg;
+    FindDialog& dlg = *form->FindDlg;
     if (s.text) {
       dlg.Edit1->setText(*s.text);
     }
@@ -71,7 +71,7 @@ class SearchTest : public test::MainFormTest {
   // Cancel. Records whether it showed.
   void WithDialog(const Settings& s, bool ok, const std::function<void()>& command) {
     shown_ = false;
-    TFindDlg* dlg = form->FindDlg;
+    FindDialog* dlg = form->FindDlg;
     QTimer::singleShot(0, dlg, [this, dlg, s, ok] {
       shown_ = dlg->isVisible();
       Apply(s);
@@ -237,7 +237,7 @@ TEST_F(SearchTest, FindAndFindNextEdgeCases) {
 }
 
 TEST_F(SearchTest, TheDialogLivesForTheRunAndIsShownForEachFind) {
-  TFindDlg* dlg = form->FindDlg;
+  FindDialog* dlg = form->FindDlg;
   ASSERT_NE(dlg, nullptr);
   Load("x abc");
   Find({QStringLiteral("abc")});
@@ -268,7 +268,7 @@ TEST_F(SearchTest, NotFoundBoxShowsTheWholeTextCutLikeAShortText) {
 TEST_F(SearchTest, ACharacterWindows1252LacksNeverBecomesAQuestionMark) {
   Load("a?b");
   QTimer::singleShot(0, form->FindDlg, [this] {
-    TSearchEdit* edit = form->FindDlg->Edit1;
+    SearchField* edit = form->FindDlg->Edit1;
     for (const QChar ch : QString::fromUtf8("a\xE2\x86\x92"
                                             "b")) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));

@@ -93,7 +93,7 @@ TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
   QString caption;
   bool scrolling = false;
   QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     caption = box->windowTitle();
     scrolling = box->BMScroll1->ScrollIt();
@@ -104,7 +104,7 @@ TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
   EXPECT_TRUE(scrolling);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    EXPECT_EQ(qobject_cast<TAboutBox*>(w), nullptr) << "the About box outlived its showing";
+    EXPECT_EQ(qobject_cast<AboutBox*>(w), nullptr) << "the About box outlived its showing";
   }
 }
 

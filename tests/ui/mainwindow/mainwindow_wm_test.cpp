@@ -132,7 +132,7 @@ class MainFormWmTest : public testing::Test {
   // A new main window, shown as the program shows it; waits until the window manager has
   // framed it (or, for a window that starts minimised, minimised it).
   void Start() {
-    form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
     dialogs.window = form.get();
     const bool minimised = form->isMinimized();
     form->show();
@@ -170,7 +170,7 @@ class MainFormWmTest : public testing::Test {
   TempDir tmp;
   Application app{App()};
   WatchingDialogs dialogs;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
 
  private:
   std::optional<test::PrivateHome> home_;
@@ -218,7 +218,7 @@ TEST_F(MainFormWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
   WriteFileBytes(IniFileName(),
                  "[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=420\nTMainForm_Top=200\n"
                  "TMainForm_Left=300\nTMainForm_WindowState=1\n");
-  form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+  form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
   dialogs.window = form.get();
   ASSERT_TRUE(form->isMinimized());
   // Unframed, the outer bounds stand for the inner ones.
@@ -250,7 +250,7 @@ TEST_F(MainFormWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds) 
     ~Restart() { display->StartManager(); }
     test::WindowManagerDisplay* display;
   } restart{display};
-  form = std::make_unique<TMainForm>(app, dialogs, std::make_unique<std::vector<std::string>>());
+  form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
   dialogs.window = form.get();
   form->show();
   ASSERT_TRUE(WaitUntil([&] {
