@@ -11,7 +11,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#if defined(__x86_64__)
+#if !defined(VESKOR_FIBER_UCONTEXT)
 // Saves the callee-saved registers and the floating-point control words on the running stack,
 // stores its pointer in *save, and restores the same from the stack at load. glibc's
 // swapcontext would also save and restore the signal mask: two system calls per switch.
@@ -107,12 +107,16 @@ void FiberContext::Begin(void (*entry)(void*), void* arg) {
   entry_ = entry;
   arg_ = arg;
   auto* const top = static_cast<std::uint8_t*>(const_cast<void*>(stackBottom_)) + stackSize_;
-#if defined(__x86_64__)
-  // What veskor_fiber_switch pops: the control words (MXCSR and the x87 defaults), r15, r14,
-  // r13 = the argument, r12 = the function, rbx, rbp = 0 (the end of the frame chain), and
-  // the return address. The function is called with the stack aligned to 16 bytes.
+#if !defined(VESKOR_FIBER_UCONTEXT)
+  // What veskor_fiber_switch pops: MXCSR and the x87 control word (those in force here, as
+  // getcontext takes them in the other form), r15, r14, r13 = the argument, r12 = the function,
+  // rbx, rbp = 0 (the end of the frame chain), and the return address. The function is called
+  // with the stack aligned to 16 bytes.
   auto* const frame = reinterpret_cast<std::uint64_t*>(top - 80);
-  frame[0] = 0x1F80 | (std::uint64_t{0x037F} << 32);
+  std::uint32_t mxcsr = 0;
+  std::uint16_t x87 = 0;
+  asm volatile("stmxcsr %0\n\tfnstcw %1" : "=m"(mxcsr), "=m"(x87));
+  frame[0] = mxcsr | (std::uint64_t{x87} << 32);
   frame[1] = 0;
   frame[2] = 0;
   frame[3] = reinterpret_cast<std::uint64_t>(this);
@@ -133,7 +137,7 @@ void FiberContext::Begin(void (*entry)(void*), void* arg) {
 #endif
 }
 
-#if !defined(__x86_64__)
+#if defined(VESKOR_FIBER_UCONTEXT)
 void FiberContext::StartFromHalves(unsigned high, unsigned low) {
   Start(reinterpret_cast<void*>(
       static_cast<std::uintptr_t>((static_cast<std::uint64_t>(high) << 32) | low)));
@@ -154,10 +158,10 @@ void FiberContext::Switch(FiberContext& to, [[maybe_unused]] bool forGood) {
 #if defined(VESKOR_FIBER_ASAN)
   __sanitizer_start_switch_fiber(forGood ? nullptr : &fakeStack_, to.stackBottom_, to.stackSize_);
 #endif
-#if defined(__x86_64__)
-  veskor_fiber_switch(&sp_, to.sp_);
-#else
+#if defined(VESKOR_FIBER_UCONTEXT)
   swapcontext(&context_, &to.context_);
+#else
+  veskor_fiber_switch(&sp_, to.sp_);
 #endif
 #if defined(VESKOR_FIBER_ASAN)
   __sanitizer_finish_switch_fiber(fakeStack_, nullptr, nullptr);

@@ -4,6 +4,13 @@
 // Rules for the code that runs on a fiber: no exception crosses a switch (the fiber's function
 // catches what is thrown on its stack), and no switch is made inside a catch handler or while
 // an exception unwinds, since the thread's record of exceptions being handled is one for all.
+// Each fiber keeps its own floating-point control words (on x86-64 the x87 control word and
+// MXCSR: rounding, precision, flush-to-zero); a fiber begins with those in force at Begin.
+//
+// Two forms. On x86-64, a switch of our own that saves what the System V ABI has a callee
+// preserve; it keeps no shadow stack, so fiber.cpp is built with -fcf-protection=none. Elsewhere,
+// or with VESKOR_FIBER_UCONTEXT defined, glibc's swapcontext, which also saves the signal mask
+// (two system calls a switch). Only x86-64 is built; its tests run both forms.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +26,11 @@
 #endif
 #endif
 
-#if !defined(__x86_64__)
+#if !defined(__x86_64__) && !defined(VESKOR_FIBER_UCONTEXT)
+#define VESKOR_FIBER_UCONTEXT 1
+#endif
+
+#if defined(VESKOR_FIBER_UCONTEXT)
 #include <ucontext.h>
 #endif
 
@@ -49,7 +60,7 @@ class FiberContext {
 
  private:
   static void Start(void* self);
-#if !defined(__x86_64__)
+#if defined(VESKOR_FIBER_UCONTEXT)
   static void StartFromHalves(unsigned high, unsigned low);
 #endif
   void Switch(FiberContext& to, bool forGood);
@@ -64,10 +75,10 @@ class FiberContext {
   std::size_t stackSize_ = 0;
   // The address sanitizer's stack of frames that outlive their calls, while suspended.
   void* fakeStack_ = nullptr;
-#if defined(__x86_64__)
-  void* sp_ = nullptr;
-#else
+#if defined(VESKOR_FIBER_UCONTEXT)
   ucontext_t context_{};
+#else
+  void* sp_ = nullptr;
 #endif
 };
 
