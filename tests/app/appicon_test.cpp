@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QStringList>
 
+#include "tests/support/pictures_compare.h"
+
 namespace veskor {
 namespace {
 
@@ -22,7 +24,9 @@ TEST(AppIcon, KeptFilesAreWhatTheGeneratorDraws) {
     ASSERT_EQ(drawn.size(), QSize(size, size));
     const QImage kept = QImage(KeptIcon(size)).convertToFormat(drawn.format());
     ASSERT_FALSE(kept.isNull()) << "run the remake_pictures target and commit the PNG files";
-    EXPECT_EQ(kept, drawn) << "run the remake_pictures target and commit the PNG files";
+    // Up to rounding: anti-aliased edge pixels round apart from one processor to another.
+    EXPECT_TRUE(test::SamePicture(QStringLiteral("veskor-%1.png").arg(size), kept, drawn))
+        << "run the remake_pictures target and commit the PNG files";
   }
 }
 

@@ -36,11 +36,12 @@ inline std::string SilentWave(std::uint32_t samples = 800) {
   return bytes;
 }
 
-// Waits until player has finished reading its sound; false if that takes over 5 seconds. A
-// test that starts a sound calls it before it ends, as the sound library leaks a read that the
-// end of the program cuts short.
+// Waits until player has finished reading its sound; false if that takes over 30 seconds
+// (generous: the sound library starts slowly on a loaded machine, under the sanitizers). A test
+// that starts a sound calls it before it ends, as the sound library leaks a read that the end of
+// the program cuts short.
 inline bool WaitUntilRead(const WavePlayer& player) {
-  return QTest::qWaitFor([&] { return !player.Loading(); }, 5000);
+  return QTest::qWaitFor([&] { return !player.Loading(); }, 30000);
 }
 
 }  // namespace veskor::test

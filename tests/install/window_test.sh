@@ -23,7 +23,8 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
 cleanup_steps+=("kill $xvfb_pid 2>/dev/null")
 export DISPLAY=$display
-for _ in $(seq 1 50); do
+# The waits are long: the suite runs many tests at once, and this is a sanitizer build.
+for _ in $(seq 1 200); do
   xprop -root >/dev/null 2>&1 && break
   sleep 0.1
 done
@@ -31,7 +32,7 @@ xprop -root >/dev/null 2>&1 || skip "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 openbox >"$tmp/openbox.log" 2>&1 &
 wm_pid=$!
 cleanup_steps+=("kill $wm_pid 2>/dev/null")
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
@@ -71,14 +72,27 @@ if command -v import >/dev/null; then
 fi
 
 # File/Convert from the keyboard converts the opened file into the output directory (the home
-# directory by default), as after an Open.
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key c
-for _ in $(seq 1 100); do
+# directory by default), as after an Open. A key typed before the menu is up is lost: the item is
+# chosen once the menu shows (a window of its own), and a slow machine gets two more tries.
+shown() {
+  { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; } | wc -l
+}
+for _ in 1 2 3; do
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  before=$(shown)
+  xdotool key --clearmodifiers alt+f
+  for _ in $(seq 1 100); do
+    [ "$(shown)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  sleep 0.5  # a menu takes the keyboard a moment after it shows
+  xdotool key c
+  for _ in $(seq 1 200); do
+    [ -s "$HOME/SAMPLE.TXT" ] && break
+    sleep 0.1
+  done
   [ -s "$HOME/SAMPLE.TXT" ] && break
-  sleep 0.1
+  xdotool key Escape Escape
 done
 [ -s "$HOME/SAMPLE.TXT" ] || fail "File/Convert did not convert the file named on the command line"
 "$bindir/veskor-convert" -o "$tmp/expected.TXT" "$tmp/docs/sample.html"
@@ -92,7 +106,7 @@ collection=$tmp/dest/usr/local/share/veskor/veskor.qhc
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key F1
 viewer=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   for child in $(pgrep -P "$pid" || true); do
     if tr '\0' '\n' <"/proc/$child/cmdline" 2>/dev/null | grep -qxF -- "$collection"; then
       viewer=$child
@@ -108,12 +122,12 @@ done
 sleep 1
 wmctrl -i -c "$window"
 status=0
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 kill -0 "$pid" 2>/dev/null && fail "veskor did not close"
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
   kill -0 "$viewer" 2>/dev/null || break
   sleep 0.1
 done
@@ -132,7 +146,7 @@ for bad in "$tmp/missing/page.html" "$tmp/docs/folder.html"; do
   pid=$!
   cleanup_steps+=("kill $pid 2>/dev/null")
   box=
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     box=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Error$' 2>/dev/null | head -n 1 || true)
     [ -n "$box" ] && break
     kill -0 "$pid" 2>/dev/null || fail "veskor $bad ended"

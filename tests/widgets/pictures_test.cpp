@@ -6,6 +6,7 @@
 #include <set>
 
 #include "resources/generator/pictures.h"
+#include "tests/support/pictures_compare.h"
 #include "widgets/lamp.h"
 
 namespace veskor {
@@ -92,9 +93,10 @@ TEST(ControlPictures, KeptLampsAreWhatTheGeneratorDraws) {
   for (const pictures::NamedPicture& lamp : lamps) {
     const QImage kept = Resource(lamp.Name);
     ASSERT_FALSE(kept.isNull()) << lamp.Name.toStdString();
-    EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32),
-              lamp.Image.convertToFormat(QImage::Format_RGB32))
-        << lamp.Name.toStdString() << ": run the remake_pictures target";
+    // Set pixel by pixel from the standard colours, by no raster engine: equal, not nearly.
+    EXPECT_TRUE(test::SamePicture(lamp.Name, kept.convertToFormat(QImage::Format_RGB32),
+                                  lamp.Image.convertToFormat(QImage::Format_RGB32), 0))
+        << "run the remake_pictures target";
   }
 }
 

@@ -124,10 +124,10 @@ TEST(BMScroll, NewControlOnAFormScrollsOnePixelEvery50MsWithoutEnd) {
   Tick(*f.scroll, 1000);
   EXPECT_TRUE(f.scroll->ScrollIt());
   EXPECT_TRUE(f.scroll->Timer().isActive());
-  // The real timer moves it too.
+  // The real timer moves it too: a tick is due every 50 ms, but a loaded machine may deliver
+  // the first one late, so wait for it rather than a fixed time.
   const int before = f.scroll->ScrollOffset();
-  QTest::qWait(200);
-  EXPECT_NE(f.scroll->ScrollOffset(), before);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.scroll->ScrollOffset() != before; }, 20000));
 }
 
 TEST(BMScroll, TwoPassesOverA100RowBandStopAfter200TicksAtTheTopRow) {

@@ -150,12 +150,16 @@ TEST_F(TextViewGeometryTest, HighlightCoversTheSelectedGlyphs) {
 TEST_F(TextViewGeometryTest, AClickOnAGlyphPutsTheCaretBesideIt) {
   Model().SetText(MarksAt({71}, 100));
   editor_->clearFocus();
-  const auto span = InkSpan(Render(Viewport(), 1), QRectF(0, 0, Viewport()->width(), 14));
+  // The first line, as high as the font makes it.
+  const QRect line = editor_->CellRect({0, 0});
+  const auto span =
+      InkSpan(Render(Viewport(), 1), QRectF(0, line.top(), Viewport()->width(), line.height()));
   ASSERT_TRUE(span);
   const int middle = static_cast<int>((span->first + span->second) / 2);
-  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(middle - 2, 5));
+  const int y = line.center().y();
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(middle - 2, y));
   EXPECT_EQ(Model().Caret(), (TextPos{0, 70}));  // before the M in column 71
-  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(middle + 2, 5));
+  QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(middle + 2, y));
   EXPECT_EQ(Model().Caret(), (TextPos{0, 71}));  // behind it
 }
 
@@ -230,6 +234,9 @@ TEST_F(TextViewGeometryTest, HorizontalBarSettlesWhenItWouldHideTheLineThatNeeds
     ToggleCounter counter(&viewer);
     viewer.horizontalScrollBar()->parentWidget()->installEventFilter(&counter);
     viewer.show();
+    // Laid out and shown first, however slow the machine, so that the bar has had its chance
+    // to come and go; then the events that follow.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer, 20000));
     QTest::qWait(50);
     EXPECT_LT(counter.toggles, 4) << shortLines << " short lines";
   }
@@ -301,9 +308,11 @@ TEST_F(TextViewGeometryTest, DragBelowThePaneKeepsScrollingUntilRelease) {
                    Qt::NoModifier);
   QApplication::sendEvent(vp, &move);
   const long first = Model().TopLine();
+  // Five steps of the drag's timer; waited for generously, as a loaded machine delivers
+  // timers late.
   QElapsedTimer clock;
   clock.start();
-  while (Model().TopLine() < first + 5 && clock.elapsed() < 5000) {
+  while (Model().TopLine() < first + 5 && clock.elapsed() < 20000) {
     QTest::qWait(20);
   }
   EXPECT_GE(Model().TopLine(), first + 5);
@@ -327,7 +336,7 @@ TEST_F(TextViewGeometryTest, DragBesideThePaneScrollsSidewaysWithoutWordWrap) {
   auto waitFor = [&](auto done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 5000) {
+    while (!done() && clock.elapsed() < 20000) {
       QTest::qWait(20);
     }
     return done();

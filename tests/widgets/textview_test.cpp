@@ -433,8 +433,11 @@ TEST_F(TextViewTest, SelectionStaysHighlightedWithoutTheFocus) {
   ASSERT_FALSE(editor_->hasFocus());
   const QImage image = editor_->viewport()->grab().toImage();
   const QColor highlight = editor_->palette().color(QPalette::Active, QPalette::Highlight);
-  const QRect first(TextView::kLeftMargin, 0, 8 * 7, 10);
-  EXPECT_GT(CountColor(image, first, highlight), 100);
+  // The eight selected cells, as wide and high as the font makes them: mostly highlight, the
+  // glyphs' strokes aside.
+  const QRect first = editor_->CellRect({0, 0}).united(editor_->CellRect({0, 7}));
+  ASSERT_EQ(first.left(), TextView::kLeftMargin);
+  EXPECT_GT(CountColor(image, first, highlight), first.width() * first.height() / 2);
   editor_->SetHideSelection(true);
   const QImage hidden = editor_->viewport()->grab().toImage();
   EXPECT_EQ(CountColor(hidden, first, highlight), 0);

@@ -100,8 +100,9 @@ TEST(AboutBox, ShownBoxScrollsItsBandAndFocusesOk) {
   const QImage top = box.BMScroll1->grab().toImage();
   const QImage band = box.BMScroll1->Bitmap().toImage().copy(0, 0, 168, 130);
   EXPECT_EQ(top.convertToFormat(QImage::Format_RGB32), band.convertToFormat(QImage::Format_RGB32));
-  // The real timer moves it: within a second the band has left its top.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return box.BMScroll1->ScrollOffset() > 2; }, 2000));
+  // The real timer moves it: three ticks of 50 ms take the band off its top (waited for
+  // generously: a loaded machine delivers timers late).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box.BMScroll1->ScrollOffset() > 2; }, 20000));
   // A click on the band neither stops it nor starts it.
   QTest::mouseClick(box.BMScroll1, Qt::LeftButton, {}, QPoint(80, 60));
   EXPECT_TRUE(box.BMScroll1->ScrollIt());

@@ -83,21 +83,57 @@ class HelpWindowTest : public testing::Test {
   static QString Page(const char* name) {
     return QStringLiteral("qthelp://org.veskor.help/doc/") + QString::fromLatin1(name);
   }
-  // Whether the mouse wheel over the viewer's page changes what the viewer shows.
+  // What the viewer shows once it stands still (two pictures alike, 300 ms apart), or after
+  // ten seconds: a loaded machine may still be drawing the page.
+  QByteArray Settled(const QString& viewer) const {
+    const QDeadlineTimer deadline(10000);
+    QByteArray last = desktop.Grab(viewer);
+    for (;;) {
+      QThread::msleep(300);
+      const QByteArray now = desktop.Grab(viewer);
+      if (now == last || deadline.hasExpired()) {
+        return now;
+      }
+      last = now;
+    }
+  }
+  // Whether the mouse wheel over the viewer's page changes what the viewer shows, within 20
+  // seconds: the viewer may be slow to scroll and redraw on a loaded machine.
   bool Scrolls(const QString& viewer) const {
     desktop.Keys(viewer, {});
-    QThread::msleep(500);
-    const QByteArray before = desktop.Grab(viewer);
+    const QByteArray before = Settled(viewer);
+    if (before.isEmpty()) {
+      return false;
+    }
     desktop.Wheel(viewer, 420, 400, 6);
-    return !before.isEmpty() && desktop.Grab(viewer) != before;
+    const QDeadlineTimer deadline(20000);
+    while (desktop.Grab(viewer) == before) {
+      if (deadline.hasExpired()) {
+        return false;
+      }
+      QThread::msleep(100);
+    }
+    return true;
   }
-  // Closes the viewer as its close box does and gives the page it showed.
-  QString CloseViewer(const QString& viewer) const {
+  // Closes the viewer as its close box does; whether the page it showed last is page. The
+  // viewer writes its pages as it ends, which a loaded machine may take a while to do: the
+  // page is read again until it is the one expected or 20 seconds have passed.
+  testing::AssertionResult ClosesOn(const QString& viewer, const QString& page) const {
     desktop.Close(viewer);
-    EXPECT_TRUE(desktop.WaitUntilGone(kViewer)) << "the viewer did not close";
-    // The viewer writes its pages as it ends.
-    QThread::msleep(500);
-    return LastShownPage();
+    if (!desktop.WaitUntilGone(kViewer)) {
+      return testing::AssertionFailure() << "the viewer did not close";
+    }
+    const QDeadlineTimer deadline(20000);
+    QString shown = LastShownPage();
+    while (shown != page && !deadline.hasExpired()) {
+      QThread::msleep(100);
+      shown = LastShownPage();
+    }
+    if (shown != page) {
+      return testing::AssertionFailure()
+             << "the viewer last showed " << shown.toStdString() << ", not " << page.toStdString();
+    }
+    return testing::AssertionSuccess();
   }
 
   RealDesktop desktop;
@@ -116,7 +152,7 @@ TEST_F(HelpWindowTest, ContentsCanBeReadScrolledAndClosedWhileTheAboutBoxIsOpen)
   // The wheel over the page, while the program waits in its modal About box.
   EXPECT_TRUE(Scrolls(viewer)) << "the viewer did not scroll";
 
-  EXPECT_EQ(CloseViewer(viewer), Page("index.html"));
+  EXPECT_TRUE(ClosesOn(viewer, Page("index.html")));
   EXPECT_FALSE(desktop.WaitForWindow(QStringLiteral("About"), 1000).isEmpty())
       << "closing the viewer closed the About box";
   desktop.Keys(about, {QStringLiteral("Return")});
@@ -132,7 +168,7 @@ TEST_F(HelpWindowTest, TheOptionsDialogAndTheBrowserShowTheirTopicsAndStayOpen) 
   QString viewer = desktop.WaitForWindow(kViewer);
   ASSERT_FALSE(viewer.isEmpty()) << "the Options dialog's Help opened no viewer";
   EXPECT_TRUE(Scrolls(viewer)) << "the viewer did not scroll";
-  EXPECT_EQ(CloseViewer(viewer), Page("options.html"));
+  EXPECT_TRUE(ClosesOn(viewer, Page("options.html")));
   ASSERT_FALSE(desktop.WaitForWindow(QStringLiteral("Options"), 1000).isEmpty())
       << "the Options dialog closed with the viewer";
 
@@ -143,7 +179,7 @@ TEST_F(HelpWindowTest, TheOptionsDialogAndTheBrowserShowTheirTopicsAndStayOpen) 
   desktop.Keys(browser, {QStringLiteral("F1")});
   viewer = desktop.WaitForWindow(kViewer);
   ASSERT_FALSE(viewer.isEmpty()) << "F1 in the browser opened no viewer";
-  EXPECT_EQ(CloseViewer(viewer), Page("dirbrowser.html"));
+  EXPECT_TRUE(ClosesOn(viewer, Page("dirbrowser.html")));
   desktop.Keys(browser, {QStringLiteral("Escape")});
   EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("Select Directory")));
   desktop.Keys(options, {QStringLiteral("Escape")});
@@ -181,7 +217,7 @@ TEST_F(HelpWindowTest, F1InTheFindDialogsFieldShowsItsTopicAndTheDialogStays) {
   desktop.Keys(find, {QStringLiteral("F1")});
   const QString viewer = desktop.WaitForWindow(kViewer);
   ASSERT_FALSE(viewer.isEmpty()) << "F1 in the Find dialog opened no viewer";
-  EXPECT_EQ(CloseViewer(viewer), Page("find.html"));
+  EXPECT_TRUE(ClosesOn(viewer, Page("find.html")));
   ASSERT_FALSE(desktop.WaitForWindow(QStringLiteral("Find"), 1000).isEmpty())
       << "the Find dialog closed with the viewer";
   desktop.Keys(find, {QStringLiteral("Escape")});
@@ -200,7 +236,7 @@ TEST_F(HelpWindowTest, TheUnknownFiletypeBoxsHelpButtonShowsItsTopicAndTheBoxSta
   desktop.Keys(box, {QStringLiteral("alt+h")});
   const QString viewer = desktop.WaitForWindow(kViewer);
   ASSERT_FALSE(viewer.isEmpty()) << "the box's Help opened no viewer";
-  EXPECT_EQ(CloseViewer(viewer), Page("unknowntype.html"));
+  EXPECT_TRUE(ClosesOn(viewer, Page("unknowntype.html")));
   EXPECT_FALSE(desktop.WaitForWindow(QStringLiteral("Error"), 1000).isEmpty())
       << "the box closed with the viewer";
   desktop.Keys(box, {QStringLiteral("Escape")});
@@ -211,7 +247,7 @@ TEST_F(HelpWindowTest, F1ShowsTheMainWindowTopicAndClosingTheProgramEndsTheViewe
   desktop.Keys(main, {QStringLiteral("F1")});
   QString viewer = desktop.WaitForWindow(kViewer);
   ASSERT_FALSE(viewer.isEmpty()) << "F1 opened no viewer";
-  EXPECT_EQ(CloseViewer(viewer), Page("mainwindow.html"));
+  EXPECT_TRUE(ClosesOn(viewer, Page("mainwindow.html")));
 
   // The next request starts the viewer again; closing the program ends it.
   viewer = Choose("h", "t", kViewer);

@@ -276,12 +276,14 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   form->Print1->trigger();
   ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].Text.toStdString();
 
-  // The job is done once this cupsd has finished it.
+  // The job is done once this cupsd has finished it. lpstat takes -W only before -o: after it,
+  // the list is of the jobs not completed whatever -W says.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  const std::string lpstat = "lpstat -h '" + cups.Socket() + "' -o -W ";
+  const auto jobs = [&](const char* which) {
+    return Shell("lpstat -h '" + cups.Socket() + "' -W " + which + " -o").second;
+  };
   while (std::chrono::steady_clock::now() < deadline &&
-         (Shell(lpstat + "completed").second.empty() ||
-          !Shell(lpstat + "not-completed").second.empty())) {
+         (jobs("completed").empty() || !jobs("not-completed").empty())) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   fs::path spooled;

@@ -343,7 +343,7 @@ TEST_F(MainFormWmTest, RefusedSettingsWriteIsReportedOnceWhileTheWindowIsUp) {
 TEST_F(MainFormWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
   EXPECT_EQ(QApplication::focusWidget(), form->SpeedPanel);
   EXPECT_FALSE(form->OrigMemo->hasFocus());
   EXPECT_FALSE(form->ConvMemo->hasFocus());
@@ -354,7 +354,7 @@ TEST_F(MainFormWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
 TEST_F(MainFormWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
   const QPoint bar = form->SplitPanel->mapToGlobal(QPoint(100, 1));
   const auto at = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
   Output("xdotool mousemove " + at(bar) + " mousedown 1 mousemove " + at(bar + QPoint(0, 20)) +

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <map>
 
 #include "resources/generator/pictures.h"
+#include "tests/support/pictures_compare.h"
 
 namespace veskor {
 namespace {
+
+using test::SamePicture;
 
 constexpr ToolPicture kPictures[] = {
     ToolPicture::Exit,   ToolPicture::Open,      ToolPicture::Go,   ToolPicture::Save,
@@ -21,17 +27,22 @@ QImage Argb(const QImage& image) {
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// A pixmap holds its pixels premultiplied: compare in that form what a button paints.
-QImage Premultiplied(const QImage& image) {
-  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 std::map<QString, QImage> Drawn() {
   std::map<QString, QImage> drawn;
   for (const pictures::NamedPicture& picture : pictures::DrawToolPictures()) {
     drawn[picture.Name] = Argb(picture.Image);
   }
   return drawn;
+}
+
+// The disabled look Qt gives a picture that has none of its own, as a QIcon asks the style for
+// it.
+QImage GreyedByQt(const QImage& picture) {
+  QStyleOption option;
+  option.palette = QApplication::palette();
+  return QApplication::style()
+      ->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(picture), &option)
+      .toImage();
 }
 
 TEST(ToolIcons, KeptPicturesAreWhatTheGeneratorDraws) {
@@ -41,7 +52,8 @@ TEST(ToolIcons, KeptPicturesAreWhatTheGeneratorDraws) {
   for (const auto& [name, image] : drawn) {
     const QImage kept(QStringLiteral(":/tools/") + name);
     ASSERT_FALSE(kept.isNull()) << name.toStdString();
-    EXPECT_EQ(Argb(kept), image) << name.toStdString() << ": run the remake_pictures target";
+    // Up to rounding: edge pixels round apart from one processor to another.
+    EXPECT_TRUE(SamePicture(name, kept, image)) << "run the remake_pictures target";
   }
 }
 
@@ -51,17 +63,22 @@ TEST(ToolIcons, EachButtonShowsItsPictureAndGreysItWhenDisabled) {
     const QString name = ToolPictureName(picture);
     ASSERT_TRUE(drawn.count(name)) << name.toStdString();
     const QIcon icon = ToolIcon(picture);
-    const QImage normal = Premultiplied(icon.pixmap(QSize(20, 20), QIcon::Normal).toImage());
-    const QImage disabled = Premultiplied(icon.pixmap(QSize(20, 20), QIcon::Disabled).toImage());
-    EXPECT_EQ(normal, Premultiplied(drawn.at(name))) << name.toStdString();
+    const QImage normal = icon.pixmap(QSize(20, 20), QIcon::Normal).toImage();
+    const QImage disabled = icon.pixmap(QSize(20, 20), QIcon::Disabled).toImage();
+    // Kept pictures against drawn ones: equal up to rounding.
+    EXPECT_TRUE(SamePicture(name, normal, drawn.at(name)));
     const auto greyed = drawn.find(name + QStringLiteral("_GREY"));
     if (picture == ToolPicture::Go) {
-      // The burst has no greyed picture of its own: Qt greys it.
+      // The burst has no greyed picture of its own: Qt greys it, at run time, from the kept
+      // picture; Qt's greying of the drawn one may round apart from that.
       EXPECT_EQ(greyed, drawn.end());
-      EXPECT_NE(disabled, normal);
+      EXPECT_TRUE(
+          SamePicture(name + QStringLiteral(" disabled"), disabled, GreyedByQt(drawn.at(name))));
+      EXPECT_FALSE(SamePicture(name + QStringLiteral(" disabled"), disabled, normal))
+          << "the disabled burst looks as the enabled one";
     } else {
       ASSERT_NE(greyed, drawn.end()) << name.toStdString();
-      EXPECT_EQ(disabled, Premultiplied(greyed->second)) << name.toStdString();
+      EXPECT_TRUE(SamePicture(greyed->first, disabled, greyed->second));
     }
   }
 }
