@@ -90,8 +90,8 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
 
-  CreateMenu();
-  CreateSpeedPanel();
+  CreateMenuBar();
+  CreateToolBar();
   CreatePanes();
   ConnectCommands();
   CreateSearchCommands();
@@ -112,17 +112,17 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
   SaveDialog.OverwritePrompt = true;
   SaveDialog.HideReadOnly = true;
 
-  FormCreate();
+  Initialise();
 }
 
 MainWindow::~MainWindow() {
-  RunCommand(dialogs_, [this] { FormDestroy(); });
+  RunCommand(dialogs_, [this] { SavePlacementAndRelease(); });
   // The application outlives the window: its handlers must not reach a window that is gone.
   app_.SetOnIdle(nullptr);
   app_.SetOnHint(nullptr);
 }
 
-void MainWindow::CreateMenu() {
+void MainWindow::CreateMenuBar() {
   MainMenu = new QMenuBar(this);
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
   MainMenu->setNativeMenuBar(false);
@@ -170,7 +170,7 @@ QToolButton* MainWindow::AddToolButton(const char* name, int left, int width, co
   return button;
 }
 
-void MainWindow::CreateSpeedPanel() {
+void MainWindow::CreateToolBar() {
   SpeedPanel = new QFrame(this);
   SpeedPanel->setObjectName(QStringLiteral("SpeedPanel"));
   SpeedPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -246,7 +246,7 @@ void MainWindow::CreatePanes() {
   InfoPanel = new QFrame(Panel7);
   InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
   InfoPanel->setFixedHeight(23);
-  CreateLights();
+  CreateLightBar();
   auto* bottom = new QVBoxLayout(Panel7);
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(1);
@@ -279,24 +279,24 @@ void MainWindow::ConnectCommands() {
   const auto bind = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
     connect(sender, signal, this, Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
   };
-  bind(OpenItem, &QAction::triggered, &MainWindow::FileOpenClick);
-  bind(Convert1, &QAction::triggered, &MainWindow::GoBtnClick);
-  bind(SaveItem, &QAction::triggered, &MainWindow::SaveItemClick);
-  bind(SaveAs1, &QAction::triggered, &MainWindow::SaveAs1Click);
-  bind(Print1, &QAction::triggered, &MainWindow::Print1Click);
-  bind(PrintSetup1, &QAction::triggered, &MainWindow::PrintSetup1Click);
-  bind(ExitItem, &QAction::triggered, &MainWindow::ExitItemClick);
-  bind(Contents1, &QAction::triggered, &MainWindow::Contents1Click);
-  bind(TopicSearch1, &QAction::triggered, &MainWindow::TopicSearch1Click);
-  bind(HowToUseHelp1, &QAction::triggered, &MainWindow::HowToUseHelp1Click);
-  bind(About1, &QAction::triggered, &MainWindow::About1Click);
-  bind(FileMenu, &QMenu::aboutToShow, &MainWindow::FileMenuClick);
-  bind(ExitBtn, &QToolButton::clicked, &MainWindow::ExitItemClick);
-  bind(OpenBtn, &QToolButton::clicked, &MainWindow::FileOpenClick);
-  bind(GoBtn, &QToolButton::clicked, &MainWindow::GoBtnClick);
-  bind(SaveBtn, &QToolButton::clicked, &MainWindow::SaveItemClick);
-  bind(SaveAsBtn, &QToolButton::clicked, &MainWindow::SaveAs1Click);
-  bind(CopyBtn, &QToolButton::clicked, &MainWindow::Copy1Click);
+  bind(OpenItem, &QAction::triggered, &MainWindow::Open);
+  bind(Convert1, &QAction::triggered, &MainWindow::Convert);
+  bind(SaveItem, &QAction::triggered, &MainWindow::Save);
+  bind(SaveAs1, &QAction::triggered, &MainWindow::SaveAs);
+  bind(Print1, &QAction::triggered, &MainWindow::Print);
+  bind(PrintSetup1, &QAction::triggered, &MainWindow::SetUpPrinter);
+  bind(ExitItem, &QAction::triggered, &MainWindow::Exit);
+  bind(Contents1, &QAction::triggered, &MainWindow::ShowHelpContents);
+  bind(TopicSearch1, &QAction::triggered, &MainWindow::SearchHelpTopics);
+  bind(HowToUseHelp1, &QAction::triggered, &MainWindow::ShowHowToUseHelp);
+  bind(About1, &QAction::triggered, &MainWindow::ShowAboutBox);
+  bind(FileMenu, &QMenu::aboutToShow, &MainWindow::UpdateFileMenu);
+  bind(ExitBtn, &QToolButton::clicked, &MainWindow::Exit);
+  bind(OpenBtn, &QToolButton::clicked, &MainWindow::Open);
+  bind(GoBtn, &QToolButton::clicked, &MainWindow::Convert);
+  bind(SaveBtn, &QToolButton::clicked, &MainWindow::Save);
+  bind(SaveAsBtn, &QToolButton::clicked, &MainWindow::SaveAs);
+  bind(CopyBtn, &QToolButton::clicked, &MainWindow::Copy);
   ConnectEditCommands();
 }
 
@@ -319,12 +319,12 @@ bool MainWindow::event(QEvent* event) {
   }
   const bool handled = QWidget::event(event);
   if (type == QEvent::Resize) {
-    RunCommand(dialogs_, [this] { FormResize(); });
+    RunCommand(dialogs_, [this] { FitPanes(); });
   }
   return handled;
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::Initialise() {
   // The settings file and the options (word wrap included).
   IniFile = std::make_unique<veskor::IniFile>(IniFileName());
   {
@@ -333,7 +333,7 @@ void MainWindow::FormCreate() {
   }
   // Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
-  app_.SetOnIdle([this] { ApplicationIdle(); });
+  app_.SetOnIdle([this] { UpdateOnIdle(); });
   // Wrap one column short of the editor's width; asking for the width lays the editor out.
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   OpenFileDialog.InitialDir = ProgramDirectory();
@@ -354,7 +354,7 @@ void MainWindow::FormCreate() {
   SpeedPanel->setFocus();
 }
 
-void MainWindow::FormClose() {
+void MainWindow::EndSession() {
   // The work files; the private directory that holds them goes with the window.
   DeleteIfExists(ConversionFiles.TempFile1);
   DeleteIfExists(ConversionFiles.TempFile2);
@@ -369,7 +369,7 @@ void MainWindow::FormClose() {
   app_.Help(HelpCommand::Quit);
 }
 
-void MainWindow::FormDestroy() {
+void MainWindow::SavePlacementAndRelease() {
   std::exception_ptr refused;
   if (WinRestorer && AppOptions.SavePos) {
     try {
@@ -392,7 +392,7 @@ void MainWindow::FormDestroy() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   bool canClose = true;
-  if (!RunCommand(dialogs_, [&] { FormCloseQuery(canClose); })) {
+  if (!RunCommand(dialogs_, [&] { QueryClose(canClose); })) {
     canClose = false;
   }
   if (!canClose) {
@@ -400,11 +400,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   // A settings file that cannot be written is reported; the window still closes.
-  RunCommand(dialogs_, [this] { FormClose(); });
+  RunCommand(dialogs_, [this] { EndSession(); });
   event->accept();
 }
 
-void MainWindow::ExitItemClick() {
+void MainWindow::Exit() {
   close();
 }
 
@@ -412,7 +412,7 @@ void MainWindow::ShowHint() {
   SetStatus(app_.Hint());
 }
 
-void MainWindow::FileMenuClick() {
+void MainWindow::UpdateFileMenu() {
   const bool text = EditorHoldsText();
   Print1->setEnabled(text);
   SaveItem->setEnabled(text);
@@ -420,8 +420,8 @@ void MainWindow::FileMenuClick() {
   Convert1->setEnabled(OrigMemo->IsOpen());
 }
 
-void MainWindow::About1Click() {
-  ShowAboutBox();
+void MainWindow::ShowAboutBox() {
+  veskor::ShowAboutBox();
 }
 
 QString MainWindow::OutputDirStatus() const {
@@ -437,7 +437,7 @@ void MainWindow::ShowBusyStatus(const QString& text) {
   app_.ProcessMessages();
 }
 
-void MainWindow::SetConvLabel(const std::string& path) {
+void MainWindow::SetResultLabel(const std::string& path) {
   ConvFilelbl->setText(DecodeFileName(path));
 }
 

@@ -45,110 +45,104 @@ inline constexpr const char* kMainCaption = kProductVersion;
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  // Runs FormCreate. app and dialogs must outlive the window; the window owns openHistory.
+  // Runs Initialise. app and dialogs must outlive the window; the window owns openHistory.
   MainWindow(Application& app, Dialogs& dialogs,
              std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent = nullptr);
-  // Runs FormDestroy.
+  // Runs SavePlacementAndRelease.
   ~MainWindow() override;
 
-  // Creation: options, handlers, placement, start states (mainform.cpp).
-  void FormCreate();
-  // Sets canClose to whether the window may close: ModifiedPrompt's answer (mainform_save.cpp).
-  void FormCloseQuery(bool& canClose);
-  // Deletes the work files, stores the options, closes help.
-  void FormClose();
-  // Saves the placement when SavePos is on and frees the owned objects in order.
-  void FormDestroy();
+  // Sets canClose to whether the window may close: AskToSaveModified's answer
+  // (mainwindow_save.cpp).
+  void QueryClose(bool& canClose);
   // Asks the window to close, through the close query.
-  void ExitItemClick();
+  void Exit();
   // Shows the application's hint in the status line.
   void ShowHint();
   // Enables the File menu's items for the current state.
-  void FileMenuClick();
+  void UpdateFileMenu();
   // Shows the About box modally; it is made for this one showing and destroyed afterwards.
-  void About1Click();
+  void ShowAboutBox();
 
-  // The Help menu's help commands (mainform_help.cpp).
-  void Contents1Click();
-  void TopicSearch1Click();
+  // The Help menu's help commands (mainwindow_help.cpp).
+  void ShowHelpContents();
+  void SearchHelpTopics();
   // Shows the contents of the help file on using help, then names the program's own again.
-  void HowToUseHelp1Click();
+  void ShowHowToUseHelp();
 
-  // Open and Convert (mainform_open.cpp).
-  void FileOpenClick();
+  // Open and Convert (mainwindow_open.cpp).
+  void Open();
   // Opens chosen (an absolute path) as Open does with the file its dialog returned; the
   // program's command line names a file so. The caller asks about modified text if need be.
   void OpenSource(const std::string& chosen);
-  void GoBtnClick();
+  void Convert();
 
-  // Save, Save As and the prompts (mainform_save.cpp).
-  void SaveItemClick();
-  void SaveAs1Click();
+  // Save, Save As and the prompts (mainwindow_save.cpp).
+  void Save();
+  void SaveAs();
   // The one check before anything that drops the editor's text (Open, Convert, closing, and every
   // later command that replaces it): true at once when the text is unmodified; else asks whether
   // to save it, saves on Yes, and is true for Yes and No, false for Cancel. A failed save raises.
-  bool ModifiedPrompt();
+  bool AskToSaveModified();
   // Before Convert replaces OutputFile: true means go on; may change OutputFile.
-  bool OverwritePrompt();
+  bool AskToOverwrite();
 
-  // The Options menu and dialog (mainform_options.cpp).
+  // The Options menu and dialog (mainwindow_options.cpp).
   // Makes OptionsDlg, a window of its own over this one; start-up calls it right after the
   // window is made, since creating the window must not touch the dialog.
-  void CreateOptionsDlg();
+  void CreateOptionsDialog();
   // Shows the Options dialog modally and ignores its result: the dialog commits its changes.
-  void More1Click();
+  void ShowOptionsDialog();
   // The check marks of Word Wrap and Show Lights from the editor and the light bar.
-  void Options1Click();
+  void UpdateOptionsMenu();
   // Flips the editor's word wrap; stored only at close.
-  void WordWrap1Click();
+  void ToggleWordWrap();
   // Shows or hides the light bar; Panel7 gets height 47 or 23.
-  void ShowLights1Click();
+  void ToggleLights();
   // The five lights' colours from AppOptions: green for on, grey for off.
   void UpdateLights();
   // Each flips its option, sets the Options dialog's check box and writes the key at once.
-  void HintsLightClick();
-  void PosLightClick();
-  void OEMLightClick();
-  void LinksLightClick();
+  void ToggleHints();
+  void ToggleSavePos();
+  void ToggleOem();
+  void ToggleLinks();
   // Also sets the saved output directory aside or back, and the status line.
-  void SameDirLightClick();
+  void ToggleSameDir();
 
-  // Editing commands and command states (mainform_edit.cpp).
+  // Editing commands and command states (mainwindow_edit.cpp).
   // Each works on the result editor only.
-  void Undo1Click();
-  void Redo1Click();
-  void Cut1Click();
-  void Copy1Click();
-  void Paste1Click();
-  void Delete1Click();
-  void SelectAll1Click();
+  void Undo();
+  void Redo();
+  void Cut();
+  void Copy();
+  void Paste();
+  void Delete();
+  void SelectAll();
   // Opening the Edit menu or the popup menu: the editor gets the focus and both menus' items
   // their states.
-  void Edit1Click();
+  void UpdateEditMenus();
   // The idle pass: SameDir, the lights, the editing tool buttons, the tooltip switch.
-  void ApplicationIdle();
-  // Print and Print Setup (mainform_print.cpp).
-  void Print1Click();
-  void PrintSetup1Click();
+  void UpdateOnIdle();
+  // Print and Print Setup (mainwindow_print.cpp).
+  void Print();
+  void SetUpPrinter();
   // The printer that Print Setup sets up and Print prints on, made at its first use.
   QPrinter& Printer();
 
-  // The split bar, positions in the bar's own coordinates, and resizing (mainform_split.cpp).
-  void SplitPanelMouseDown(QPoint pos);
-  void SplitPanelMouseMove(QPoint pos);
-  void SplitPanelMouseUp(QPoint pos);
-  void FormResize();
+  // The split bar, positions in the bar's own coordinates (mainwindow_split.cpp).
+  void BeginSplitDrag(QPoint pos);
+  void MoveSplitLine(QPoint pos);
+  void EndSplitDrag(QPoint pos);
 
-  // Search (mainform_search.cpp).
+  // Search (mainwindow_search.cpp).
   // Makes FindDlg, a window of its own over this one; start-up calls it right after the window
   // is made, since creating the window must not touch the dialog.
-  void CreateFindDlg();
+  void CreateFindDialog();
   // Shows the Find dialog; after OK searches with its settings, then refreshes the Search menu.
-  void Find1Click();
+  void Find();
   // Searches again with the dialog's direction and case, from the caret.
-  void Findnext1Click();
+  void FindNext();
   // The editor takes the focus; Find1 and Findnext1 follow the editor's text and the search text.
-  void Search1Click();
+  void UpdateSearchMenu();
   // The search text: Edit1's bytes, empty while there is no Find dialog.
   std::string SearchText() const;
   // The idle pass's part for FindBtn and FindAgainBtn.
@@ -156,10 +150,10 @@ class MainWindow : public QWidget {
   // The popup menu's Find and bookmark items, as the Edit menu's or the popup's opening sets them.
   void UpdatePopupSearchItems();
 
-  // Bookmarks (mainform_bookmarks.cpp). Sender is the chosen item; its Tag is its data.
-  void SetBookmarkClick(QObject* Sender);
-  void GoToBookmarkClick(QObject* Sender);
-  void ClearAllMarks1Click();
+  // Bookmarks (mainwindow_bookmarks.cpp). item is the chosen one; its Tag is its data.
+  void SetBookmark(QObject* item);
+  void GoToBookmark(QObject* item);
+  void ClearAllMarks();
   // Go To Bookmark and Clear All Marks while a marker is set; each marker's two items.
   void UpdateBookmarkItems();
 
@@ -181,7 +175,7 @@ class MainWindow : public QWidget {
   std::int16_t StartY = 0;
   QPoint LastPos;
 
-  // Owned beyond the controls; freed by FormDestroy.
+  // Owned beyond the controls; freed by SavePlacementAndRelease.
   std::unique_ptr<veskor::IniFile> IniFile;
   std::unique_ptr<WindowPlacement> WinRestorer;
   std::unique_ptr<std::vector<std::string>> OpenHistory;
@@ -276,12 +270,20 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateMenu();
+  // Creation: options, handlers, placement, start states.
+  void Initialise();
+  // Deletes the work files, stores the options, closes help.
+  void EndSession();
+  // Saves the placement when SavePos is on and frees the owned objects in order.
+  void SavePlacementAndRelease();
+  // What a resize does to the panes (mainwindow_split.cpp).
+  void FitPanes();
+  void CreateMenuBar();
   void CreateOptionsMenu();
   void CreateEditMenus();
   // The editing tool buttons and the editor's popup menu, once both exist.
   void ConnectEditCommands();
-  void CreateLights();
+  void CreateLightBar();
   // A main-menu shortcut that is always live: it runs its menu's open handler, then item's
   // command when item is enabled; an editing one acts only while the editor has the focus.
   void AddMenuShortcut(QAction* item, const QKeySequence& key, void (MainWindow::*openHandler)(),
@@ -289,7 +291,7 @@ class MainWindow : public QWidget {
   // Flips one option of a light, its check box in the Options dialog, and writes its key.
   void FlipOption(bool veskor::AppOptions::*option, QCheckBox* OptionsDialog::*box);
   void CreateHelpMenu();
-  void CreateSpeedPanel();
+  void CreateToolBar();
   void CreatePanes();
   void ConnectCommands();
   void CreateSearchCommands();
@@ -311,7 +313,7 @@ class MainWindow : public QWidget {
   void DropResult();
   // The start directory and file name for the save dialog, then the dialog itself.
   std::optional<std::string> RunSaveDialog();
-  void SetConvLabel(const std::string& path);
+  void SetResultLabel(const std::string& path);
   bool EditorHoldsText() const;
 
   Application& app_;

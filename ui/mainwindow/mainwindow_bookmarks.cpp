@@ -36,14 +36,12 @@ void MainWindow::CreateBookmarkItems() {
     QAction* set = SetBookmark1->addAction(caption);
     set->setObjectName(QStringLiteral("Bookmark%11").arg(n));
     set->setData(n);
-    connect(set, &QAction::triggered, this,
-            Guarded(dialogs_, [this, set] { SetBookmarkClick(set); }));
+    connect(set, &QAction::triggered, this, Guarded(dialogs_, [this, set] { SetBookmark(set); }));
     SetBookmarkItems[static_cast<std::size_t>(n)] = set;
     QAction* go = GoToBookmark1->addAction(caption);
     go->setObjectName(QStringLiteral("Bookmark%12").arg(n));
     go->setData(n);
-    connect(go, &QAction::triggered, this,
-            Guarded(dialogs_, [this, go] { GoToBookmarkClick(go); }));
+    connect(go, &QAction::triggered, this, Guarded(dialogs_, [this, go] { GoToBookmark(go); }));
     GoToBookmarkItems[static_cast<std::size_t>(n)] = go;
   }
   ClearAllMarks1 = PopupMenu1->addAction(QStringLiteral("Clear &All Marks"));
@@ -53,22 +51,22 @@ void MainWindow::CreateBookmarkItems() {
   ClearAllMarks1->setShortcutContext(Qt::WidgetShortcut);
   ConvMemo->addAction(ClearAllMarks1);
   connect(ClearAllMarks1, &QAction::triggered, this,
-          Guarded(dialogs_, [this] { ClearAllMarks1Click(); }));
+          Guarded(dialogs_, [this] { ClearAllMarks(); }));
 }
 
-void MainWindow::SetBookmarkClick(QObject* Sender) {
-  if (const auto n = MarkerOf(Sender)) {
+void MainWindow::SetBookmark(QObject* item) {
+  if (const auto n = MarkerOf(item)) {
     ConvMemo->SetMarker(*n);
   }
 }
 
-void MainWindow::GoToBookmarkClick(QObject* Sender) {
-  if (const auto n = MarkerOf(Sender)) {
+void MainWindow::GoToBookmark(QObject* item) {
+  if (const auto n = MarkerOf(item)) {
     ConvMemo->GotoMarker(*n);
   }
 }
 
-void MainWindow::ClearAllMarks1Click() {
+void MainWindow::ClearAllMarks() {
   for (int n = 0; n < kMarkerCount; ++n) {
     ConvMemo->ClearMarker(n);
   }

@@ -41,22 +41,22 @@ void MainWindow::CreateEditMenus() {
             Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
     return action;
   };
-  Undo1 = item(Edit1, "Undo1", "&Undo", &MainWindow::Undo1Click);
-  Redo1 = item(Edit1, "Redo1", "&Redo", &MainWindow::Redo1Click);
+  Undo1 = item(Edit1, "Undo1", "&Undo", &MainWindow::Undo);
+  Redo1 = item(Edit1, "Redo1", "&Redo", &MainWindow::Redo);
   Edit1->addSeparator();
-  Cut1 = item(Edit1, "Cut1", "Cu&t", &MainWindow::Cut1Click);
-  Copy1 = item(Edit1, "Copy1", "&Copy", &MainWindow::Copy1Click);
-  Paste1 = item(Edit1, "Paste1", "&Paste", &MainWindow::Paste1Click);
-  Delete1 = item(Edit1, "Delete1", "&Delete", &MainWindow::Delete1Click);
-  SelectAll1 = item(Edit1, "SelectAll1", "Se&lect All", &MainWindow::SelectAll1Click);
+  Cut1 = item(Edit1, "Cut1", "Cu&t", &MainWindow::Cut);
+  Copy1 = item(Edit1, "Copy1", "&Copy", &MainWindow::Copy);
+  Paste1 = item(Edit1, "Paste1", "&Paste", &MainWindow::Paste);
+  Delete1 = item(Edit1, "Delete1", "&Delete", &MainWindow::Delete);
+  SelectAll1 = item(Edit1, "SelectAll1", "Se&lect All", &MainWindow::SelectAll);
 
-  Undo2 = item(PopupMenu1, "Undo2", "&Undo", &MainWindow::Undo1Click);
-  Redo2 = item(PopupMenu1, "Redo2", "&Redo", &MainWindow::Redo1Click);
+  Undo2 = item(PopupMenu1, "Undo2", "&Undo", &MainWindow::Undo);
+  Redo2 = item(PopupMenu1, "Redo2", "&Redo", &MainWindow::Redo);
   PopupMenu1->addSeparator();
-  Cut2 = item(PopupMenu1, "Cut2", "Cu&t", &MainWindow::Cut1Click);
-  Copy2 = item(PopupMenu1, "Copy2", "&Copy", &MainWindow::Copy1Click);
-  Paste2 = item(PopupMenu1, "Paste2", "&Paste", &MainWindow::Paste1Click);
-  Delete2 = item(PopupMenu1, "Delete2", "&Delete", &MainWindow::Delete1Click);
+  Cut2 = item(PopupMenu1, "Cut2", "Cu&t", &MainWindow::Cut);
+  Copy2 = item(PopupMenu1, "Copy2", "&Copy", &MainWindow::Copy);
+  Paste2 = item(PopupMenu1, "Paste2", "&Paste", &MainWindow::Paste);
+  Delete2 = item(PopupMenu1, "Delete2", "&Delete", &MainWindow::Delete);
 
   const struct {
     QAction* main;
@@ -71,22 +71,22 @@ void MainWindow::CreateEditMenus() {
       {Delete1, Delete2, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
   };
   for (const auto& s : shortcuts) {
-    AddMenuShortcut(s.main, s.key, &MainWindow::Edit1Click, true);
+    AddMenuShortcut(s.main, s.key, &MainWindow::UpdateEditMenus, true);
     // Shown in the popup menu; it acts there while the menu is open.
     s.popup->setShortcut(s.key);
     s.popup->setShortcutContext(Qt::WidgetShortcut);
   }
-  AddMenuShortcut(OpenItem, QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::FileMenuClick, false);
-  AddMenuShortcut(SaveItem, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::FileMenuClick, false);
+  AddMenuShortcut(OpenItem, QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::UpdateFileMenu, false);
+  AddMenuShortcut(SaveItem, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::UpdateFileMenu, false);
   AddMenuShortcut(SaveAs1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-                  &MainWindow::FileMenuClick, false);
+                  &MainWindow::UpdateFileMenu, false);
   ExitItem->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   const auto guarded = [this](void (MainWindow::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
-  connect(Edit1, &QMenu::aboutToShow, this, guarded(&MainWindow::Edit1Click));
-  connect(PopupMenu1, &QMenu::aboutToShow, this, guarded(&MainWindow::Edit1Click));
+  connect(Edit1, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateEditMenus));
+  connect(PopupMenu1, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateEditMenus));
 
   clipboardHasText_ = ClipboardHoldsText();
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
@@ -94,8 +94,8 @@ void MainWindow::CreateEditMenus() {
 }
 
 void MainWindow::ConnectEditCommands() {
-  connect(CutBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut1Click(); }));
-  connect(PasteBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste1Click(); }));
+  connect(CutBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut(); }));
+  connect(PasteBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste(); }));
   ConvMemo->SetPopupMenu(PopupMenu1);
   // The keyboard's ways to the popup menu, at the caret.
   for (const QKeySequence& key :
@@ -131,37 +131,37 @@ void MainWindow::AddMenuShortcut(QAction* item, const QKeySequence& key,
           }));
 }
 
-void MainWindow::Undo1Click() {
+void MainWindow::Undo() {
   ConvMemo->Undo();
 }
 
-void MainWindow::Redo1Click() {
+void MainWindow::Redo() {
   ConvMemo->Redo();
 }
 
-void MainWindow::Cut1Click() {
+void MainWindow::Cut() {
   ConvMemo->CutToClipboard();
 }
 
-void MainWindow::Copy1Click() {
+void MainWindow::Copy() {
   ConvMemo->CopyToClipboard();
 }
 
-void MainWindow::Paste1Click() {
+void MainWindow::Paste() {
   ConvMemo->PasteFromClipboard();
 }
 
-void MainWindow::Delete1Click() {
+void MainWindow::Delete() {
   if (!ConvMemo->ReadOnly()) {
     ConvMemo->DeleteSelection();
   }
 }
 
-void MainWindow::SelectAll1Click() {
+void MainWindow::SelectAll() {
   ConvMemo->SelectAll();
 }
 
-void MainWindow::Edit1Click() {
+void MainWindow::UpdateEditMenus() {
   ConvMemo->setFocus(Qt::OtherFocusReason);
   SelectAll1->setEnabled(EditorHoldsText());
   const bool selection = ConvMemo->Selection().exists;
@@ -181,7 +181,7 @@ void MainWindow::Edit1Click() {
   UpdatePopupSearchItems();
 }
 
-void MainWindow::ApplicationIdle() {
+void MainWindow::UpdateOnIdle() {
   if (AppOptions.SameDir) {
     AppOptions.OutputDir = AppOptions.WorkDir;
   }

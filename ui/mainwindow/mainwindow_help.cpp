@@ -33,15 +33,15 @@ void MainWindow::CreateHelpMenu() {
   About1->setObjectName(QStringLiteral("About1"));
 }
 
-void MainWindow::Contents1Click() {
+void MainWindow::ShowHelpContents() {
   app_.Help(HelpCommand::Contents);
 }
 
-void MainWindow::TopicSearch1Click() {
+void MainWindow::SearchHelpTopics() {
   app_.Help(HelpCommand::PartialKey);
 }
 
-void MainWindow::HowToUseHelp1Click() {
+void MainWindow::ShowHowToUseHelp() {
   const QString helpFile = app_.HelpFile();
   app_.SetHelpFile(QString::fromLatin1(kHowToUseHelpFile));
   app_.Help(HelpCommand::Contents);

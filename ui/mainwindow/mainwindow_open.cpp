@@ -55,8 +55,8 @@ void MainWindow::DropResult() {
   CopyBtn->setEnabled(false);
 }
 
-void MainWindow::FileOpenClick() {
-  if (!ModifiedPrompt()) {
+void MainWindow::Open() {
+  if (!AskToSaveModified()) {
     return;
   }
   OpenFileDialog.InitialDir = AppOptions.WorkDir;
@@ -121,8 +121,8 @@ void MainWindow::OpenSource(const std::string& chosen) {
   ConvMemo->SetReadOnly(true);
 }
 
-void MainWindow::GoBtnClick() {
-  if (!ModifiedPrompt()) {
+void MainWindow::Convert() {
+  if (!AskToSaveModified()) {
     return;
   }
   // A refused or failed conversion puts back the names of the text the editor still shows, so that
@@ -130,7 +130,7 @@ void MainWindow::GoBtnClick() {
   const auto restoreShownNames = [&] {
     if (!editorFile_.empty()) {
       ConversionFiles.OutputFile = editorFile_;
-      SetConvLabel(editorFile_);
+      SetResultLabel(editorFile_);
     }
   };
   if (!AppOptions.OutputDir.empty()) {
@@ -156,7 +156,7 @@ void MainWindow::GoBtnClick() {
     return;
   }
   std::error_code ec;
-  if (std::filesystem::exists(ConversionFiles.OutputFile, ec) && !OverwritePrompt()) {
+  if (std::filesystem::exists(ConversionFiles.OutputFile, ec) && !AskToOverwrite()) {
     restoreShownNames();
     return;
   }
@@ -189,7 +189,7 @@ void MainWindow::GoBtnClick() {
   CopyBtn->setEnabled(true);
   ConvMemo->SetReadOnly(false);
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
-  SetConvLabel(ConversionFiles.OutputFile);
+  SetResultLabel(ConversionFiles.OutputFile);
 }
 
 }  // namespace veskor

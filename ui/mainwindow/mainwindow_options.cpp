@@ -16,9 +16,9 @@ namespace veskor {
 namespace {
 
 // The main window as the Options dialog sees it.
-class MainFormOptions : public OptionsOwner {
+class WindowOptions : public OptionsOwner {
  public:
-  explicit MainFormOptions(MainWindow& form) : form_(form) {}
+  explicit WindowOptions(MainWindow& form) : form_(form) {}
 
   veskor::AppOptions& Options() override { return form_.AppOptions; }
 
@@ -70,17 +70,17 @@ void MainWindow::CreateOptionsMenu() {
             Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
     return action;
   };
-  WordWrap1 = item("WordWrap1", "Word Wrap", &MainWindow::WordWrap1Click);
-  ShowLights1 = item("ShowLights1", "&Show Lights", &MainWindow::ShowLights1Click);
-  More1 = item("More1", "&More...", &MainWindow::More1Click);
+  WordWrap1 = item("WordWrap1", "Word Wrap", &MainWindow::ToggleWordWrap);
+  ShowLights1 = item("ShowLights1", "&Show Lights", &MainWindow::ToggleLights);
+  More1 = item("More1", "&More...", &MainWindow::ShowOptionsDialog);
   // Their marks are set again from the editor and the bar each time the menu opens.
   for (QAction* action : {WordWrap1, ShowLights1}) {
     action->setCheckable(true);
   }
-  connect(Options1, &QMenu::aboutToShow, this, Guarded(dialogs_, [this] { Options1Click(); }));
+  connect(Options1, &QMenu::aboutToShow, this, Guarded(dialogs_, [this] { UpdateOptionsMenu(); }));
 }
 
-void MainWindow::CreateLights() {
+void MainWindow::CreateLightBar() {
   const auto panel = [this](const char* name, const char* caption, int left, int width,
                             int lightLeft, const char* hint, void (MainWindow::*handler)()) {
     auto* p = new LightPanel(QString::fromLatin1(caption), left, width, lightLeft,
@@ -89,14 +89,14 @@ void MainWindow::CreateLights() {
     p->SetOnClick([this, handler](QObject*) { RunCommand(dialogs_, [&] { (this->*handler)(); }); });
     return p;
   };
-  Panel3 = panel("Panel3", " Hints", 1, 50, 30, "Show Hints Y/N|", &MainWindow::HintsLightClick);
+  Panel3 = panel("Panel3", " Hints", 1, 50, 30, "Show Hints Y/N|", &MainWindow::ToggleHints);
   Panel4 = panel("Panel4", " Pos", 51, 43, 23, "Save Window Size And Position Y/N|",
-                 &MainWindow::PosLightClick);
-  Panel6 = panel("Panel6", " OEM", 94, 48, 28, "Output Format OEM(DOS) Y/N|",
-                 &MainWindow::OEMLightClick);
+                 &MainWindow::ToggleSavePos);
+  Panel6 =
+      panel("Panel6", " OEM", 94, 48, 28, "Output Format OEM(DOS) Y/N|", &MainWindow::ToggleOem);
   Panel5 = panel("Panel5", " Links", 142, 50, 30, "Include All <A HREF...> Y/N|",
-                 &MainWindow::LinksLightClick);
-  Panel8 = panel("Panel8", " SD", 192, 40, 19, "", &MainWindow::SameDirLightClick);
+                 &MainWindow::ToggleLinks);
+  Panel8 = panel("Panel8", " SD", 192, 40, 19, "", &MainWindow::ToggleSameDir);
   HintsLight = Panel3->Light;
   PosLight = Panel4->Light;
   OEMLight = Panel6->Light;
@@ -109,27 +109,27 @@ void MainWindow::CreateLights() {
   SameDirLight->setObjectName(QStringLiteral("SameDirLight"));
 }
 
-void MainWindow::CreateOptionsDlg() {
-  optionsOwner_ = std::make_unique<MainFormOptions>(*this);
+void MainWindow::CreateOptionsDialog() {
+  optionsOwner_ = std::make_unique<WindowOptions>(*this);
   OptionsDlg = new OptionsDialog(*optionsOwner_, app_, dialogs_, kNativePathStyle, this);
 }
 
-void MainWindow::More1Click() {
+void MainWindow::ShowOptionsDialog() {
   if (OptionsDlg) {
     OptionsDlg->exec();
   }
 }
 
-void MainWindow::Options1Click() {
+void MainWindow::UpdateOptionsMenu() {
   WordWrap1->setChecked(ConvMemo->WordWrap());
   ShowLights1->setChecked(InfoPanel->isVisibleTo(this));
 }
 
-void MainWindow::WordWrap1Click() {
+void MainWindow::ToggleWordWrap() {
   ConvMemo->SetWordWrap(!ConvMemo->WordWrap());
 }
 
-void MainWindow::ShowLights1Click() {
+void MainWindow::ToggleLights() {
   const bool show = !InfoPanel->isVisibleTo(this);
   InfoPanel->setVisible(show);
   Panel7->setFixedHeight(show ? 47 : 23);
@@ -152,7 +152,7 @@ void MainWindow::FlipOption(bool veskor::AppOptions::*option, QCheckBox* Options
   IniFile->WriteBool(kOptionsSection, KeyOf(option), value);
 }
 
-void MainWindow::HintsLightClick() {
+void MainWindow::ToggleHints() {
   AppOptions.ShowHints = !AppOptions.ShowHints;
   if (OptionsDlg) {
     OptionsDlg->CheckBox1->setChecked(AppOptions.ShowHints);
@@ -161,19 +161,19 @@ void MainWindow::HintsLightClick() {
   IniFile->WriteBool(kOptionsSection, KeyOf(&AppOptions::ShowHints), AppOptions.ShowHints);
 }
 
-void MainWindow::PosLightClick() {
+void MainWindow::ToggleSavePos() {
   FlipOption(&AppOptions::SavePos, &OptionsDialog::CheckBox2);
 }
 
-void MainWindow::OEMLightClick() {
+void MainWindow::ToggleOem() {
   FlipOption(&AppOptions::Oem, &OptionsDialog::CheckBox3);
 }
 
-void MainWindow::LinksLightClick() {
+void MainWindow::ToggleLinks() {
   FlipOption(&AppOptions::ShowHref, &OptionsDialog::CheckBox4);
 }
 
-void MainWindow::SameDirLightClick() {
+void MainWindow::ToggleSameDir() {
   if (!AppOptions.SameDir) {
     AppOptions.SavedOutputDir = AppOptions.OutputDir;
   }

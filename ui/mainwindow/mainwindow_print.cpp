@@ -103,11 +103,11 @@ QPrinter& MainWindow::Printer() {
   return *printer_;
 }
 
-void MainWindow::PrintSetup1Click() {
+void MainWindow::SetUpPrinter() {
   dialogs_.PrinterSetupDialog(Printer());
 }
 
-void MainWindow::Print1Click() {
+void MainWindow::Print() {
   // The shortcut reaches the command also before the File menu has first set its state.
   if (!EditorHoldsText()) {
     return;

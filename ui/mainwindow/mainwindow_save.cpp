@@ -19,7 +19,7 @@ const QString kExists = QStringLiteral(" Exists, Overwrite?");
 
 }  // namespace
 
-void MainWindow::SaveItemClick() {
+void MainWindow::Save() {
   BusyCursor busy;
   ConvMemo->SaveToFile(ConversionFiles.OutputFile);
 }
@@ -37,31 +37,31 @@ std::optional<std::string> MainWindow::RunSaveDialog() {
   return dialogs_.SaveFile(SaveDialog);
 }
 
-void MainWindow::SaveAs1Click() {
+void MainWindow::SaveAs() {
   const std::optional<std::string> chosen = RunSaveDialog();
   if (!chosen) {
     return;
   }
   ConversionFiles.OutputFile = *chosen;
-  SaveItemClick();
+  Save();
   editorFile_ = ConversionFiles.OutputFile;
-  SetConvLabel(ConversionFiles.OutputFile);
+  SetResultLabel(ConversionFiles.OutputFile);
 }
 
-void MainWindow::FormCloseQuery(bool& canClose) {
+void MainWindow::QueryClose(bool& canClose) {
   // A failed save raises, and the window stays open.
   canClose = false;
-  canClose = ModifiedPrompt();
+  canClose = AskToSaveModified();
 }
 
-bool MainWindow::ModifiedPrompt() {
+bool MainWindow::AskToSaveModified() {
   if (!ConvMemo->Modified()) {
     return true;
   }
   switch (MessageDlg(dialogs_, ConvFilelbl->text() + QStringLiteral("\r\n") + kModified,
                      MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
-      SaveItemClick();
+      Save();
       return true;
     case mrNo:
       return true;
@@ -70,7 +70,7 @@ bool MainWindow::ModifiedPrompt() {
   }
 }
 
-bool MainWindow::OverwritePrompt() {
+bool MainWindow::AskToOverwrite() {
   const QString text =
       DecodeFileName(ConversionFiles.OutputFile) + QStringLiteral("\r\n") + kExists;
   switch (MessageDlg(dialogs_, text, MsgDlgType::Confirmation, mbYesNoCancel)) {
@@ -82,7 +82,7 @@ bool MainWindow::OverwritePrompt() {
         return false;
       }
       ConversionFiles.OutputFile = *chosen;
-      SetConvLabel(ConversionFiles.OutputFile);
+      SetResultLabel(ConversionFiles.OutputFile);
       return true;
     }
     default:

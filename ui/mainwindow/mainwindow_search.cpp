@@ -64,32 +64,32 @@ void MainWindow::CreateSearchCommands() {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
   for (QAction* item : {Find1, Find2}) {
-    connect(item, &QAction::triggered, this, guarded(&MainWindow::Find1Click));
+    connect(item, &QAction::triggered, this, guarded(&MainWindow::Find));
   }
   for (QAction* item : {Findnext1, Findnext2}) {
-    connect(item, &QAction::triggered, this, guarded(&MainWindow::Findnext1Click));
+    connect(item, &QAction::triggered, this, guarded(&MainWindow::FindNext));
   }
-  connect(FindBtn, &QToolButton::clicked, this, guarded(&MainWindow::Find1Click));
-  connect(FindAgainBtn, &QToolButton::clicked, this, guarded(&MainWindow::Findnext1Click));
-  connect(Search1, &QMenu::aboutToShow, this, guarded(&MainWindow::Search1Click));
+  connect(FindBtn, &QToolButton::clicked, this, guarded(&MainWindow::Find));
+  connect(FindAgainBtn, &QToolButton::clicked, this, guarded(&MainWindow::FindNext));
+  connect(Search1, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateSearchMenu));
 
-  AddMenuShortcut(Find1, QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::Search1Click, false);
+  AddMenuShortcut(Find1, QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::UpdateSearchMenu, false);
   // F3 goes first to the popup menu while the editor has the focus, as its item was last
   // refreshed; then to the main menu, whose opening runs before its item is looked at.
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
           Guarded(dialogs_, [this] {
             if (ConvMemo->hasFocus() && Findnext2->isEnabled()) {
-              Findnext1Click();
+              FindNext();
               return;
             }
-            Search1Click();
+            UpdateSearchMenu();
             if (Findnext1->isEnabled()) {
-              Findnext1Click();
+              FindNext();
             }
           }));
 }
 
-void MainWindow::CreateFindDlg() {
+void MainWindow::CreateFindDialog() {
   if (FindDlg == nullptr) {
     FindDlg = new FindDialog(app_, this);
   }
@@ -99,7 +99,7 @@ std::string MainWindow::SearchText() const {
   return FindDlg != nullptr ? FindDlg->Edit1->Bytes() : std::string();
 }
 
-void MainWindow::Find1Click() {
+void MainWindow::Find() {
   if (FindDlg == nullptr || FindDlg->exec() != QDialog::Accepted) {
     return;
   }
@@ -114,10 +114,10 @@ void MainWindow::Find1Click() {
     options |= kSearchGlobal;
   }
   SearchEditor(options);
-  Search1Click();
+  UpdateSearchMenu();
 }
 
-void MainWindow::Findnext1Click() {
+void MainWindow::FindNext() {
   if (FindDlg == nullptr) {
     return;
   }
@@ -143,7 +143,7 @@ void MainWindow::SearchEditor(unsigned options) {
              mbOK);
 }
 
-void MainWindow::Search1Click() {
+void MainWindow::UpdateSearchMenu() {
   ConvMemo->setFocus(Qt::OtherFocusReason);
   const bool text = EditorHoldsText();
   Find1->setEnabled(text);

@@ -33,11 +33,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
       RunCommand(dialogs_, [&] {
         if (type == QEvent::MouseButtonPress) {
-          SplitPanelMouseDown(pos);
+          BeginSplitDrag(pos);
         } else if (type == QEvent::MouseMove) {
-          SplitPanelMouseMove(pos);
+          MoveSplitLine(pos);
         } else {
-          SplitPanelMouseUp(pos);
+          EndSplitDrag(pos);
         }
       });
       return true;
@@ -46,12 +46,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::SplitPanelMouseDown(QPoint pos) {
+void MainWindow::BeginSplitDrag(QPoint pos) {
   Dragging = true;
   StartY = static_cast<std::int16_t>(SplitPanel->mapTo(this, pos).y());
 }
 
-void MainWindow::SplitPanelMouseMove(QPoint pos) {
+void MainWindow::MoveSplitLine(QPoint pos) {
   if (!Dragging) {
     return;
   }
@@ -69,7 +69,7 @@ void MainWindow::SplitPanelMouseMove(QPoint pos) {
   LastPos = at;
 }
 
-void MainWindow::SplitPanelMouseUp(QPoint /*pos*/) {
+void MainWindow::EndSplitDrag(QPoint /*pos*/) {
   // Qt has painted what the drag uncovered before it delivers the release; processing pending
   // events here could run a queued press inside this release.
   if (LineDrawn) {
@@ -80,7 +80,7 @@ void MainWindow::SplitPanelMouseUp(QPoint /*pos*/) {
   Dragging = false;
 }
 
-void MainWindow::FormResize() {
+void MainWindow::FitPanes() {
   ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
   // The outer height as the rules measure it: the window here holds the menu bar, so the
   // designed caption and frame make the rest, whatever the window manager draws.

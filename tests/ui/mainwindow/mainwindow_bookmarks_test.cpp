@@ -17,7 +17,7 @@
 namespace veskor {
 namespace {
 
-class BookmarksTest : public test::MainFormTest {
+class BookmarksTest : public test::MainWindowTest {
  protected:
   void Load(const std::string& text) {
     Editor().SetWordWrap(false);
@@ -116,7 +116,7 @@ TEST_F(BookmarksTest, MenuStatesFollowTheMarkers) {
     EXPECT_EQ(SetItem(n)->isEnabled(), !set) << n;
   }
   // States change only when the menu opens.
-  form->ClearAllMarks1Click();
+  form->ClearAllMarks();
   EXPECT_TRUE(GoItem(2)->isEnabled());
   OpenPopup();
   EXPECT_FALSE(GoItem(2)->isEnabled());
@@ -160,7 +160,7 @@ TEST_F(BookmarksTest, TheMarginShowsTheLowestDigitOfALine) {
   Editor().SetCaret({1, 1});
   SetItem(1)->trigger();
   const QImage one = MarginRow(1);
-  form->ClearAllMarks1Click();
+  form->ClearAllMarks();
   Editor().SetCaret({1, 2});
   SetItem(2)->trigger();
   const QImage two = MarginRow(1);
@@ -245,19 +245,19 @@ TEST_F(BookmarksTest, ItemsOtherThanMarkerItemsDoNothing) {
   Load("abc");
   QAction stray;
   stray.setData(12);
-  form->SetBookmarkClick(&stray);
-  form->SetBookmarkClick(form.get());
-  form->SetBookmarkClick(nullptr);
+  form->SetBookmark(&stray);
+  form->SetBookmark(form.get());
+  form->SetBookmark(nullptr);
   QAction untagged;
-  form->SetBookmarkClick(&untagged);
+  form->SetBookmark(&untagged);
   for (int n = 0; n < 10; ++n) {
     EXPECT_EQ(form->ConvMemo->MarkerLine(n), 0) << n;
   }
   Editor().SetCaret({0, 2});
   SetItem(1)->trigger();
   Editor().SetCaret({0, 0});
-  form->GoToBookmarkClick(&stray);
-  form->GoToBookmarkClick(nullptr);
+  form->GoToBookmark(&stray);
+  form->GoToBookmark(nullptr);
   EXPECT_EQ(Editor().Caret(), (TextPos{0, 0}));
 }
 

@@ -257,7 +257,7 @@ testing::AssertionResult PrintedAs(const std::string& read,
   return testing::AssertionSuccess();
 }
 
-TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
+TEST(MainWindowCupsTest, PrintsAllThroughACupsQueue) {
   PrivateCups cups;
   if (!cups.Error().empty()) {
     GTEST_SKIP() << "no CUPS queue to print to: " << cups.Error();
@@ -311,7 +311,7 @@ class QueueGoingAway : public ScriptedDialogs {
   std::string socket_;
 };
 
-TEST(MainFormCupsTest, AQueueThatWentAwayIsReported) {
+TEST(MainWindowCupsTest, AQueueThatWentAwayIsReported) {
   PrivateCups cups;
   if (!cups.Error().empty()) {
     GTEST_SKIP() << "no CUPS queue to print to: " << cups.Error();

@@ -28,7 +28,7 @@ using test::ReadFileBytes;
 // A source whose result has three lines of text.
 const std::string kThreeLines = "<p>one</p>\r\n<p>two</p>\r\n<p>three</p>\r\n";
 
-class MainFormEditTest : public test::MainFormTest {
+class MainWindowEditTest : public test::MainWindowTest {
  protected:
   // The window shown and active, so that its shortcuts and focus work.
   void ShowActive() {
@@ -60,7 +60,7 @@ QStringList Items(const QMenu& menu) {
   return items;
 }
 
-TEST_F(MainFormEditTest, TheEditAndPopupMenusHoldTheirItemsAndShortcuts) {
+TEST_F(MainWindowEditTest, TheEditAndPopupMenusHoldTheirItemsAndShortcuts) {
   QStringList menus;
   for (QAction* action : form->MainMenu->actions()) {
     menus << action->text();
@@ -84,7 +84,7 @@ TEST_F(MainFormEditTest, TheEditAndPopupMenusHoldTheirItemsAndShortcuts) {
 }
 
 // The state rules of the menus' open handler and the idle pass, against one table.
-TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
+TEST_F(MainWindowEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
   enum Clip { Text, Image, Empty };
   const struct {
     const char* name;
@@ -136,8 +136,8 @@ TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
         Clipboard().clear();
         break;
     }
-    form->Edit1Click();
-    form->ApplicationIdle();
+    form->UpdateEditMenus();
+    form->UpdateOnIdle();
     EXPECT_EQ(form->SelectAll1->isEnabled(), c.selectAll);
     for (QAction* a : {form->Undo1, form->Undo2}) {
       EXPECT_EQ(a->isEnabled(), c.undo) << a->objectName().toStdString();
@@ -162,33 +162,33 @@ TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
   }
 }
 
-TEST_F(MainFormEditTest, TextPutOnTheClipboardEnablesPasteAtTheNextIdlePass) {
+TEST_F(MainWindowEditTest, TextPutOnTheClipboardEnablesPasteAtTheNextIdlePass) {
   Converted();
   Clipboard().setImage(QImage(4, 4, QImage::Format_RGB32));
-  form->ApplicationIdle();
+  form->UpdateOnIdle();
   EXPECT_FALSE(form->PasteBtn->isEnabled());
   Clipboard().setText(QStringLiteral("from another program"));
   EXPECT_FALSE(form->PasteBtn->isEnabled());
-  form->ApplicationIdle();
+  form->UpdateOnIdle();
   EXPECT_TRUE(form->PasteBtn->isEnabled());
 }
 
-TEST_F(MainFormEditTest, TheIdlePassKeepsSameDirAndTheTooltipSwitch) {
+TEST_F(MainWindowEditTest, TheIdlePassKeepsSameDirAndTheTooltipSwitch) {
   form->AppOptions.WorkDir = tmp.File("work/");
   form->AppOptions.OutputDir = tmp.File("out/");
-  form->ApplicationIdle();
+  form->UpdateOnIdle();
   EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("out/"));
   form->AppOptions.SameDir = true;
-  form->ApplicationIdle();
+  form->UpdateOnIdle();
   EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("work/"));
   for (const bool on : {false, true}) {
     form->AppOptions.ShowHints = on;
-    form->ApplicationIdle();
+    form->UpdateOnIdle();
     EXPECT_EQ(app.ShowHints(), on);
   }
 }
 
-TEST_F(MainFormEditTest, TheIdlePassRunsOnTheIdleEventWithoutKeepingTheProgramBusy) {
+TEST_F(MainWindowEditTest, TheIdlePassRunsOnTheIdleEventWithoutKeepingTheProgramBusy) {
   Converted();
   form->AppOptions.SameDir = true;
   form->ConvMemo->SelectRange(2, 1, 2, 3);
@@ -197,7 +197,7 @@ TEST_F(MainFormEditTest, TheIdlePassRunsOnTheIdleEventWithoutKeepingTheProgramBu
   int passes = 0;
   app.SetOnIdle([&] {
     ++passes;
-    form->ApplicationIdle();
+    form->UpdateOnIdle();
   });
   QEventLoop loop;
   QTimer::singleShot(300, &loop, &QEventLoop::quit);
@@ -208,56 +208,56 @@ TEST_F(MainFormEditTest, TheIdlePassRunsOnTheIdleEventWithoutKeepingTheProgramBu
   EXPECT_TRUE(form->CutBtn->isEnabled());
 }
 
-TEST_F(MainFormEditTest, CommandsActOnTheEditorsSelection) {
+TEST_F(MainWindowEditTest, CommandsActOnTheEditorsSelection) {
   Converted();
   CountBeeps();
   TextModel& text = Editor();
   // The result's lines: "", "one", "", "two", "", "three".
   form->ConvMemo->SelectRange(2, 1, 2, 4);
-  form->Copy1Click();
+  form->Copy();
   EXPECT_EQ(Clipboard().text(), QStringLiteral("one"));
-  form->Cut1Click();
+  form->Cut();
   EXPECT_EQ(text.Buffer().Paragraph(1), "");
-  form->Paste1Click();
-  form->Paste1Click();
+  form->Paste();
+  form->Paste();
   EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
-  form->Undo1Click();
+  form->Undo();
   EXPECT_EQ(text.Buffer().Paragraph(1), "one");
-  form->Redo1Click();
+  form->Redo();
   EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
   EXPECT_EQ(Beeps(), 0);
 
   // Delete never takes a single character.
   text.SetCaret({1, 0});
-  form->Delete1Click();
+  form->Delete();
   EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
   form->ConvMemo->SelectRange(2, 1, 2, 4);
-  form->Delete1Click();
+  form->Delete();
   EXPECT_EQ(text.Buffer().Paragraph(1), "one");
 
-  form->SelectAll1Click();
+  form->SelectAll();
   EXPECT_EQ(text.Caret(), TextPos{});
   EXPECT_EQ(text.SelectedText(), "\r\none\r\n\r\ntwo\r\n\r\nthree\r\n");
 }
 
-TEST_F(MainFormEditTest, ReadOnlyEditorRefusesChangesAndUndoBeeps) {
+TEST_F(MainWindowEditTest, ReadOnlyEditorRefusesChangesAndUndoBeeps) {
   Converted();
   form->ConvMemo->SelectRange(2, 1, 2, 4);
   form->ConvMemo->SetReadOnly(true);
   CountBeeps();
   const std::string before = EditorText();
   Clipboard().setText(QStringLiteral("x"));
-  for (auto command : {&MainWindow::Cut1Click, &MainWindow::Paste1Click, &MainWindow::Delete1Click,
-                       &MainWindow::Undo1Click, &MainWindow::Redo1Click}) {
+  for (auto command : {&MainWindow::Cut, &MainWindow::Paste, &MainWindow::Delete, &MainWindow::Undo,
+                       &MainWindow::Redo}) {
     (form.get()->*command)();
   }
   EXPECT_EQ(EditorText(), before);
   EXPECT_EQ(Beeps(), 2);
-  form->Copy1Click();
+  form->Copy();
   EXPECT_EQ(Clipboard().text(), QStringLiteral("one"));
 }
 
-TEST_F(MainFormEditTest, UndoAfterAConvertBeepsAndChangesNothing) {
+TEST_F(MainWindowEditTest, UndoAfterAConvertBeepsAndChangesNothing) {
   Converted();
   Edit();
   dialogs.AnswerMessage(mrNo);   // do not save the change
@@ -265,36 +265,36 @@ TEST_F(MainFormEditTest, UndoAfterAConvertBeepsAndChangesNothing) {
   Convert();
   const std::string converted = EditorText();
   CountBeeps();
-  form->Undo1Click();
+  form->Undo();
   EXPECT_EQ(EditorText(), converted);
   EXPECT_EQ(Beeps(), 1);
 }
 
-TEST_F(MainFormEditTest, UndoAcrossWrapChangesRestoresTheTextExactly) {
+TEST_F(MainWindowEditTest, UndoAcrossWrapChangesRestoresTheTextExactly) {
   Converted();
   const std::string converted = EditorText();
   Edit();
-  form->WordWrap1Click();
+  form->ToggleWordWrap();
   form->ConvMemo->SetWrapColumn(3);
   form->ConvMemo->SelectRange(1, 1, 9, 1);
-  form->Delete1Click();
-  form->WordWrap1Click();
+  form->Delete();
+  form->ToggleWordWrap();
   for (int i = 0; i < 2; ++i) {
-    form->Undo1Click();
+    form->Undo();
   }
   EXPECT_EQ(EditorText(), converted);
 }
 
-TEST_F(MainFormEditTest, EditingTheMenuOrAShortcutMovesTheFocusToTheEditor) {
+TEST_F(MainWindowEditTest, EditingTheMenuOrAShortcutMovesTheFocusToTheEditor) {
   Converted();
   ShowActive();
   form->OrigMemo->setFocus();
   ASSERT_TRUE(form->OrigMemo->hasFocus());
-  form->Edit1Click();
+  form->UpdateEditMenus();
   EXPECT_TRUE(form->ConvMemo->hasFocus());
 }
 
-TEST_F(MainFormEditTest, EditingKeysInTheViewerActOnTheViewer) {
+TEST_F(MainWindowEditTest, EditingKeysInTheViewerActOnTheViewer) {
   Converted();
   Edit();
   ShowActive();
@@ -314,8 +314,8 @@ TEST_F(MainFormEditTest, EditingKeysInTheViewerActOnTheViewer) {
   EXPECT_EQ(Clipboard().text(), QStringLiteral("<p>"));
 }
 
-TEST_F(MainFormEditTest, ShortcutsOfDisabledItemsRunTheirMenusOpenHandlerFirst) {
-  form->FileMenuClick();  // the File menu opened before there was any text
+TEST_F(MainWindowEditTest, ShortcutsOfDisabledItemsRunTheirMenusOpenHandlerFirst) {
+  form->UpdateFileMenu();  // the File menu opened before there was any text
   Converted();
   Edit();
   ShowActive();
@@ -334,7 +334,7 @@ TEST_F(MainFormEditTest, ShortcutsOfDisabledItemsRunTheirMenusOpenHandlerFirst) 
   EXPECT_EQ(Editor().Buffer().Paragraph(1), "");
 }
 
-TEST_F(MainFormEditTest, TheKeyboardOpensThePopupMenuAtTheCaret) {
+TEST_F(MainWindowEditTest, TheKeyboardOpensThePopupMenuAtTheCaret) {
   Converted();
   ShowActive();
   QSignalSpy shown(form->PopupMenu1, &QMenu::aboutToShow);
@@ -351,7 +351,7 @@ TEST_F(MainFormEditTest, TheKeyboardOpensThePopupMenuAtTheCaret) {
 }
 
 // The key commands of the editing table, through the window's editor and its controller.
-TEST_F(MainFormEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
+TEST_F(MainWindowEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
   Converted();
   ShowActive();
   const struct {
@@ -409,14 +409,14 @@ TEST_F(MainFormEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
   }
 }
 
-TEST_F(MainFormEditTest, UndoOfADeleteLargerThanTheHistoryRestoresAllOrBeeps) {
+TEST_F(MainWindowEditTest, UndoOfADeleteLargerThanTheHistoryRestoresAllOrBeeps) {
   OpenAndConvert(tmp.Write("large.htm", test::LargeDosSource()));
   const std::string converted = EditorText();
   ASSERT_GT(Editor().TextSize(), 64000u);
   CountBeeps();
-  form->SelectAll1Click();
-  form->Delete1Click();
-  form->Undo1Click();
+  form->SelectAll();
+  form->Delete();
+  form->Undo();
   const std::string after = EditorText();
   EXPECT_TRUE(after == converted || (after.empty() && Beeps() == 1))
       << after.size() << " of " << converted.size() << " bytes back";

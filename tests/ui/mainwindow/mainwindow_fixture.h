@@ -56,7 +56,7 @@ inline std::vector<std::string> Names(const std::string& dir) {
   return names;
 }
 
-class MainFormTest : public testing::Test {
+class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     home_.emplace(tmp);
@@ -69,7 +69,7 @@ class MainFormTest : public testing::Test {
 
   void Create() {
     form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
-    form->CreateFindDlg();
+    form->CreateFindDialog();
   }
 
   TextModel& Editor() { return form->ConvMemo->Model(); }

@@ -33,10 +33,10 @@ QString Page(const char* name) {
 
 // The main window shown, as it is when the user presses keys, with a scripted viewer behind the
 // help system.
-class MainFormHelpTest : public MainFormTest {
+class MainWindowHelpTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    MainFormTest::SetUp();
+    MainWindowTest::SetUp();
     app.SetHelpFile(QStringLiteral("VESKOR11.HLP"));
     InstallHelp(DefaultHelpCollection());
     form->show();
@@ -59,7 +59,7 @@ class MainFormHelpTest : public MainFormTest {
   ScriptedHelpViewer* viewer = nullptr;
 };
 
-TEST_F(MainFormHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
+TEST_F(MainWindowHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
   QStringList items;
   for (QAction* action : form->Help1->actions()) {
     items << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -69,7 +69,7 @@ TEST_F(MainFormHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
                                 QStringLiteral("&About...")}));
 }
 
-TEST_F(MainFormHelpTest, EachMenuCommandReachesTheViewer) {
+TEST_F(MainWindowHelpTest, EachMenuCommandReachesTheViewer) {
   form->Contents1->trigger();
   form->TopicSearch1->trigger();
   ASSERT_EQ(viewer->Deliveries().size(), 2u);
@@ -84,7 +84,7 @@ TEST_F(MainFormHelpTest, EachMenuCommandReachesTheViewer) {
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(MainFormHelpTest, ContentsAfterHowToUseHelpShowsOurOwnContentsAgain) {
+TEST_F(MainWindowHelpTest, ContentsAfterHowToUseHelpShowsOurOwnContentsAgain) {
   form->Contents1->trigger();
   form->HowToUseHelp1->trigger();
   EXPECT_EQ(app.HelpFile(), QStringLiteral("VESKOR11.HLP"));
@@ -96,7 +96,7 @@ TEST_F(MainFormHelpTest, ContentsAfterHowToUseHelpShowsOurOwnContentsAgain) {
   EXPECT_EQ(app.HelpRequests()[2].HelpFile, QStringLiteral("VESKOR11.HLP"));
 }
 
-TEST_F(MainFormHelpTest, F1InEitherPaneShowsTheMainWindowTopic) {
+TEST_F(MainWindowHelpTest, F1InEitherPaneShowsTheMainWindowTopic) {
   for (QWidget* pane :
        {static_cast<QWidget*>(form->ConvMemo), static_cast<QWidget*>(form->OrigMemo)}) {
     pane->setFocus();
@@ -108,14 +108,14 @@ TEST_F(MainFormHelpTest, F1InEitherPaneShowsTheMainWindowTopic) {
   EXPECT_EQ(app.HelpRequests()[0].Data, 1);
 }
 
-TEST_F(MainFormHelpTest, F1WithShiftCtrlOrAltDoesNothing) {
+TEST_F(MainWindowHelpTest, F1WithShiftCtrlOrAltDoesNothing) {
   for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
     QTest::keyClick(form->ConvMemo, Qt::Key_F1, modifier);
   }
   EXPECT_TRUE(app.HelpRequests().empty());
 }
 
-TEST_F(MainFormHelpTest, F1WhileAMenuIsOpenDoesNothing) {
+TEST_F(MainWindowHelpTest, F1WhileAMenuIsOpenDoesNothing) {
   form->Help1->popup(form->mapToGlobal(QPoint(10, 10)));
   ASSERT_EQ(QApplication::activePopupWidget(), form->Help1);
   QTest::keyClick(form->Help1, Qt::Key_F1);
@@ -142,7 +142,7 @@ struct ContextDialog {
   QPushButton* help;
 };
 
-TEST_F(MainFormHelpTest, F1InADialogFieldShowsTheDialogsTopic) {
+TEST_F(MainWindowHelpTest, F1InADialogFieldShowsTheDialogsTopic) {
   ContextDialog find(form.get(), app, 31);
   find.dialog.show();
   find.field->setFocus();
@@ -152,14 +152,14 @@ TEST_F(MainFormHelpTest, F1InADialogFieldShowsTheDialogsTopic) {
   EXPECT_EQ(Shown(), QStringList{Page("find.html")});
 }
 
-TEST_F(MainFormHelpTest, F1InADialogWithoutAContextDoesNotTakeTheMainWindows) {
+TEST_F(MainWindowHelpTest, F1InADialogWithoutAContextDoesNotTakeTheMainWindows) {
   ContextDialog plain(form.get(), app, 0);
   plain.dialog.show();
   QTest::keyClick(plain.field, Qt::Key_F1);
   EXPECT_TRUE(app.HelpRequests().empty());
 }
 
-TEST_F(MainFormHelpTest, AHelpButtonShowsItsWindowsTopicAndTheWindowStays) {
+TEST_F(MainWindowHelpTest, AHelpButtonShowsItsWindowsTopicAndTheWindowStays) {
   for (int context : {29, 30, 31}) {
     ContextDialog dialog(form.get(), app, context);
     dialog.dialog.show();
@@ -170,7 +170,7 @@ TEST_F(MainFormHelpTest, AHelpButtonShowsItsWindowsTopicAndTheWindowStays) {
             (QStringList{Page("options.html"), Page("dirbrowser.html"), Page("find.html")}));
 }
 
-TEST_F(MainFormHelpTest, TheMessageBoxHelpButtonAndF1ShowTopic47AndTheBoxStays) {
+TEST_F(MainWindowHelpTest, TheMessageBoxHelpButtonAndF1ShowTopic47AndTheBoxStays) {
   QtDialogs qtDialogs(app);
   qtDialogs.SetParent(form.get());
   bool stayed = false;
@@ -189,7 +189,7 @@ TEST_F(MainFormHelpTest, TheMessageBoxHelpButtonAndF1ShowTopic47AndTheBoxStays) 
   EXPECT_EQ(Shown(), (QStringList{Page("unknowntype.html"), Page("unknowntype.html")}));
 }
 
-TEST_F(MainFormHelpTest, ClosingTheMainWindowEndsTheViewer) {
+TEST_F(MainWindowHelpTest, ClosingTheMainWindowEndsTheViewer) {
   form->Contents1->trigger();
   ASSERT_TRUE(viewer->Running());
   form->close();
@@ -197,7 +197,7 @@ TEST_F(MainFormHelpTest, ClosingTheMainWindowEndsTheViewer) {
   EXPECT_EQ(viewer->Quits(), 1);
 }
 
-TEST_F(MainFormHelpTest, AMissingCollectionGivesOneMessageAndTheWindowGoesOn) {
+TEST_F(MainWindowHelpTest, AMissingCollectionGivesOneMessageAndTheWindowGoesOn) {
   const QString missing = QString::fromStdString(tmp.File("share/veskor/veskor.qhc"));
   InstallHelp(missing);
   form->Contents1->trigger();

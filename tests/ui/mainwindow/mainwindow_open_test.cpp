@@ -22,13 +22,13 @@ using test::kDosSource;
 using test::kOneLineSource;
 using test::kUnixSource;
 using test::LargeDosSource;
-using test::MainFormTest;
+using test::MainWindowTest;
 using test::Names;
 using test::ReadFileBytes;
 using test::SmallDisk;
 using test::WriteFileBytes;
 
-TEST_F(MainFormTest, OpenDialogIsSetUpAndCancelChangesNothing) {
+TEST_F(MainWindowTest, OpenDialogIsSetUpAndCancelChangesNothing) {
   form->AppOptions.WorkDir = tmp.Path();
   dialogs.AnswerOpen(std::nullopt);
   form->OpenBtn->click();
@@ -47,7 +47,7 @@ TEST_F(MainFormTest, OpenDialogIsSetUpAndCancelChangesNothing) {
   EXPECT_FALSE(form->GoBtn->isEnabled());
 }
 
-TEST_F(MainFormTest, OpenNamesTheOutputByTheOutputDirectory) {
+TEST_F(MainWindowTest, OpenNamesTheOutputByTheOutputDirectory) {
   std::filesystem::create_directories(tmp.File("web"));
   const std::string source = tmp.Write("web/page.htm", kDosSource);
   const struct {
@@ -73,7 +73,7 @@ TEST_F(MainFormTest, OpenNamesTheOutputByTheOutputDirectory) {
   EXPECT_EQ(dialogs.Opens().back().History, std::vector<std::string>(2, source));
 }
 
-TEST_F(MainFormTest, OpenAndConvertADosSource) {
+TEST_F(MainWindowTest, OpenAndConvertADosSource) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   form->AppOptions.OutputDir = tmp.File("out");
   std::filesystem::create_directory(tmp.File("out"));
@@ -86,7 +86,7 @@ TEST_F(MainFormTest, OpenAndConvertADosSource) {
   EXPECT_FALSE(form->SaveBtn->isEnabled());
   EXPECT_TRUE(Editor().ReadOnly());
   EXPECT_EQ(Status(), OutputStatus());
-  form->FileMenuClick();
+  form->UpdateFileMenu();
   EXPECT_TRUE(form->Convert1->isEnabled());
   EXPECT_FALSE(form->SaveItem->isEnabled());
 
@@ -105,12 +105,12 @@ TEST_F(MainFormTest, OpenAndConvertADosSource) {
   EXPECT_TRUE(form->CopyBtn->isEnabled());
   EXPECT_EQ(Status(), OutputStatus());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  form->FileMenuClick();
+  form->UpdateFileMenu();
   EXPECT_TRUE(form->SaveItem->isEnabled());
   EXPECT_TRUE(form->SaveAs1->isEnabled());
 }
 
-TEST_F(MainFormTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
+TEST_F(MainWindowTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
   const std::string source = tmp.Write("unix.htm", kUnixSource);
   form->AppOptions.OutputDir = "";
   Open(source);
@@ -131,7 +131,7 @@ TEST_F(MainFormTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
   EXPECT_EQ(ReadFileBytes(source), kUnixSource);
 }
 
-TEST_F(MainFormTest, WithoutAnOutputDirectoryAnOemNameStaysForLaterConversions) {
+TEST_F(MainWindowTest, WithoutAnOutputDirectoryAnOemNameStaysForLaterConversions) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string asc = tmp.File("page.ASC");
   form->AppOptions.Oem = true;
@@ -148,7 +148,7 @@ TEST_F(MainFormTest, WithoutAnOutputDirectoryAnOemNameStaysForLaterConversions) 
   EXPECT_FALSE(FileExists(tmp.File("page.TXT")));
 }
 
-TEST_F(MainFormTest, OneLineSourceAsksAndOkOpensIt) {
+TEST_F(MainWindowTest, OneLineSourceAsksAndOkOpensIt) {
   const std::string source = tmp.Write("one.htm", kOneLineSource);
   form->AppOptions.OutputDir = "";
   dialogs.AnswerMessage(mrOk);
@@ -168,7 +168,7 @@ TEST_F(MainFormTest, OneLineSourceAsksAndOkOpensIt) {
   EXPECT_NE(ReadFileBytes(tmp.File("one.TXT")).find("Just one line"), std::string::npos);
 }
 
-TEST_F(MainFormTest, OneLineSourceDeclinedLeavesNothingToConvert) {
+TEST_F(MainWindowTest, OneLineSourceDeclinedLeavesNothingToConvert) {
   const std::string dos = tmp.Write("page.htm", kDosSource);
   Open(dos);
   const QString status = Status();
@@ -184,11 +184,11 @@ TEST_F(MainFormTest, OneLineSourceDeclinedLeavesNothingToConvert) {
   EXPECT_EQ(Status(), status);
   EXPECT_EQ(form->ConversionFiles.InputFile, source);
   EXPECT_EQ(form->OpenHistory->back(), source);
-  form->FileMenuClick();
+  form->UpdateFileMenu();
   EXPECT_FALSE(form->Convert1->isEnabled());
 }
 
-TEST_F(MainFormTest, SameNameIsRefused) {
+TEST_F(MainWindowTest, SameNameIsRefused) {
   const std::string source = tmp.Write("page.txt", kDosSource);
   form->AppOptions.OutputDir = "";
   Open(source);
@@ -201,7 +201,7 @@ TEST_F(MainFormTest, SameNameIsRefused) {
   EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
 }
 
-TEST_F(MainFormTest, MissingOutputDirectoryIsCreatedOnOk) {
+TEST_F(MainWindowTest, MissingOutputDirectoryIsCreatedOnOk) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   form->AppOptions.OutputDir = tmp.File("new/sub");
   Open(source);
@@ -221,7 +221,7 @@ TEST_F(MainFormTest, MissingOutputDirectoryIsCreatedOnOk) {
   EXPECT_EQ(dialogs.Messages().size(), 2u);
 }
 
-TEST_F(MainFormTest, OverwritePromptAnswers) {
+TEST_F(MainWindowTest, OverwritePromptAnswers) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string output = tmp.File("page.TXT");
   const std::string other = tmp.File("other.TXT");
@@ -262,7 +262,7 @@ TEST_F(MainFormTest, OverwritePromptAnswers) {
   EXPECT_EQ(dialogs.Unused(), 0u);
 }
 
-TEST_F(MainFormTest, FailedConversionKeepsTheShownResultAndItsName) {
+TEST_F(MainWindowTest, FailedConversionKeepsTheShownResultAndItsName) {
   const std::string first = tmp.Write("first.htm", kDosSource);
   OpenAndConvert(first);
   const std::string firstOutput = tmp.File("first.TXT");
@@ -287,7 +287,7 @@ TEST_F(MainFormTest, FailedConversionKeepsTheShownResultAndItsName) {
   EXPECT_EQ(ReadFileBytes(firstOutput), firstText);
 }
 
-TEST_F(MainFormTest, FailedOpenLeavesNothingToConvert) {
+TEST_F(MainWindowTest, FailedOpenLeavesNothingToConvert) {
   const std::string dos = tmp.Write("page.htm", kDosSource);
   Open(dos);
   ASSERT_TRUE(form->GoBtn->isEnabled());
@@ -300,7 +300,7 @@ TEST_F(MainFormTest, FailedOpenLeavesNothingToConvert) {
   EXPECT_FALSE(Viewer().IsOpen());
   EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
   EXPECT_FALSE(form->GoBtn->isEnabled());
-  form->FileMenuClick();
+  form->UpdateFileMenu();
   EXPECT_FALSE(form->Convert1->isEnabled());
 
   // The Unix copy fails: its work file cannot be written.
@@ -315,7 +315,7 @@ TEST_F(MainFormTest, FailedOpenLeavesNothingToConvert) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(MainFormTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
+TEST_F(MainWindowTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
   const SmallDisk disk(tmp.File("small"), 64);
   VESKOR_MOUNT_OR_SKIP(disk);
   const std::string output = tmp.File("small/PAGE.TXT");
@@ -333,7 +333,7 @@ TEST_F(MainFormTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(MainFormTest, OutputDirectoryThatCannotBeMadeIsReported) {
+TEST_F(MainWindowTest, OutputDirectoryThatCannotBeMadeIsReported) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   WriteFileBytes(tmp.File("plain"), "x");
   form->AppOptions.OutputDir = tmp.File("plain/out");

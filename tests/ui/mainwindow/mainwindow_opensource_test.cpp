@@ -19,7 +19,7 @@ namespace {
 using test::kDosSource;
 using test::kOneLineSource;
 using test::kUnixSource;
-using test::MainFormTest;
+using test::MainWindowTest;
 using test::ReadFileBytes;
 
 // What a window shows and holds after opening a source, for comparing two ways of opening.
@@ -46,7 +46,7 @@ const SourceRow kSources[] = {
     {"declined.htm", &kOneLineSource, false, mrCancel},
 };
 
-class OpenSourceTest : public MainFormTest {
+class OpenSourceTest : public MainWindowTest {
  protected:
   OpenedState State() {
     return {form->ConversionFiles.InputFile,

@@ -24,11 +24,11 @@ namespace {
 using test::ReadFileBytes;
 
 // The window as start-up makes it: the Options dialog right after the window.
-class MainFormOptionsTest : public test::MainFormTest {
+class MainWindowOptionsTest : public test::MainWindowTest {
  protected:
   void SetUp() override {
-    MainFormTest::SetUp();
-    form->CreateOptionsDlg();
+    MainWindowTest::SetUp();
+    form->CreateOptionsDialog();
   }
 
   // Opens the dialog through the menu; whileOpen runs inside its modal loop.
@@ -48,7 +48,7 @@ class MainFormOptionsTest : public test::MainFormTest {
   }
 };
 
-TEST_F(MainFormOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsAndMore) {
+TEST_F(MainWindowOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsAndMore) {
   QStringList items;
   for (QAction* action : form->Options1->actions()) {
     items << action->text();
@@ -59,18 +59,18 @@ TEST_F(MainFormOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsAndMore) {
   EXPECT_EQ(form->WordWrap1->isChecked(), form->ConvMemo->WordWrap());
 }
 
-TEST_F(MainFormOptionsTest, TheMenusMarksFollowTheEditorAndTheLightBarWhenItOpens) {
+TEST_F(MainWindowOptionsTest, TheMenusMarksFollowTheEditorAndTheLightBarWhenItOpens) {
   form->show();
   for (int flip = 0; flip < 2; ++flip) {
-    form->WordWrap1Click();
-    form->ShowLights1Click();
+    form->ToggleWordWrap();
+    form->ToggleLights();
     form->Options1->aboutToShow();
     EXPECT_EQ(form->WordWrap1->isChecked(), form->ConvMemo->WordWrap());
     EXPECT_EQ(form->ShowLights1->isChecked(), form->InfoPanel->isVisible());
   }
 }
 
-TEST_F(MainFormOptionsTest, WordWrapIsStoredOnlyAtClose) {
+TEST_F(MainWindowOptionsTest, WordWrapIsStoredOnlyAtClose) {
   const bool before = form->ConvMemo->WordWrap();
   form->WordWrap1->trigger();
   EXPECT_NE(form->ConvMemo->WordWrap(), before);
@@ -79,7 +79,7 @@ TEST_F(MainFormOptionsTest, WordWrapIsStoredOnlyAtClose) {
   EXPECT_EQ(IniFile(IniFileName()).ReadBool("Options", "WordWrap", before), !before);
 }
 
-TEST_F(MainFormOptionsTest, HidingTheLightBarGivesTheEditorItsRoomAndChangesNoOption) {
+TEST_F(MainWindowOptionsTest, HidingTheLightBarGivesTheEditorItsRoomAndChangesNoOption) {
   form->show();
   const AppOptions before = form->AppOptions;
   form->ShowLights1->trigger();
@@ -102,7 +102,7 @@ TEST_F(MainFormOptionsTest, HidingTheLightBarGivesTheEditorItsRoomAndChangesNoOp
   EXPECT_EQ(form->Panel7->height(), 47);
 }
 
-TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips) {
+TEST_F(MainWindowOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips) {
   const struct {
     LightPanel* panel;
     Lamp* light;
@@ -132,7 +132,7 @@ TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips
   }
 }
 
-TEST_F(MainFormOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
+TEST_F(MainWindowOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
   bool* options[] = {&form->AppOptions.ShowHints, &form->AppOptions.SavePos, &form->AppOptions.Oem,
                      &form->AppOptions.ShowHref, &form->AppOptions.SameDir};
   Lamp* lights[] = {form->HintsLight, form->PosLight, form->OEMLight, form->LinksLight,
@@ -141,7 +141,7 @@ TEST_F(MainFormOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
     for (int i = 0; i < 5; ++i) {
       *options[i] = i == on;
     }
-    form->ApplicationIdle();
+    form->UpdateOnIdle();
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(lights[i]->ActiveLight(), i == on ? LampColour::alGreen : LampColour::alGray)
           << on << " " << i;
@@ -155,7 +155,7 @@ void ClickLight(LightPanel& panel, bool onLamp) {
   QTest::mouseClick(target, Qt::LeftButton, {}, onLamp ? QPoint(8, 8) : QPoint(3, 10));
 }
 
-TEST_F(MainFormOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) {
+TEST_F(MainWindowOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) {
   form->show();
   const struct {
     LightPanel* panel;
@@ -177,24 +177,24 @@ TEST_F(MainFormOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) 
       EXPECT_EQ(form->AppOptions.*l.option, !before) << onLamp;
       EXPECT_EQ((form->OptionsDlg->*l.box)->isChecked(), !before);
       EXPECT_EQ(IniFile(IniFileName()).ReadString("Options", l.key, ""), before ? "0" : "1");
-      form->ApplicationIdle();
+      form->UpdateOnIdle();
       EXPECT_EQ(l.panel->Light->ActiveLight(), LightColour(!before));
     }
   }
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(MainFormOptionsTest, TheHintsLightSwitchesTheTooltipsAtOnce) {
+TEST_F(MainWindowOptionsTest, TheHintsLightSwitchesTheTooltipsAtOnce) {
   const bool before = app.ShowHints();
-  form->HintsLightClick();
+  form->ToggleHints();
   EXPECT_EQ(app.ShowHints(), !before);
   EXPECT_EQ(form->AppOptions.ShowHints, !before);
 }
 
-TEST_F(MainFormOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpens) {
+TEST_F(MainWindowOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpens) {
   const std::string chosen = tmp.File("chosen/");
   form->AppOptions.OutputDir = chosen;
-  form->SameDirLightClick();
+  form->ToggleSameDir();
   EXPECT_EQ(form->AppOptions.SavedOutputDir, chosen);
   EXPECT_TRUE(form->OptionsDlg->CheckBoxSameDir->isChecked());
   EXPECT_FALSE(form->OptionsDlg->EditOutDir->isEnabled());
@@ -202,30 +202,30 @@ TEST_F(MainFormOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpens
   for (const char* dir : {"a", "b"}) {
     std::filesystem::create_directories(tmp.File(dir));
     Open(tmp.Write(std::string(dir) + "/page.htm", test::kDosSource));
-    form->ApplicationIdle();
+    form->UpdateOnIdle();
     EXPECT_EQ(form->AppOptions.OutputDir, tmp.File(std::string(dir) + "/"));
     EXPECT_EQ(form->ConversionFiles.OutputFile, tmp.File(std::string(dir) + "/PAGE.TXT"));
   }
-  form->SameDirLightClick();  // the open source's directory
-  form->SameDirLightClick();
+  form->ToggleSameDir();  // the open source's directory
+  form->ToggleSameDir();
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + tmp.File("b/")));
-  form->SameDirLightClick();
+  form->ToggleSameDir();
   EXPECT_FALSE(form->AppOptions.SameDir);
   EXPECT_EQ(form->AppOptions.OutputDir, chosen);
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + chosen));
   EXPECT_TRUE(form->OptionsDlg->EditOutDir->isEnabled());
 }
 
-TEST_F(MainFormOptionsTest, SameDirOffWithNothingSetAsideKeepsTheWorkDirectory) {
+TEST_F(MainWindowOptionsTest, SameDirOffWithNothingSetAsideKeepsTheWorkDirectory) {
   form->AppOptions.SameDir = true;  // as loaded at start
   form->AppOptions.WorkDir = tmp.File("work/");
-  form->ApplicationIdle();
-  form->SameDirLightClick();
+  form->UpdateOnIdle();
+  form->ToggleSameDir();
   EXPECT_FALSE(form->AppOptions.SameDir);
   EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("work/"));
 }
 
-TEST_F(MainFormOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionStaysChanged) {
+TEST_F(MainWindowOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionStaysChanged) {
   const QString status = Status();
   const std::string output = form->AppOptions.OutputDir;
   // The settings file lies in the test's private directory, which user nobody cannot reach.
@@ -245,7 +245,7 @@ TEST_F(MainFormOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionStay
   EXPECT_EQ(result, 0) << "1: no error boxes, 2: option lost, 3: status changed, 100: no nobody";
 }
 
-TEST_F(MainFormOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) {
+TEST_F(MainWindowOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) {
   OptionsDialog* dlg = form->OptionsDlg;
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->isVisible());
@@ -260,7 +260,7 @@ TEST_F(MainFormOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) 
   }
 }
 
-TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert) {
+TEST_F(MainWindowOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert) {
   const std::string source = tmp.Write("page.htm", test::kDosSource);
   const std::string out = tmp.File("Converted");
   std::filesystem::create_directory(out);
@@ -284,7 +284,7 @@ TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert
   EXPECT_FALSE(test::FileExists(out + "/PAGE.TXT"));
 }
 
-TEST_F(MainFormOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine) {
+TEST_F(MainWindowOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine) {
   std::filesystem::create_directory(tmp.File("web"));
   Open(tmp.Write("web/page.htm", test::kDosSource));
   const std::string other = tmp.File("other/");

@@ -92,7 +92,7 @@ QColor ScreenColour(const QWidget& widget) {
   return shot.pixelColor(0, 0);
 }
 
-class MainFormOptionsWmTest : public testing::Test {
+class MainWindowOptionsWmTest : public testing::Test {
  protected:
   void SetUp() override { home_.emplace(tmp); }
   void TearDown() override {
@@ -103,7 +103,7 @@ class MainFormOptionsWmTest : public testing::Test {
   // The main window and its Options dialog as start-up makes them, the window framed.
   void Start() {
     form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
-    form->CreateOptionsDlg();
+    form->CreateOptionsDialog();
     form->show();
     form->activateWindow();
     ASSERT_TRUE(WaitUntil([&] { return Framed(*form) && form->isActiveWindow(); }));
@@ -118,7 +118,7 @@ class MainFormOptionsWmTest : public testing::Test {
   std::optional<test::PrivateHome> home_;
 };
 
-TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOpening) {
+TEST_F(MainWindowOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOpening) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   std::filesystem::create_directories(tmp.File("out"));
@@ -165,7 +165,7 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(MainFormOptionsWmTest, EachLampChangesColourWhenClicked) {
+TEST_F(MainWindowOptionsWmTest, EachLampChangesColourWhenClicked) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   // The first idle pass lights the lamps of the options that are on (tooltips by default).
@@ -188,7 +188,7 @@ TEST_F(MainFormOptionsWmTest, EachLampChangesColourWhenClicked) {
   }
 }
 
-TEST_F(MainFormOptionsWmTest, ARightClickInTheEditorShowsThePopupMenu) {
+TEST_F(MainWindowOptionsWmTest, ARightClickInTheEditorShowsThePopupMenu) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   Click(*form->ConvMemo->viewport(), QPoint(40, 20), 3);

@@ -34,7 +34,7 @@ QApplication& App() {
   return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
-class MainFormPrintTest : public testing::Test {
+class MainWindowPrintTest : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(tmp.File("home/config"));
@@ -100,7 +100,7 @@ std::string Indented(const std::string& text) {
   return "     " + text;
 }
 
-TEST_F(MainFormPrintTest, PrintsTheEditorsDisplayLinesIndented) {
+TEST_F(MainWindowPrintTest, PrintsTheEditorsDisplayLinesIndented) {
   const std::string six =
       "line one\r\nline two\r\nline three\r\nfourth line\r\nfifth line\r\n"
       "sixth line\r\n";
@@ -238,7 +238,7 @@ TEST_F(MainFormPrintTest, PrintsTheEditorsDisplayLinesIndented) {
   }
 }
 
-TEST_F(MainFormPrintTest, LongLinesAreCutAt1024AndBrokenAtThePageWidth) {
+TEST_F(MainWindowPrintTest, LongLinesAreCutAt1024AndBrokenAtThePageWidth) {
   std::string line;
   for (int i = 0; i < 1500; ++i) {
     line += static_cast<char>('a' + i % 26);
@@ -259,7 +259,7 @@ TEST_F(MainFormPrintTest, LongLinesAreCutAt1024AndBrokenAtThePageWidth) {
   }
 }
 
-TEST_F(MainFormPrintTest, TextLongerThanAPageGoesOnNewPages) {
+TEST_F(MainWindowPrintTest, TextLongerThanAPageGoesOnNewPages) {
   std::string text;
   for (int i = 1; i <= 200; ++i) {
     text += "Line " + std::to_string(i) + "\r\n";
@@ -284,7 +284,7 @@ TEST_F(MainFormPrintTest, TextLongerThanAPageGoesOnNewPages) {
   }
 }
 
-TEST_F(MainFormPrintTest, CancelledDialogPrintsNothing) {
+TEST_F(MainWindowPrintTest, CancelledDialogPrintsNothing) {
   Editor().SetText("text\r\n");
   dialogs.AnswerPrint(std::nullopt);
   form->Print1->trigger();
@@ -293,7 +293,7 @@ TEST_F(MainFormPrintTest, CancelledDialogPrintsNothing) {
   EXPECT_FALSE(std::filesystem::exists(tmp.File("out.pdf")));
 }
 
-TEST_F(MainFormPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelection) {
+TEST_F(MainWindowPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelection) {
   Editor().SetText("one\r\ntwo\r\nthree\r\n");
   Editor().SelectRange(2, 1, 2, 4);
   ASSERT_EQ(PrintedPages(Print(prSelection, "selection.pdf")),
@@ -308,7 +308,7 @@ TEST_F(MainFormPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelection
                        {Indented("one"), Indented("two"), Indented("three")}}));
 }
 
-TEST_F(MainFormPrintTest, PrinterFailuresAreReportedAsFileErrors) {
+TEST_F(MainWindowPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   Editor().SetText("text\r\n");
   const std::string missing = tmp.File("no such dir/out.pdf");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, missing, {}});
@@ -332,7 +332,7 @@ TEST_F(MainFormPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   EXPECT_EQ(pages, (std::vector<std::vector<std::string>>{{Indented("text")}}));
 }
 
-TEST_F(MainFormPrintTest, APdfThatFillsItsDiskIsReported) {
+TEST_F(MainWindowPrintTest, APdfThatFillsItsDiskIsReported) {
   std::string text;
   for (int i = 1; i <= 20000; ++i) {
     text += "Line " + std::to_string(i) + " of a text that fills a small disk\r\n";
@@ -348,22 +348,22 @@ TEST_F(MainFormPrintTest, APdfThatFillsItsDiskIsReported) {
   EXPECT_EQ(dialogs.Messages()[0].Text, QString::fromStdString("Disk full: " + full));
 }
 
-TEST_F(MainFormPrintTest, PrintIsOnTheFileMenuWhileTheEditorHoldsText) {
+TEST_F(MainWindowPrintTest, PrintIsOnTheFileMenuWhileTheEditorHoldsText) {
   EXPECT_EQ(form->Print1->text(), QStringLiteral("&Print..."));
   EXPECT_EQ(form->Print1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
   EXPECT_EQ(form->PrintSetup1->text(), QStringLiteral("P&rint Setup..."));
   // Ctrl+P before the menu was ever opened: nothing to print, no dialog.
   form->Print1->trigger();
   EXPECT_TRUE(dialogs.Prints().empty());
-  form->FileMenuClick();
+  form->UpdateFileMenu();
   EXPECT_FALSE(form->Print1->isEnabled());
   EXPECT_TRUE(form->PrintSetup1->isEnabled());
   Editor().SetText("text\r\n");
-  form->FileMenuClick();
+  form->UpdateFileMenu();
   EXPECT_TRUE(form->Print1->isEnabled());
 }
 
-TEST_F(MainFormPrintTest, PrintSetupSetsThePrinterThatPrintUses) {
+TEST_F(MainWindowPrintTest, PrintSetupSetsThePrinterThatPrintUses) {
   Editor().SetText("set up\r\n");
   const std::string pdf = tmp.File("setup.pdf");
   dialogs.AnswerPrinterSetup(PrintAnswer{std::nullopt, pdf, {}});

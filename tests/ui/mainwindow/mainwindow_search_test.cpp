@@ -42,7 +42,7 @@ struct Settings {
   std::optional<bool> global = std::nullopt;
 };
 
-class SearchTest : public test::MainFormTest {
+class SearchTest : public test::MainWindowTest {
  protected:
   void Load(const std::string& text, TextPos caret = {}) {
     Editor().SetWordWrap(false);  // display lines are paragraphs, whatever the window's width
@@ -86,7 +86,7 @@ class SearchTest : public test::MainFormTest {
     }
   }
   void Find(const Settings& s, bool ok = true) {
-    WithDialog(s, ok, [this] { form->Find1Click(); });
+    WithDialog(s, ok, [this] { form->Find(); });
   }
 
   // Spins the event loop until it has been idle once.
@@ -212,7 +212,7 @@ TEST_F(SearchTest, FindAndFindNextEdgeCases) {
           break;
         case kNext:
           Apply(step.settings);
-          form->Findnext1Click();
+          form->FindNext();
           break;
       }
       const SelectionInfo sel = Editor().Selection();
@@ -246,7 +246,7 @@ TEST_F(SearchTest, TheDialogLivesForTheRunAndIsShownForEachFind) {
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(dlg->Edit1->text(), QStringLiteral("abc"));
   // Creating it again keeps the one there is.
-  form->CreateFindDlg();
+  form->CreateFindDialog();
   EXPECT_EQ(form->FindDlg, dlg);
 }
 
@@ -276,7 +276,7 @@ TEST_F(SearchTest, ACharacterWindows1252LacksNeverBecomesAQuestionMark) {
     }
     form->FindDlg->BitBtn1->click();
   });
-  form->Find1Click();
+  form->Find();
   EXPECT_EQ(form->FindDlg->Edit1->text(), QStringLiteral("ab"));
   EXPECT_FALSE(Editor().HasSelection());
   ASSERT_EQ(MessageCount(), 1u);
@@ -293,7 +293,7 @@ TEST_F(SearchTest, AnEntryLongerThanTheFieldIsNeverSearchedAsItsPrefix) {
     form->FindDlg->Edit1->paste();
     form->FindDlg->BitBtn1->click();
   });
-  form->Find1Click();
+  form->Find();
   EXPECT_TRUE(form->FindDlg->Edit1->text().isEmpty());
   EXPECT_FALSE(Editor().HasSelection());
 }
@@ -301,7 +301,7 @@ TEST_F(SearchTest, AnEntryLongerThanTheFieldIsNeverSearchedAsItsPrefix) {
 TEST_F(SearchTest, FoundTextStaysHighlightedWhileTheBoxHasTheFocus) {
   Load("abc", {0, 0});
   Find({QStringLiteral("abc")});
-  form->Findnext1Click();  // not found: the box takes the focus from the editor
+  form->FindNext();  // not found: the box takes the focus from the editor
   ASSERT_EQ(MessageCount(), 1u);
   EXPECT_FALSE(form->ConvMemo->HideSelection());
   EXPECT_TRUE(Editor().HasSelection());

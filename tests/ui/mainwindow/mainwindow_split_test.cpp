@@ -13,10 +13,10 @@
 namespace veskor {
 namespace {
 
-class MainFormSplitTest : public test::MainFormTest {
+class MainWindowSplitTest : public test::MainWindowTest {
  protected:
   void SetUp() override {
-    MainFormTest::SetUp();
+    MainWindowTest::SetUp();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -37,7 +37,7 @@ class MainFormSplitTest : public test::MainFormTest {
   }
 };
 
-TEST_F(MainFormSplitTest, DraggingDown40PixelsMakesTheViewer40Taller) {
+TEST_F(MainWindowSplitTest, DraggingDown40PixelsMakesTheViewer40Taller) {
   const int editor = form->ConvMemo->height();
   for (const int pressY : {0, 1, 2}) {
     form->OrigMemo->setFixedHeight(100);
@@ -52,7 +52,7 @@ TEST_F(MainFormSplitTest, DraggingDown40PixelsMakesTheViewer40Taller) {
   }
 }
 
-TEST_F(MainFormSplitTest, TheLineFollowsTheMouseAndTheLayoutChangesOnlyAtRelease) {
+TEST_F(MainWindowSplitTest, TheLineFollowsTheMouseAndTheLayoutChangesOnlyAtRelease) {
   QTest::mousePress(Bar(), Qt::LeftButton, {}, QPoint(10, 1));
   EXPECT_TRUE(form->Dragging);
   EXPECT_EQ(form->StartY, Bar()->y() + 1);
@@ -66,7 +66,7 @@ TEST_F(MainFormSplitTest, TheLineFollowsTheMouseAndTheLayoutChangesOnlyAtRelease
   EXPECT_EQ(Viewer(), 130);
 }
 
-TEST_F(MainFormSplitTest, TheLineStopsAtTheEdgesOfItsBand) {
+TEST_F(MainWindowSplitTest, TheLineStopsAtTheEdgesOfItsBand) {
   // Up: the last permitted line lies 71 pixels below the top of the client area.
   std::vector<int> up;
   for (int y = 0; ClientY(y) > 40; --y) {
@@ -93,7 +93,7 @@ TEST_F(MainFormSplitTest, TheLineStopsAtTheEdgesOfItsBand) {
   EXPECT_EQ(Viewer(), 100 + (ClientHeight() - 94 - startClientY));
 }
 
-TEST_F(MainFormSplitTest, APressWithoutAPermittedMoveKeepsTheViewer) {
+TEST_F(MainWindowSplitTest, APressWithoutAPermittedMoveKeepsTheViewer) {
   Drag(1, {});
   EXPECT_EQ(Viewer(), 100);
   // Only moves outside the band.
@@ -105,19 +105,19 @@ TEST_F(MainFormSplitTest, APressWithoutAPermittedMoveKeepsTheViewer) {
   EXPECT_FALSE(form->LineDrawn);
 }
 
-TEST_F(MainFormSplitTest, ReleaseRunsNoPendingEvents) {
-  form->SplitPanelMouseDown(QPoint(10, 1));
-  form->SplitPanelMouseMove(QPoint(10, 21));
+TEST_F(MainWindowSplitTest, ReleaseRunsNoPendingEvents) {
+  form->BeginSplitDrag(QPoint(10, 1));
+  form->MoveSplitLine(QPoint(10, 21));
   bool ran = false;
   QTimer::singleShot(0, form.get(), [&] { ran = true; });
-  form->SplitPanelMouseUp(QPoint(10, 21));
+  form->EndSplitDrag(QPoint(10, 21));
   EXPECT_FALSE(ran) << "a queued event ran inside the release";
   EXPECT_EQ(Viewer(), 120);
   QCoreApplication::processEvents();
   EXPECT_TRUE(ran);
 }
 
-TEST_F(MainFormSplitTest, WideningTheWindowRaisesTheWrapColumn) {
+TEST_F(MainWindowSplitTest, WideningTheWindowRaisesTheWrapColumn) {
   form->resize(600, form->height());
   QCoreApplication::processEvents();
   const int narrow = Editor().WrapColumn();
@@ -128,7 +128,7 @@ TEST_F(MainFormSplitTest, WideningTheWindowRaisesTheWrapColumn) {
   EXPECT_GT(Editor().WrapColumn(), narrow + 30);
 }
 
-TEST_F(MainFormSplitTest, ShrinkingPutsATallViewerBackTo100) {
+TEST_F(MainWindowSplitTest, ShrinkingPutsATallViewerBackTo100) {
   // At the smallest window the designed heights fit.
   form->resize(1, 1);
   QCoreApplication::processEvents();

@@ -31,9 +31,9 @@ namespace {
 using test::FileExists;
 using test::kDosSource;
 using test::kUnixSource;
-using test::MainFormTest;
+using test::MainWindowTest;
 
-TEST_F(MainFormTest, StartsWithTheDesignedLayoutAndStates) {
+TEST_F(MainWindowTest, StartsWithTheDesignedLayoutAndStates) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("VESKOR 1.1"));
   EXPECT_EQ(form->SpeedPanel->height(), 30);
   EXPECT_EQ(form->Panel1->height(), 23);
@@ -87,7 +87,7 @@ TEST_F(MainFormTest, StartsWithTheDesignedLayoutAndStates) {
   EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
 }
 
-TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
+TEST_F(MainWindowTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
   ASSERT_EQ(form->Help1->title(), QStringLiteral("&Help"));
   ASSERT_EQ(form->About1->text(), QStringLiteral("&About..."));
   QString caption;
@@ -108,7 +108,7 @@ TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
   }
 }
 
-TEST_F(MainFormTest, TrackSizeLimits) {
+TEST_F(MainWindowTest, TrackSizeLimits) {
   form->show();
   const QSize frame = form->frameGeometry().size() - form->size();
   EXPECT_EQ(form->minimumSize() + frame, QSize(377, 325));
@@ -117,7 +117,7 @@ TEST_F(MainFormTest, TrackSizeLimits) {
   EXPECT_EQ(form->size(), form->minimumSize());
 }
 
-TEST_F(MainFormTest, HoveringToolButtonsLeavesTheStatusLine) {
+TEST_F(MainWindowTest, HoveringToolButtonsLeavesTheStatusLine) {
   const QString before = Status();
   for (QToolButton* button : {form->ExitBtn, form->OpenBtn}) {
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -129,7 +129,7 @@ TEST_F(MainFormTest, HoveringToolButtonsLeavesTheStatusLine) {
   EXPECT_EQ(Status(), QStringLiteral("A hint with status text"));
 }
 
-TEST_F(MainFormTest, ClosingDeletesWorkFilesStoresOptionsAndClosesHelp) {
+TEST_F(MainWindowTest, ClosingDeletesWorkFilesStoresOptionsAndClosesHelp) {
   const std::string unix = tmp.Write("unix.htm", kUnixSource);
   OpenAndConvert(unix);
   const std::string temp1 = form->ConversionFiles.TempFile1;
@@ -145,7 +145,7 @@ TEST_F(MainFormTest, ClosingDeletesWorkFilesStoresOptionsAndClosesHelp) {
   EXPECT_EQ(ini.ReadString("Options", "OutputDir", "unset"), "");
 }
 
-TEST_F(MainFormTest, ExitButtonAndAltF4TakeTheCloseQuery) {
+TEST_F(MainWindowTest, ExitButtonAndAltF4TakeTheCloseQuery) {
   OpenAndConvert(tmp.Write("page.htm", kDosSource));
   Edit();
   form->show();
@@ -170,13 +170,13 @@ TEST_F(MainFormTest, ExitButtonAndAltF4TakeTheCloseQuery) {
   EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(MainFormTest, ClosingBeforeAnyOpenStillStoresOptions) {
+TEST_F(MainWindowTest, ClosingBeforeAnyOpenStillStoresOptions) {
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(FileExists(IniFileName()));
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(MainFormTest, PlacementIsSavedOnlyWithSavePos) {
+TEST_F(MainWindowTest, PlacementIsSavedOnlyWithSavePos) {
   const IniFile ini(IniFileName());
   form->AppOptions.SavePos = false;
   form.reset();

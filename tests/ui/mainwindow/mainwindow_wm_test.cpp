@@ -121,7 +121,7 @@ class WatchingDialogs : public ScriptedDialogs {
   std::vector<bool> windowShown;
 };
 
-class MainFormWmTest : public testing::Test {
+class MainWindowWmTest : public testing::Test {
  protected:
   void SetUp() override { home_.emplace(tmp); }
   void TearDown() override {
@@ -176,7 +176,7 @@ class MainFormWmTest : public testing::Test {
   std::optional<test::PrivateHome> home_;
 };
 
-TEST_F(MainFormWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
+TEST_F(MainWindowWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   const QRect normal = form->frameGeometry();
@@ -212,7 +212,7 @@ TEST_F(MainFormWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
 // bounds by then: a window manager that frames the window at its old bounds applies the restored
 // ones later, over the placement (the window came back framed twice, now and then, on a busy
 // machine).
-TEST_F(MainFormWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
+TEST_F(MainWindowWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   const QRect stored(300, 200, 600, 420);
   WriteFileBytes(IniFileName(),
@@ -236,7 +236,7 @@ TEST_F(MainFormWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
   EXPECT_EQ(form->frameGeometry(), stored);
 }
 
-TEST_F(MainFormWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds) {
+TEST_F(MainWindowWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   test::WindowManagerDisplay* display = test::WindowManagerDisplay::Current();
   ASSERT_NE(display, nullptr);
@@ -267,7 +267,7 @@ TEST_F(MainFormWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds) 
   EXPECT_EQ(ServerGeometry(*form), form->geometry());
 }
 
-TEST_F(MainFormWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
+TEST_F(MainWindowWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   const QRect area = Available();
   const struct {
@@ -297,7 +297,7 @@ TEST_F(MainFormWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
   }
 }
 
-TEST_F(MainFormWmTest, TrackLimitsCountTheWholeFramedWindow) {
+TEST_F(MainWindowWmTest, TrackLimitsCountTheWholeFramedWindow) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   const QSize frame = form->frameGeometry().size() - form->size();
@@ -311,7 +311,7 @@ TEST_F(MainFormWmTest, TrackLimitsCountTheWholeFramedWindow) {
   EXPECT_EQ(form->frameGeometry().size(), QSize(377, 325));
 }
 
-TEST_F(MainFormWmTest, DesignedClientAreaLiesBelowTheMenuBar) {
+TEST_F(MainWindowWmTest, DesignedClientAreaLiesBelowTheMenuBar) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   const int menu = form->MainMenu->height();
@@ -323,7 +323,7 @@ TEST_F(MainFormWmTest, DesignedClientAreaLiesBelowTheMenuBar) {
   EXPECT_EQ(form->OrigMemo->height(), 100);
 }
 
-TEST_F(MainFormWmTest, RefusedSettingsWriteIsReportedOnceWhileTheWindowIsUp) {
+TEST_F(MainWindowWmTest, RefusedSettingsWriteIsReportedOnceWhileTheWindowIsUp) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   const std::string settings = "[Options]\nOEM=1\n";
   WriteFileBytes(IniFileName(), settings);
@@ -340,7 +340,7 @@ TEST_F(MainFormWmTest, RefusedSettingsWriteIsReportedOnceWhileTheWindowIsUp) {
   EXPECT_EQ(ReadFileBytes(IniFileName()), settings);
 }
 
-TEST_F(MainFormWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
+TEST_F(MainWindowWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -351,7 +351,7 @@ TEST_F(MainFormWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
   EXPECT_TRUE(form->OrigMemo->hasFocus());
 }
 
-TEST_F(MainFormWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
+TEST_F(MainWindowWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
