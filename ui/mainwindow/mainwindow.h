@@ -42,6 +42,14 @@ class Application;
 
 inline constexpr const char* kMainCaption = kProductVersion;
 
+// A drag of the split bar, in the window's coordinates.
+struct SplitDrag {
+  bool Running = false;  // the button went down on the bar
+  bool LineShown = false;
+  std::int16_t StartY = 0;  // the mouse's y at the press
+  QPoint LinePos;           // where the line stands
+};
+
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
@@ -96,9 +104,9 @@ class MainWindow : public QWidget {
   void UpdateOptionsMenu();
   // Flips the editor's word wrap; stored only at close.
   void ToggleWordWrap();
-  // Shows or hides the light bar; Panel7 gets height 47 or 23.
+  // Shows or hides the light bar; the status panel gets height 47 or 23.
   void ToggleLights();
-  // The five lights' colours from AppOptions: green for on, grey for off.
+  // The five lights' colours from the options: green for on, grey for off.
   void UpdateLights();
   // Each flips its option, sets the Options dialog's check box and writes the key at once.
   void ToggleHints();
@@ -141,11 +149,12 @@ class MainWindow : public QWidget {
   void Find();
   // Searches again with the dialog's direction and case, from the caret.
   void FindNext();
-  // The editor takes the focus; Find1 and Findnext1 follow the editor's text and the search text.
+  // The editor takes the focus; the Find and Find next items follow the editor's text and the
+  // search text.
   void UpdateSearchMenu();
-  // The search text: Edit1's bytes, empty while there is no Find dialog.
+  // The search text: the Find dialog's search field's bytes, empty while there is no dialog.
   std::string SearchText() const;
-  // The idle pass's part for FindBtn and FindAgainBtn.
+  // The idle pass's part for the Find and Find next tool buttons.
   void UpdateSearchButtons();
   // The popup menu's Find and bookmark items, as the Edit menu's or the popup's opening sets them.
   void UpdatePopupSearchItems();
@@ -160,109 +169,19 @@ class MainWindow : public QWidget {
   // The status line's text for the current output directory.
   QString OutputDirStatus() const;
 
-  // The run-wide state this window's module owns.
-  veskor::ConversionFiles ConversionFiles;
-  veskor::AppOptions AppOptions;
-  OpenFileRequest OpenFileDialog;
-  SaveFileRequest SaveDialog;
-  // Keeps the range chosen last for the whole run.
-  PrintRequest PrintDialog1;
+  // The run's state as the commands leave it; the options may also be set.
+  const veskor::ConversionFiles& Files() const { return files_; }
+  veskor::AppOptions& Options() { return options_; }
+  const OpenFileRequest& OpenRequest() const { return openRequest_; }
+  const PrintRequest& LastPrintRequest() const { return printRequest_; }
+  const SplitDrag& SplitDragState() const { return drag_; }
+  const std::vector<std::string>& OpenHistory() const { return *openHistory_; }
+  // The two panes.
+  TextViewer* SourceViewer() const { return sourceViewer_; }
+  TextEditor* ResultEditor() const { return resultEditor_; }
 
-  // The split-bar drag, in the window's coordinates: a drag runs, the line shows, the mouse's y
-  // at the press, the line's place.
-  bool Dragging = false;
-  bool LineDrawn = false;
-  std::int16_t StartY = 0;
-  QPoint LastPos;
-
-  // Owned beyond the controls; freed by SavePlacementAndRelease.
-  std::unique_ptr<veskor::IniFile> IniFile;
-  std::unique_ptr<WindowPlacement> WinRestorer;
-  std::unique_ptr<std::vector<std::string>> OpenHistory;
-
-  QMenuBar* MainMenu;
-  QMenu* FileMenu;
-  QAction* OpenItem;
-  QAction* Convert1;
-  QAction* SaveItem;
-  QAction* SaveAs1;
-  QAction* Print1;
-  QAction* PrintSetup1;
-  QAction* ExitItem;
-  QMenu* Edit1;
-  QAction* Undo1;
-  QAction* Redo1;
-  QAction* Cut1;
-  QAction* Copy1;
-  QAction* Paste1;
-  QAction* Delete1;
-  QAction* SelectAll1;
-  QMenu* Options1;
-  QAction* WordWrap1;
-  QAction* ShowLights1;
-  QAction* More1;
-  QMenu* PopupMenu1;
-  QAction* Undo2;
-  QAction* Redo2;
-  QAction* Cut2;
-  QAction* Copy2;
-  QAction* Paste2;
-  QAction* Delete2;
-  QMenu* Search1;
-  QAction* Find1;
-  QAction* Findnext1;
-  QMenu* Help1;
-  QAction* Contents1;
-  QAction* TopicSearch1;
-  QAction* HowToUseHelp1;
-  QAction* About1;
   OptionsDialog* OptionsDlg = nullptr;
   FindDialog* FindDlg = nullptr;
-
-  // The popup menu's Find and bookmark items.
-  QAction* Find2;
-  QAction* Findnext2;
-  QMenu* SetBookmark1;
-  std::array<QAction*, kMarkerCount> SetBookmarkItems;  // Bookmark01 to Bookmark91
-  QMenu* GoToBookmark1;
-  std::array<QAction*, kMarkerCount> GoToBookmarkItems;  // Bookmark02 to Bookmark92
-  QAction* ClearAllMarks1;
-
-  QFrame* SpeedPanel;
-  QToolButton* ExitBtn;
-  QToolButton* OpenBtn;
-  QToolButton* GoBtn;
-  QToolButton* SaveBtn;
-  QToolButton* SaveAsBtn;
-  QToolButton* CutBtn;
-  QToolButton* CopyBtn;
-  QToolButton* PasteBtn;
-  QToolButton* FindBtn;
-  QToolButton* FindAgainBtn;
-
-  QFrame* Panel1;
-  QLabel* OrigFilelbl;
-  TextViewer* OrigMemo;
-  QFrame* SplitPanel;
-  // The line that follows a drag of the split bar, over the panes.
-  QWidget* SplitLine;
-  QFrame* Panel2;
-  QLabel* ConvFilelbl;
-  TextEditor* ConvMemo;
-  KeyController* OvcController1;
-  QFrame* Panel7;
-  QLabel* StatusBar;
-  QFrame* InfoPanel;
-  LightPanel* Panel3;
-  LightPanel* Panel4;
-  LightPanel* Panel6;
-  LightPanel* Panel5;
-  LightPanel* Panel8;
-  Lamp* HintsLight;
-  Lamp* PosLight;
-  Lamp* OEMLight;
-  Lamp* LinksLight;
-  Lamp* SameDirLight;
 
  protected:
   bool event(QEvent* event) override;
@@ -316,13 +235,111 @@ class MainWindow : public QWidget {
   void SetResultLabel(const std::string& path);
   bool EditorHoldsText() const;
 
+  // What the Options dialog reaches of this window (mainwindow_options.cpp).
+  class OptionsAccess;
+
+  // The run-wide state this window's module owns.
+  veskor::ConversionFiles files_;
+  veskor::AppOptions options_;
+  OpenFileRequest openRequest_;
+  SaveFileRequest saveRequest_;
+  // Keeps the range chosen last for the whole run.
+  PrintRequest printRequest_;
+  SplitDrag drag_;
+
+  // Owned beyond the controls; freed by SavePlacementAndRelease.
+  std::unique_ptr<veskor::IniFile> settings_;
+  std::unique_ptr<WindowPlacement> placement_;
+  std::unique_ptr<std::vector<std::string>> openHistory_;
+
+  QMenuBar* menuBar_;
+  QMenu* fileMenu_;
+  QAction* openItem_;
+  QAction* convertItem_;
+  QAction* saveItem_;
+  QAction* saveAsItem_;
+  QAction* printItem_;
+  QAction* printSetupItem_;
+  QAction* exitItem_;
+  QMenu* editMenu_;
+  QAction* undoItem_;
+  QAction* redoItem_;
+  QAction* cutItem_;
+  QAction* copyItem_;
+  QAction* pasteItem_;
+  QAction* deleteItem_;
+  QAction* selectAllItem_;
+  QMenu* optionsMenu_;
+  QAction* wordWrapItem_;
+  QAction* showLightsItem_;
+  QAction* moreOptionsItem_;
+  QMenu* editorPopup_;
+  QAction* popupUndoItem_;
+  QAction* popupRedoItem_;
+  QAction* popupCutItem_;
+  QAction* popupCopyItem_;
+  QAction* popupPasteItem_;
+  QAction* popupDeleteItem_;
+  QMenu* searchMenu_;
+  QAction* findItem_;
+  QAction* findNextItem_;
+  QMenu* helpMenu_;
+  QAction* helpContentsItem_;
+  QAction* topicSearchItem_;
+  QAction* howToUseHelpItem_;
+  QAction* aboutItem_;
+
+  // The popup menu's Find and bookmark items.
+  QAction* popupFindItem_;
+  QAction* popupFindNextItem_;
+  QMenu* setBookmarkMenu_;
+  std::array<QAction*, kMarkerCount> setBookmarkItems_;  // setBookmarkItem0 to setBookmarkItem9
+  QMenu* goToBookmarkMenu_;
+  std::array<QAction*, kMarkerCount> goToBookmarkItems_;  // goToBookmarkItem0 to goToBookmarkItem9
+  QAction* clearAllMarksItem_;
+
+  QFrame* toolBar_;
+  QToolButton* exitButton_;
+  QToolButton* openButton_;
+  QToolButton* convertButton_;
+  QToolButton* saveButton_;
+  QToolButton* saveAsButton_;
+  QToolButton* cutButton_;
+  QToolButton* copyButton_;
+  QToolButton* pasteButton_;
+  QToolButton* findButton_;
+  QToolButton* findNextButton_;
+
+  QFrame* sourcePanel_;
+  QLabel* sourceLabel_;
+  TextViewer* sourceViewer_;
+  QFrame* splitBar_;
+  // The line that follows a drag of the split bar, over the panes.
+  QWidget* splitLine_;
+  QFrame* resultPanel_;
+  QLabel* resultLabel_;
+  TextEditor* resultEditor_;
+  KeyController* keyController_;
+  QFrame* statusPanel_;
+  QLabel* statusBar_;
+  QFrame* lightBar_;
+  LightPanel* hintsPanel_;
+  LightPanel* savePosPanel_;
+  LightPanel* oemPanel_;
+  LightPanel* linksPanel_;
+  LightPanel* sameDirPanel_;
+  Lamp* hintsLamp_;
+  Lamp* savePosLamp_;
+  Lamp* oemLamp_;
+  Lamp* linksLamp_;
+  Lamp* sameDirLamp_;
+
   Application& app_;
   Dialogs& dialogs_;
   // The private directory of the work files, made at the first Open.
   std::unique_ptr<WorkDirectory> workDir_;
   // The file whose text the editor shows; empty when it shows none.
   std::string editorFile_;
-  // What the Options dialog reaches of this window.
   std::unique_ptr<OptionsOwner> optionsOwner_;
   // Whether the clipboard holds text, kept by the clipboard's change signal: asking the clipboard
   // on every idle pass would talk to its owner each time.

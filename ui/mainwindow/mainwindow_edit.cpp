@@ -28,10 +28,10 @@ bool ClipboardHoldsText() {
 }  // namespace
 
 void MainWindow::CreateEditMenus() {
-  Edit1 = MainMenu->addMenu(QStringLiteral("&Edit"));
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  editMenu_ = menuBar_->addMenu(QStringLiteral("&Edit"));
+  editMenu_->setObjectName(QStringLiteral("editMenu"));
+  editorPopup_ = new QMenu(this);
+  editorPopup_->setObjectName(QStringLiteral("editorPopup"));
 
   const auto item = [this](QMenu* menu, const char* name, const char* caption,
                            void (MainWindow::*handler)()) {
@@ -41,34 +41,34 @@ void MainWindow::CreateEditMenus() {
             Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
     return action;
   };
-  Undo1 = item(Edit1, "Undo1", "&Undo", &MainWindow::Undo);
-  Redo1 = item(Edit1, "Redo1", "&Redo", &MainWindow::Redo);
-  Edit1->addSeparator();
-  Cut1 = item(Edit1, "Cut1", "Cu&t", &MainWindow::Cut);
-  Copy1 = item(Edit1, "Copy1", "&Copy", &MainWindow::Copy);
-  Paste1 = item(Edit1, "Paste1", "&Paste", &MainWindow::Paste);
-  Delete1 = item(Edit1, "Delete1", "&Delete", &MainWindow::Delete);
-  SelectAll1 = item(Edit1, "SelectAll1", "Se&lect All", &MainWindow::SelectAll);
+  undoItem_ = item(editMenu_, "undoItem", "&Undo", &MainWindow::Undo);
+  redoItem_ = item(editMenu_, "redoItem", "&Redo", &MainWindow::Redo);
+  editMenu_->addSeparator();
+  cutItem_ = item(editMenu_, "cutItem", "Cu&t", &MainWindow::Cut);
+  copyItem_ = item(editMenu_, "copyItem", "&Copy", &MainWindow::Copy);
+  pasteItem_ = item(editMenu_, "pasteItem", "&Paste", &MainWindow::Paste);
+  deleteItem_ = item(editMenu_, "deleteItem", "&Delete", &MainWindow::Delete);
+  selectAllItem_ = item(editMenu_, "selectAllItem", "Se&lect All", &MainWindow::SelectAll);
 
-  Undo2 = item(PopupMenu1, "Undo2", "&Undo", &MainWindow::Undo);
-  Redo2 = item(PopupMenu1, "Redo2", "&Redo", &MainWindow::Redo);
-  PopupMenu1->addSeparator();
-  Cut2 = item(PopupMenu1, "Cut2", "Cu&t", &MainWindow::Cut);
-  Copy2 = item(PopupMenu1, "Copy2", "&Copy", &MainWindow::Copy);
-  Paste2 = item(PopupMenu1, "Paste2", "&Paste", &MainWindow::Paste);
-  Delete2 = item(PopupMenu1, "Delete2", "&Delete", &MainWindow::Delete);
+  popupUndoItem_ = item(editorPopup_, "popupUndoItem", "&Undo", &MainWindow::Undo);
+  popupRedoItem_ = item(editorPopup_, "popupRedoItem", "&Redo", &MainWindow::Redo);
+  editorPopup_->addSeparator();
+  popupCutItem_ = item(editorPopup_, "popupCutItem", "Cu&t", &MainWindow::Cut);
+  popupCopyItem_ = item(editorPopup_, "popupCopyItem", "&Copy", &MainWindow::Copy);
+  popupPasteItem_ = item(editorPopup_, "popupPasteItem", "&Paste", &MainWindow::Paste);
+  popupDeleteItem_ = item(editorPopup_, "popupDeleteItem", "&Delete", &MainWindow::Delete);
 
   const struct {
     QAction* main;
     QAction* popup;
     QKeySequence key;
   } shortcuts[] = {
-      {Undo1, Undo2, QKeySequence(Qt::CTRL | Qt::Key_Z)},
-      {Redo1, Redo2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-      {Cut1, Cut2, QKeySequence(Qt::CTRL | Qt::Key_X)},
-      {Copy1, Copy2, QKeySequence(Qt::CTRL | Qt::Key_C)},
-      {Paste1, Paste2, QKeySequence(Qt::CTRL | Qt::Key_V)},
-      {Delete1, Delete2, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+      {undoItem_, popupUndoItem_, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {redoItem_, popupRedoItem_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+      {cutItem_, popupCutItem_, QKeySequence(Qt::CTRL | Qt::Key_X)},
+      {copyItem_, popupCopyItem_, QKeySequence(Qt::CTRL | Qt::Key_C)},
+      {pasteItem_, popupPasteItem_, QKeySequence(Qt::CTRL | Qt::Key_V)},
+      {deleteItem_, popupDeleteItem_, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
   };
   for (const auto& s : shortcuts) {
     AddMenuShortcut(s.main, s.key, &MainWindow::UpdateEditMenus, true);
@@ -76,17 +76,19 @@ void MainWindow::CreateEditMenus() {
     s.popup->setShortcut(s.key);
     s.popup->setShortcutContext(Qt::WidgetShortcut);
   }
-  AddMenuShortcut(OpenItem, QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::UpdateFileMenu, false);
-  AddMenuShortcut(SaveItem, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::UpdateFileMenu, false);
-  AddMenuShortcut(SaveAs1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+  AddMenuShortcut(openItem_, QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::UpdateFileMenu,
+                  false);
+  AddMenuShortcut(saveItem_, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::UpdateFileMenu,
+                  false);
+  AddMenuShortcut(saveAsItem_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                   &MainWindow::UpdateFileMenu, false);
-  ExitItem->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  exitItem_->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   const auto guarded = [this](void (MainWindow::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
-  connect(Edit1, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateEditMenus));
-  connect(PopupMenu1, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateEditMenus));
+  connect(editMenu_, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateEditMenus));
+  connect(editorPopup_, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateEditMenus));
 
   clipboardHasText_ = ClipboardHoldsText();
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
@@ -94,18 +96,18 @@ void MainWindow::CreateEditMenus() {
 }
 
 void MainWindow::ConnectEditCommands() {
-  connect(CutBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut(); }));
-  connect(PasteBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste(); }));
-  ConvMemo->SetPopupMenu(PopupMenu1);
+  connect(cutButton_, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut(); }));
+  connect(pasteButton_, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste(); }));
+  resultEditor_->SetPopupMenu(editorPopup_);
   // The keyboard's ways to the popup menu, at the caret.
   for (const QKeySequence& key :
        {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-    auto* shortcut = new QShortcut(key, ConvMemo, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* shortcut = new QShortcut(key, resultEditor_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
-      const QPoint at = ConvMemo->CellRect(ConvMemo->Model().Caret()).bottomLeft();
+      const QPoint at = resultEditor_->CellRect(resultEditor_->Model().Caret()).bottomLeft();
       QContextMenuEvent event(QContextMenuEvent::Keyboard, at,
-                              ConvMemo->viewport()->mapToGlobal(at));
-      QCoreApplication::sendEvent(ConvMemo, &event);
+                              resultEditor_->viewport()->mapToGlobal(at));
+      QCoreApplication::sendEvent(resultEditor_, &event);
     });
   }
 }
@@ -121,7 +123,7 @@ void MainWindow::AddMenuShortcut(QAction* item, const QKeySequence& key,
           Guarded(dialogs_, [this, item, openHandler, editing] {
             // The viewer's own keys act in the viewer; elsewhere the editing keys have no text
             // to act on.
-            if (editing && !ConvMemo->hasFocus()) {
+            if (editing && !resultEditor_->hasFocus()) {
               return;
             }
             (this->*openHandler)();
@@ -132,66 +134,67 @@ void MainWindow::AddMenuShortcut(QAction* item, const QKeySequence& key,
 }
 
 void MainWindow::Undo() {
-  ConvMemo->Undo();
+  resultEditor_->Undo();
 }
 
 void MainWindow::Redo() {
-  ConvMemo->Redo();
+  resultEditor_->Redo();
 }
 
 void MainWindow::Cut() {
-  ConvMemo->CutToClipboard();
+  resultEditor_->CutToClipboard();
 }
 
 void MainWindow::Copy() {
-  ConvMemo->CopyToClipboard();
+  resultEditor_->CopyToClipboard();
 }
 
 void MainWindow::Paste() {
-  ConvMemo->PasteFromClipboard();
+  resultEditor_->PasteFromClipboard();
 }
 
 void MainWindow::Delete() {
-  if (!ConvMemo->ReadOnly()) {
-    ConvMemo->DeleteSelection();
+  if (!resultEditor_->ReadOnly()) {
+    resultEditor_->DeleteSelection();
   }
 }
 
 void MainWindow::SelectAll() {
-  ConvMemo->SelectAll();
+  resultEditor_->SelectAll();
 }
 
 void MainWindow::UpdateEditMenus() {
-  ConvMemo->setFocus(Qt::OtherFocusReason);
-  SelectAll1->setEnabled(EditorHoldsText());
-  const bool selection = ConvMemo->Selection().exists;
-  for (QAction* undo : {Undo1, Undo2}) {
-    undo->setEnabled(ConvMemo->CanUndo());
+  resultEditor_->setFocus(Qt::OtherFocusReason);
+  selectAllItem_->setEnabled(EditorHoldsText());
+  const bool selection = resultEditor_->Selection().exists;
+  for (QAction* undo : {undoItem_, popupUndoItem_}) {
+    undo->setEnabled(resultEditor_->CanUndo());
   }
-  for (QAction* redo : {Redo1, Redo2}) {
-    redo->setEnabled(ConvMemo->CanRedo());
+  for (QAction* redo : {redoItem_, popupRedoItem_}) {
+    redo->setEnabled(resultEditor_->CanRedo());
   }
-  for (QAction* action : {Copy1, Copy2, Cut1, Cut2, Delete1, Delete2}) {
+  for (QAction* action :
+       {copyItem_, popupCopyItem_, cutItem_, popupCutItem_, deleteItem_, popupDeleteItem_}) {
     action->setEnabled(selection);
   }
-  const bool paste = ClipboardHoldsText() && !ConvMemo->ReadOnly();
-  for (QAction* action : {Paste1, Paste2}) {
+  const bool paste = ClipboardHoldsText() && !resultEditor_->ReadOnly();
+  for (QAction* action : {pasteItem_, popupPasteItem_}) {
     action->setEnabled(paste);
   }
   UpdatePopupSearchItems();
 }
 
 void MainWindow::UpdateOnIdle() {
-  if (AppOptions.SameDir) {
-    AppOptions.OutputDir = AppOptions.WorkDir;
+  if (options_.SameDir) {
+    options_.OutputDir = options_.WorkDir;
   }
   UpdateLights();
-  const bool selection = ConvMemo->Selection().exists;
-  CutBtn->setEnabled(selection);
-  CopyBtn->setEnabled(selection);
-  PasteBtn->setEnabled(clipboardHasText_ && !ConvMemo->ReadOnly());
+  const bool selection = resultEditor_->Selection().exists;
+  cutButton_->setEnabled(selection);
+  copyButton_->setEnabled(selection);
+  pasteButton_->setEnabled(clipboardHasText_ && !resultEditor_->ReadOnly());
   UpdateSearchButtons();
-  app_.SetShowHints(AppOptions.ShowHints);
+  app_.SetShowHints(options_.ShowHints);
 }
 
 }  // namespace veskor

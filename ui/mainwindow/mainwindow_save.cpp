@@ -21,20 +21,20 @@ const QString kExists = QStringLiteral(" Exists, Overwrite?");
 
 void MainWindow::Save() {
   BusyCursor busy;
-  ConvMemo->SaveToFile(ConversionFiles.OutputFile);
+  resultEditor_->SaveToFile(files_.OutputFile);
 }
 
 std::optional<std::string> MainWindow::RunSaveDialog() {
-  const QString shown = ConvFilelbl->text();
+  const QString shown = resultLabel_->text();
   const std::string path = EncodeFileName(shown);
   // The directory without its separator, unless it is the root.
   std::string dir = DirectoryPart(path);
   if (dir.size() > 1) {
     dir = RemoveTrailingBackslash(dir);
   }
-  SaveDialog.InitialDir = dir;
-  SaveDialog.FileName = EncodeFileName(shown.left(kSaveNameMax));
-  return dialogs_.SaveFile(SaveDialog);
+  saveRequest_.InitialDir = dir;
+  saveRequest_.FileName = EncodeFileName(shown.left(kSaveNameMax));
+  return dialogs_.SaveFile(saveRequest_);
 }
 
 void MainWindow::SaveAs() {
@@ -42,10 +42,10 @@ void MainWindow::SaveAs() {
   if (!chosen) {
     return;
   }
-  ConversionFiles.OutputFile = *chosen;
+  files_.OutputFile = *chosen;
   Save();
-  editorFile_ = ConversionFiles.OutputFile;
-  SetResultLabel(ConversionFiles.OutputFile);
+  editorFile_ = files_.OutputFile;
+  SetResultLabel(files_.OutputFile);
 }
 
 void MainWindow::QueryClose(bool& canClose) {
@@ -55,10 +55,10 @@ void MainWindow::QueryClose(bool& canClose) {
 }
 
 bool MainWindow::AskToSaveModified() {
-  if (!ConvMemo->Modified()) {
+  if (!resultEditor_->Modified()) {
     return true;
   }
-  switch (MessageDlg(dialogs_, ConvFilelbl->text() + QStringLiteral("\r\n") + kModified,
+  switch (MessageDlg(dialogs_, resultLabel_->text() + QStringLiteral("\r\n") + kModified,
                      MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
       Save();
@@ -71,8 +71,7 @@ bool MainWindow::AskToSaveModified() {
 }
 
 bool MainWindow::AskToOverwrite() {
-  const QString text =
-      DecodeFileName(ConversionFiles.OutputFile) + QStringLiteral("\r\n") + kExists;
+  const QString text = DecodeFileName(files_.OutputFile) + QStringLiteral("\r\n") + kExists;
   switch (MessageDlg(dialogs_, text, MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
       return true;
@@ -81,8 +80,8 @@ bool MainWindow::AskToOverwrite() {
       if (!chosen) {
         return false;
       }
-      ConversionFiles.OutputFile = *chosen;
-      SetResultLabel(ConversionFiles.OutputFile);
+      files_.OutputFile = *chosen;
+      SetResultLabel(files_.OutputFile);
       return true;
     }
     default:

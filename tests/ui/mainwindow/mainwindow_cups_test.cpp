@@ -25,10 +25,13 @@
 #include "desktop/application.h"
 #include "desktop/scripteddialogs.h"
 #include "tests/support/tempdir.h"
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
 namespace {
+
+using test::Child;
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -270,10 +273,10 @@ TEST(MainWindowCupsTest, PrintsAllThroughACupsQueue) {
   ScriptedDialogs dialogs;
   auto form =
       std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
-  form->ConvMemo->Model().SetWordWrap(false);
-  form->ConvMemo->Model().SetText("First line\r\nSecond\tline\r\nThird line\r\n");
+  form->ResultEditor()->Model().SetWordWrap(false);
+  form->ResultEditor()->Model().SetText("First line\r\nSecond\tline\r\nThird line\r\n");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, kQueue});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].Text.toStdString();
 
   // The job is done once this cupsd has finished it.
@@ -323,9 +326,9 @@ TEST(MainWindowCupsTest, AQueueThatWentAwayIsReported) {
   QueueGoingAway dialogs(cups.Socket());
   auto form =
       std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
-  form->ConvMemo->Model().SetText("Gone\r\n");
+  form->ResultEditor()->Model().SetText("Gone\r\n");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, kQueue});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
   EXPECT_EQ(dialogs.Messages()[0].Text.toStdString(), std::string("Printer not found: ") + kQueue);

@@ -61,7 +61,7 @@ class MainWindowHelpTest : public MainWindowTest {
 
 TEST_F(MainWindowHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
   QStringList items;
-  for (QAction* action : form->Help1->actions()) {
+  for (QAction* action : Child<QMenu>("helpMenu")->actions()) {
     items << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
   EXPECT_EQ(items, (QStringList{QStringLiteral("&Contents"), QStringLiteral("&Topic Search"),
@@ -70,8 +70,8 @@ TEST_F(MainWindowHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
 }
 
 TEST_F(MainWindowHelpTest, EachMenuCommandReachesTheViewer) {
-  form->Contents1->trigger();
-  form->TopicSearch1->trigger();
+  Child<QAction>("helpContentsItem")->trigger();
+  Child<QAction>("topicSearchItem")->trigger();
   ASSERT_EQ(viewer->Deliveries().size(), 2u);
   EXPECT_EQ(viewer->Deliveries()[0].Commands,
             (QStringList{Page("index.html"), QStringLiteral("show contents"),
@@ -85,10 +85,10 @@ TEST_F(MainWindowHelpTest, EachMenuCommandReachesTheViewer) {
 }
 
 TEST_F(MainWindowHelpTest, ContentsAfterHowToUseHelpShowsOurOwnContentsAgain) {
-  form->Contents1->trigger();
-  form->HowToUseHelp1->trigger();
+  Child<QAction>("helpContentsItem")->trigger();
+  Child<QAction>("howToUseHelpItem")->trigger();
   EXPECT_EQ(app.HelpFile(), QStringLiteral("VESKOR11.HLP"));
-  form->Contents1->trigger();
+  Child<QAction>("helpContentsItem")->trigger();
   EXPECT_EQ(Shown(), (QStringList{Page("index.html"), Page("usinghelp.html"), Page("index.html")}));
   ASSERT_EQ(app.HelpRequests().size(), 3u);
   EXPECT_EQ(app.HelpRequests()[1].HelpFile, QStringLiteral("winhelp.hlp"));
@@ -98,7 +98,7 @@ TEST_F(MainWindowHelpTest, ContentsAfterHowToUseHelpShowsOurOwnContentsAgain) {
 
 TEST_F(MainWindowHelpTest, F1InEitherPaneShowsTheMainWindowTopic) {
   for (QWidget* pane :
-       {static_cast<QWidget*>(form->ConvMemo), static_cast<QWidget*>(form->OrigMemo)}) {
+       {static_cast<QWidget*>(form->ResultEditor()), static_cast<QWidget*>(form->SourceViewer())}) {
     pane->setFocus();
     QTest::keyClick(pane, Qt::Key_F1);
   }
@@ -110,19 +110,19 @@ TEST_F(MainWindowHelpTest, F1InEitherPaneShowsTheMainWindowTopic) {
 
 TEST_F(MainWindowHelpTest, F1WithShiftCtrlOrAltDoesNothing) {
   for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
-    QTest::keyClick(form->ConvMemo, Qt::Key_F1, modifier);
+    QTest::keyClick(form->ResultEditor(), Qt::Key_F1, modifier);
   }
   EXPECT_TRUE(app.HelpRequests().empty());
 }
 
 TEST_F(MainWindowHelpTest, F1WhileAMenuIsOpenDoesNothing) {
-  form->Help1->popup(form->mapToGlobal(QPoint(10, 10)));
-  ASSERT_EQ(QApplication::activePopupWidget(), form->Help1);
-  QTest::keyClick(form->Help1, Qt::Key_F1);
-  form->Help1->hide();
+  Child<QMenu>("helpMenu")->popup(form->mapToGlobal(QPoint(10, 10)));
+  ASSERT_EQ(QApplication::activePopupWidget(), Child<QMenu>("helpMenu"));
+  QTest::keyClick(Child<QMenu>("helpMenu"), Qt::Key_F1);
+  Child<QMenu>("helpMenu")->hide();
   EXPECT_TRUE(app.HelpRequests().empty());
   // Once the menu is closed F1 answers again.
-  QTest::keyClick(form->ConvMemo, Qt::Key_F1);
+  QTest::keyClick(form->ResultEditor(), Qt::Key_F1);
   EXPECT_EQ(app.HelpRequests().size(), 1u);
 }
 
@@ -190,7 +190,7 @@ TEST_F(MainWindowHelpTest, TheMessageBoxHelpButtonAndF1ShowTopic47AndTheBoxStays
 }
 
 TEST_F(MainWindowHelpTest, ClosingTheMainWindowEndsTheViewer) {
-  form->Contents1->trigger();
+  Child<QAction>("helpContentsItem")->trigger();
   ASSERT_TRUE(viewer->Running());
   form->close();
   EXPECT_FALSE(viewer->Running());
@@ -200,15 +200,15 @@ TEST_F(MainWindowHelpTest, ClosingTheMainWindowEndsTheViewer) {
 TEST_F(MainWindowHelpTest, AMissingCollectionGivesOneMessageAndTheWindowGoesOn) {
   const QString missing = QString::fromStdString(tmp.File("share/veskor/veskor.qhc"));
   InstallHelp(missing);
-  form->Contents1->trigger();
+  Child<QAction>("helpContentsItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
   EXPECT_TRUE(dialogs.Messages()[0].Text.contains(missing));
-  QTest::keyClick(form->ConvMemo, Qt::Key_F1);
+  QTest::keyClick(form->ResultEditor(), Qt::Key_F1);
   EXPECT_EQ(dialogs.Messages().size(), 2u);
   EXPECT_TRUE(viewer->Deliveries().empty());
   // Nothing else is touched: the window still works and closes as usual.
-  EXPECT_EQ(form->StatusBar->text(), form->OutputDirStatus());
+  EXPECT_EQ(Child<QLabel>("statusBar")->text(), form->OutputDirStatus());
   form->close();
   EXPECT_FALSE(form->isVisible());
 }

@@ -20,10 +20,13 @@
 #include "tests/support/pdftext.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
 namespace {
+
+using test::Child;
 
 using test::PrintedPages;
 using test::SmallDisk;
@@ -49,12 +52,12 @@ class MainWindowPrintTest : public testing::Test {
     unsetenv("XDG_CONFIG_HOME");
   }
 
-  TextModel& Editor() { return form->ConvMemo->Model(); }
+  TextModel& Editor() { return form->ResultEditor()->Model(); }
   // Prints through the File menu's item, the dialog answered with range and a PDF file.
   std::string Print(std::optional<PrintRangeKind> range, const std::string& name = "out.pdf") {
     const std::string pdf = tmp.File(name);
     dialogs.AnswerPrint(PrintAnswer{range, pdf, {}});
-    form->Print1->trigger();
+    Child<QAction>(*form, "printItem")->trigger();
     return pdf;
   }
 
@@ -107,7 +110,7 @@ TEST_F(MainWindowPrintTest, PrintsTheEditorsDisplayLinesIndented) {
   const std::string paragraph = "the quick brown fox jumps over the lazy dog again";
   // What a page of the printer holds in the printed font.
   QPrinter& printer = form->Printer();
-  const QFont printedFont(form->ConvMemo->font(), &printer);
+  const QFont printedFont(form->ResultEditor()->font(), &printer);
   const QFontMetricsF metrics(printedFont, &printer);
   const auto perLine = static_cast<std::size_t>(printer.width() / metrics.horizontalAdvance(u'x'));
   const auto perPage = static_cast<std::size_t>(printer.height() / metrics.lineSpacing());
@@ -287,7 +290,7 @@ TEST_F(MainWindowPrintTest, TextLongerThanAPageGoesOnNewPages) {
 TEST_F(MainWindowPrintTest, CancelledDialogPrintsNothing) {
   Editor().SetText("text\r\n");
   dialogs.AnswerPrint(std::nullopt);
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   EXPECT_EQ(dialogs.Prints().size(), 1u);
   EXPECT_TRUE(dialogs.Messages().empty());
   EXPECT_FALSE(std::filesystem::exists(tmp.File("out.pdf")));
@@ -298,7 +301,7 @@ TEST_F(MainWindowPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelecti
   Editor().SelectRange(2, 1, 2, 4);
   ASSERT_EQ(PrintedPages(Print(prSelection, "selection.pdf")),
             (std::vector<std::vector<std::string>>{{Indented("two")}}));
-  EXPECT_EQ(form->PrintDialog1.PrintRange, prSelection);
+  EXPECT_EQ(form->LastPrintRequest().PrintRange, prSelection);
   Editor().SetCaret(Editor().ToTextPos(1, 1));
   // The dialog accepted as it stands, its last range kept.
   const auto pages = PrintedPages(Print(std::nullopt, "again.pdf"));
@@ -312,7 +315,7 @@ TEST_F(MainWindowPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   Editor().SetText("text\r\n");
   const std::string missing = tmp.File("no such dir/out.pdf");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, missing, {}});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
   EXPECT_EQ(dialogs.Messages()[0].Text, QString::fromStdString("Path not found: " + missing));
@@ -323,7 +326,7 @@ TEST_F(MainWindowPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   dialogs.ClearRecords();
   const std::string readOnly = tmp.File("disk/out.pdf");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, readOnly, {}});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_TRUE(dialogs.Messages()[0].Text.endsWith(QString::fromStdString(": " + readOnly)))
       << dialogs.Messages()[0].Text.toStdString();
@@ -342,36 +345,36 @@ TEST_F(MainWindowPrintTest, APdfThatFillsItsDiskIsReported) {
   VESKOR_MOUNT_OR_SKIP(disk);
   const std::string full = tmp.File("disk/out.pdf");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, full, {}});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
   EXPECT_EQ(dialogs.Messages()[0].Text, QString::fromStdString("Disk full: " + full));
 }
 
 TEST_F(MainWindowPrintTest, PrintIsOnTheFileMenuWhileTheEditorHoldsText) {
-  EXPECT_EQ(form->Print1->text(), QStringLiteral("&Print..."));
-  EXPECT_EQ(form->Print1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-  EXPECT_EQ(form->PrintSetup1->text(), QStringLiteral("P&rint Setup..."));
+  EXPECT_EQ(Child<QAction>(*form, "printItem")->text(), QStringLiteral("&Print..."));
+  EXPECT_EQ(Child<QAction>(*form, "printItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_EQ(Child<QAction>(*form, "printSetupItem")->text(), QStringLiteral("P&rint Setup..."));
   // Ctrl+P before the menu was ever opened: nothing to print, no dialog.
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   EXPECT_TRUE(dialogs.Prints().empty());
   form->UpdateFileMenu();
-  EXPECT_FALSE(form->Print1->isEnabled());
-  EXPECT_TRUE(form->PrintSetup1->isEnabled());
+  EXPECT_FALSE(Child<QAction>(*form, "printItem")->isEnabled());
+  EXPECT_TRUE(Child<QAction>(*form, "printSetupItem")->isEnabled());
   Editor().SetText("text\r\n");
   form->UpdateFileMenu();
-  EXPECT_TRUE(form->Print1->isEnabled());
+  EXPECT_TRUE(Child<QAction>(*form, "printItem")->isEnabled());
 }
 
 TEST_F(MainWindowPrintTest, PrintSetupSetsThePrinterThatPrintUses) {
   Editor().SetText("set up\r\n");
   const std::string pdf = tmp.File("setup.pdf");
   dialogs.AnswerPrinterSetup(PrintAnswer{std::nullopt, pdf, {}});
-  form->PrintSetup1->trigger();
+  Child<QAction>(*form, "printSetupItem")->trigger();
   EXPECT_EQ(dialogs.PrinterSetups(), 1);
   // The print dialog accepted with the printer that setup chose.
   dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, {}});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   EXPECT_EQ(PrintedPages(pdf), (std::vector<std::vector<std::string>>{{Indented("set up")}}));
 }
 

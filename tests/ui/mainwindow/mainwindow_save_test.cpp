@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, CloseQueryAnswers) {
 TEST_F(MainWindowTest, ModifiedPromptAsksOnlyAboutModifiedText) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string output = tmp.File("page.TXT");
-  form->AppOptions.OutputDir = "";
+  form->Options().OutputDir = "";
   EXPECT_TRUE(form->AskToSaveModified());
   Open(source);
   Convert();
@@ -119,20 +119,20 @@ TEST_F(MainWindowTest, SaveAndSaveAs) {
   const std::string output = tmp.File("page.TXT");
   OpenAndConvert(source);
   WriteFileBytes(output, "changed on disk");
-  form->SaveBtn->click();  // unchanged text is still written
+  Child<QToolButton>("saveButton")->click();  // unchanged text is still written
   EXPECT_EQ(ReadFileBytes(output), EditorText());
 
   const std::string picked = tmp.File("picked.txt");
   dialogs.AnswerSave(std::nullopt);
-  form->SaveAsBtn->click();
+  Child<QToolButton>("saveAsButton")->click();
   EXPECT_FALSE(FileExists(picked));
   dialogs.AnswerSave(picked);
-  form->SaveAs1->trigger();
+  Child<QAction>("saveAsItem")->trigger();
   EXPECT_EQ(ReadFileBytes(picked), EditorText());
-  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(picked));
+  EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(picked));
   const std::string before = ReadFileBytes(output);
   Edit();
-  form->SaveItem->trigger();
+  Child<QAction>("saveItem")->trigger();
   EXPECT_EQ(ReadFileBytes(picked), EditorText());
   EXPECT_EQ(ReadFileBytes(picked).substr(0, 1), "X");
   EXPECT_EQ(ReadFileBytes(output), before);
@@ -143,13 +143,13 @@ TEST_F(MainWindowTest, SaveAsStartsWithTheFirst79Characters) {
   const QString dir = QString::fromStdString(tmp.Path());
   const QString name = dir + QString(90 - dir.size() - 4, u'n') + QStringLiteral(".TXT");
   ASSERT_EQ(name.size(), 90);
-  form->ConvFilelbl->setText(name);
+  Child<QLabel>("resultLabel")->setText(name);
   dialogs.AnswerSave(std::nullopt);
   form->SaveAs();
   ASSERT_EQ(dialogs.Saves().size(), 1u);
   EXPECT_EQ(dialogs.Saves()[0].FileName, Encoded(name.left(79)));
   EXPECT_EQ(dialogs.Saves()[0].InitialDir, RemoveTrailingBackslash(tmp.Path()));
-  form->ConvFilelbl->setText(QStringLiteral("/PAGE.TXT"));
+  Child<QLabel>("resultLabel")->setText(QStringLiteral("/PAGE.TXT"));
   dialogs.AnswerSave(std::nullopt);
   form->SaveAs();
   EXPECT_EQ(dialogs.Saves()[1].InitialDir, "/");
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheModifiedFlagAndShowsTheError) {
   Edit();
   WriteFileBytes(tmp.File("plain"), "a file, not a directory");
   dialogs.AnswerSave(tmp.File("plain/x.TXT"));
-  form->SaveAs1->trigger();
+  Child<QAction>("saveAsItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(1));
   EXPECT_FALSE(LastMessage().Text.isEmpty());
   EXPECT_TRUE(Editor().Modified());
@@ -181,13 +181,13 @@ TEST_F(MainWindowTest, SaveOnAFullDiskKeepsTheFileAndTheModifiedFlag) {
   OpenAndConvert(tmp.Write("page.htm", LargeDosSource()));
   Edit();
   dialogs.AnswerSave(kept);
-  form->SaveAs1->trigger();
+  Child<QAction>("saveAsItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(1, QStringLiteral("Disk full")));
   EXPECT_EQ(ReadFileBytes(kept), "kept");
   EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"kept.TXT"});
   EXPECT_TRUE(Editor().Modified());
   // The same for Save, which now names the picked file.
-  form->SaveItem->trigger();
+  Child<QAction>("saveItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(2));
   EXPECT_EQ(ReadFileBytes(kept), "kept");
   EXPECT_TRUE(Editor().Modified());
@@ -201,18 +201,18 @@ TEST_F(MainWindowTest, ReadOnlyDiskRefusesConvertAndSave) {
   ASSERT_TRUE(disk.MakeReadOnly());
   const std::string source = tmp.Write("page.htm", kDosSource);
 
-  form->AppOptions.OutputDir = tmp.File("ro");
+  form->Options().OutputDir = tmp.File("ro");
   Open(source);
   dialogs.AnswerMessage(mrYes);
   Convert();
   ASSERT_TRUE(ErrorBoxShown(2, QStringLiteral("File access denied")));
   EXPECT_EQ(ReadFileBytes(output), "kept");
 
-  form->AppOptions.OutputDir = tmp.Path();
+  form->Options().OutputDir = tmp.Path();
   Convert();
   Edit();
   dialogs.AnswerSave(output);
-  form->SaveAs1->trigger();
+  Child<QAction>("saveAsItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(3, QStringLiteral("File access denied")));
   EXPECT_EQ(ReadFileBytes(output), "kept");
   EXPECT_TRUE(Editor().Modified());

@@ -30,6 +30,7 @@
 #include "settingsfile/inifile.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowmanager.h"
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
 
 // Rectangles in failure messages as x,y widthxheight.
 QT_BEGIN_NAMESPACE
@@ -43,6 +44,8 @@ QT_END_NAMESPACE
 
 namespace veskor {
 namespace {
+
+using test::Child;
 
 using test::ReadFileBytes;
 using test::TempDir;
@@ -154,7 +157,7 @@ class MainWindowWmTest : public testing::Test {
   }
   // Closes the window as the user does and ends the program.
   void Finish() {
-    form->ExitItem->trigger();
+    Child<QAction>(*form, "exitItem")->trigger();
     form.reset();
   }
 
@@ -314,13 +317,13 @@ TEST_F(MainWindowWmTest, TrackLimitsCountTheWholeFramedWindow) {
 TEST_F(MainWindowWmTest, DesignedClientAreaLiesBelowTheMenuBar) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
-  const int menu = form->MainMenu->height();
+  const int menu = Child<QMenuBar>(*form, "menuBar")->height();
   EXPECT_GT(menu, 0);
-  EXPECT_EQ(form->SpeedPanel->y(), menu);
+  EXPECT_EQ(Child<QFrame>(*form, "toolBar")->y(), menu);
   EXPECT_EQ(form->size(), QSize(584, 350 + menu));
   // 350 less the tool bar, the two titles, the viewer, the split bar and the status panels.
-  EXPECT_EQ(form->ConvMemo->height(), 124);
-  EXPECT_EQ(form->OrigMemo->height(), 100);
+  EXPECT_EQ(form->ResultEditor()->height(), 124);
+  EXPECT_EQ(form->SourceViewer()->height(), 100);
 }
 
 TEST_F(MainWindowWmTest, RefusedSettingsWriteIsReportedOnceWhileTheWindowIsUp) {
@@ -344,27 +347,27 @@ TEST_F(MainWindowWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  EXPECT_EQ(QApplication::focusWidget(), form->SpeedPanel);
-  EXPECT_FALSE(form->OrigMemo->hasFocus());
-  EXPECT_FALSE(form->ConvMemo->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), Child<QFrame>(*form, "toolBar"));
+  EXPECT_FALSE(form->SourceViewer()->hasFocus());
+  EXPECT_FALSE(form->ResultEditor()->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_TRUE(form->OrigMemo->hasFocus());
+  EXPECT_TRUE(form->SourceViewer()->hasFocus());
 }
 
 TEST_F(MainWindowWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  const QPoint bar = form->SplitPanel->mapToGlobal(QPoint(100, 1));
+  const QPoint bar = Child<QFrame>(*form, "splitBar")->mapToGlobal(QPoint(100, 1));
   const auto at = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
   Output("xdotool mousemove " + at(bar) + " mousedown 1 mousemove " + at(bar + QPoint(0, 20)) +
          " mousemove " + at(bar + QPoint(0, 40)));
-  ASSERT_TRUE(WaitUntil([&] { return form->SplitLine->isVisible(); }));
-  EXPECT_EQ(form->SplitLine->y(), form->SplitPanel->y() + 41);
-  EXPECT_EQ(form->OrigMemo->height(), 100) << "the panes changed before the release";
+  ASSERT_TRUE(WaitUntil([&] { return Child<QWidget>(*form, "splitLine")->isVisible(); }));
+  EXPECT_EQ(Child<QWidget>(*form, "splitLine")->y(), Child<QFrame>(*form, "splitBar")->y() + 41);
+  EXPECT_EQ(form->SourceViewer()->height(), 100) << "the panes changed before the release";
   Output("xdotool mouseup 1");
-  EXPECT_TRUE(WaitUntil([&] { return form->OrigMemo->height() == 140; }));
-  EXPECT_FALSE(form->SplitLine->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return form->SourceViewer()->height() == 140; }));
+  EXPECT_FALSE(Child<QWidget>(*form, "splitLine")->isVisible());
 }
 
 }  // namespace
