@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<veskor::MainWindow> mainForm;
   if (!veskor::RunCommand(dialogs, [&] {
         mainForm = std::make_unique<veskor::MainWindow>(app, dialogs, std::move(openHistory));
-        mainForm->CreateOptionsDlg();
-        mainForm->CreateFindDlg();
+        mainForm->CreateOptionsDialog();
+        mainForm->CreateFindDialog();
       })) {
     return 1;
   }

@@ -10,19 +10,19 @@ LampColour LightColour(bool on) {
 
 LightPanel::LightPanel(const QString& caption, int left, int width, int lightLeft,
                        const QString& hint, QWidget* parent)
-    : QFrame(parent), Hint(hint) {
+    : QFrame(parent), hint_(hint) {
   setFrameShape(QFrame::NoFrame);
   setGeometry(left, 1, width, 21);
-  Caption = new QLabel(caption, this);
-  Caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  Caption->setGeometry(0, 0, width, 21);
-  Light = new Lamp(this);
-  Light->SetActiveLight(LampColour::alGray);
-  Light->SetDarkLite(false);
-  Light->SetHeavyLite(false);
-  Light->move(lightLeft, 1);
+  caption_ = new QLabel(caption, this);
+  caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  caption_->setGeometry(0, 0, width, 21);
+  lamp_ = new Lamp(this);
+  lamp_->SetActiveLight(LampColour::alGray);
+  lamp_->SetDarkLite(false);
+  lamp_->SetHeavyLite(false);
+  lamp_->move(lightLeft, 1);
   // The lamp takes its own clicks; the caption, a label, passes them on to the panel.
-  Light->SetOnClick([this](QObject*) { Click(); });
+  lamp_->SetOnClick([this](QObject*) { Click(); });
 }
 
 void LightPanel::Click() {

@@ -29,9 +29,9 @@ class LightPanel : public QFrame {
   const NotifyEvent& OnClick() const { return onClick_; }
   void SetOnClick(NotifyEvent handler) { onClick_ = std::move(handler); }
 
-  QLabel* Caption;
-  Lamp* Light;
-  const QString Hint;
+  QLabel* Caption() const { return caption_; }
+  veskor::Lamp* Light() const { return lamp_; }
+  const QString& Hint() const { return hint_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -40,6 +40,9 @@ class LightPanel : public QFrame {
  private:
   void Click();
 
+  const QString hint_;
+  QLabel* caption_;
+  veskor::Lamp* lamp_;
   NotifyEvent onClick_;
   bool pressed_ = false;
 };

@@ -79,8 +79,8 @@ void DeleteIfExists(const std::string& path) {
 
 MainWindow::MainWindow(Application& app, Dialogs& dialogs,
                        std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent)
-    : QWidget(parent), OpenHistory(std::move(openHistory)), app_(app), dialogs_(dialogs) {
-  setObjectName(QStringLiteral("MainForm"));
+    : QWidget(parent), openHistory_(std::move(openHistory)), app_(app), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kMainCaption));
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
@@ -90,67 +90,67 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
 
-  CreateMenu();
-  CreateSpeedPanel();
+  CreateMenuBar();
+  CreateToolBar();
   CreatePanes();
   ConnectCommands();
   CreateSearchCommands();
   // The designed client area lies below the menu bar, as it did where the menu bar was part
   // of the frame.
-  resize(kClientWidth, kClientHeight + MainMenu->sizeHint().height());
+  resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
   ApplyTrackLimits();
 
-  OpenFileDialog.Title = QStringLiteral("Open File ...");
+  openRequest_.Title = QStringLiteral("Open File ...");
   // HTML files here mostly end in ".html": a filter of "*.htm" alone would hide them.
-  OpenFileDialog.Filters = {
+  openRequest_.Filters = {
       {QStringLiteral("HTML Files"), {QStringLiteral("*.htm"), QStringLiteral("*.html")}}};
-  OpenFileDialog.DefaultExt = QStringLiteral("htm");
-  OpenFileDialog.MustExist = true;
-  SaveDialog.DefaultExt = QStringLiteral("TXT");
+  openRequest_.DefaultExt = QStringLiteral("htm");
+  openRequest_.MustExist = true;
+  saveRequest_.DefaultExt = QStringLiteral("TXT");
   // "*" rather than "*.*": names without a dot are ordinary here.
-  SaveDialog.Filters = {{QStringLiteral("All Files"), {QStringLiteral("*")}}};
-  SaveDialog.OverwritePrompt = true;
-  SaveDialog.HideReadOnly = true;
+  saveRequest_.Filters = {{QStringLiteral("All Files"), {QStringLiteral("*")}}};
+  saveRequest_.OverwritePrompt = true;
+  saveRequest_.HideReadOnly = true;
 
-  FormCreate();
+  Initialise();
 }
 
 MainWindow::~MainWindow() {
-  RunCommand(dialogs_, [this] { FormDestroy(); });
+  RunCommand(dialogs_, [this] { SavePlacementAndRelease(); });
   // The application outlives the window: its handlers must not reach a window that is gone.
   app_.SetOnIdle(nullptr);
   app_.SetOnHint(nullptr);
 }
 
-void MainWindow::CreateMenu() {
-  MainMenu = new QMenuBar(this);
-  MainMenu->setObjectName(QStringLiteral("MainMenu"));
-  MainMenu->setNativeMenuBar(false);
-  FileMenu = MainMenu->addMenu(QStringLiteral("&File"));
-  FileMenu->setObjectName(QStringLiteral("FileMenu"));
-  OpenItem = FileMenu->addAction(QStringLiteral("&Open..."));
-  Convert1 = FileMenu->addAction(QStringLiteral("&Convert"));
-  SaveItem = FileMenu->addAction(QStringLiteral("&Save"));
-  SaveAs1 = FileMenu->addAction(QStringLiteral("Save &As..."));
-  FileMenu->addSeparator();
-  Print1 = FileMenu->addAction(QStringLiteral("&Print..."));
-  Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  Print1->setShortcutContext(Qt::WindowShortcut);
-  PrintSetup1 = FileMenu->addAction(QStringLiteral("P&rint Setup..."));
-  FileMenu->addSeparator();
-  ExitItem = FileMenu->addAction(QStringLiteral("E&xit"));
-  ExitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-  ExitItem->setShortcutContext(Qt::WindowShortcut);
-  OpenItem->setObjectName(QStringLiteral("OpenItem"));
-  Convert1->setObjectName(QStringLiteral("Convert1"));
-  SaveItem->setObjectName(QStringLiteral("SaveItem"));
-  SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
-  Print1->setObjectName(QStringLiteral("Print1"));
-  PrintSetup1->setObjectName(QStringLiteral("PrintSetup1"));
-  ExitItem->setObjectName(QStringLiteral("ExitItem"));
+void MainWindow::CreateMenuBar() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName(QStringLiteral("menuBar"));
+  menuBar_->setNativeMenuBar(false);
+  fileMenu_ = menuBar_->addMenu(QStringLiteral("&File"));
+  fileMenu_->setObjectName(QStringLiteral("fileMenu"));
+  openItem_ = fileMenu_->addAction(QStringLiteral("&Open..."));
+  convertItem_ = fileMenu_->addAction(QStringLiteral("&Convert"));
+  saveItem_ = fileMenu_->addAction(QStringLiteral("&Save"));
+  saveAsItem_ = fileMenu_->addAction(QStringLiteral("Save &As..."));
+  fileMenu_->addSeparator();
+  printItem_ = fileMenu_->addAction(QStringLiteral("&Print..."));
+  printItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  printItem_->setShortcutContext(Qt::WindowShortcut);
+  printSetupItem_ = fileMenu_->addAction(QStringLiteral("P&rint Setup..."));
+  fileMenu_->addSeparator();
+  exitItem_ = fileMenu_->addAction(QStringLiteral("E&xit"));
+  exitItem_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  exitItem_->setShortcutContext(Qt::WindowShortcut);
+  openItem_->setObjectName(QStringLiteral("openItem"));
+  convertItem_->setObjectName(QStringLiteral("convertItem"));
+  saveItem_->setObjectName(QStringLiteral("saveItem"));
+  saveAsItem_->setObjectName(QStringLiteral("saveAsItem"));
+  printItem_->setObjectName(QStringLiteral("printItem"));
+  printSetupItem_->setObjectName(QStringLiteral("printSetupItem"));
+  exitItem_->setObjectName(QStringLiteral("exitItem"));
   // Shortcuts must work while the menu is closed, so the window holds the actions too.
-  addAction(ExitItem);
-  addAction(Print1);
+  addAction(exitItem_);
+  addAction(printItem_);
 
   CreateEditMenus();
   CreateOptionsMenu();
@@ -159,7 +159,7 @@ void MainWindow::CreateMenu() {
 
 QToolButton* MainWindow::AddToolButton(const char* name, int left, int width, const QString& hint,
                                        ToolPicture picture) {
-  auto* button = new QToolButton(SpeedPanel);
+  auto* button = new QToolButton(toolBar_);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(left, 2, width, 25);
   button->setIcon(ToolIcon(picture));
@@ -170,26 +170,27 @@ QToolButton* MainWindow::AddToolButton(const char* name, int left, int width, co
   return button;
 }
 
-void MainWindow::CreateSpeedPanel() {
-  SpeedPanel = new QFrame(this);
-  SpeedPanel->setObjectName(QStringLiteral("SpeedPanel"));
-  SpeedPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  SpeedPanel->setFixedHeight(30);
-  ExitBtn = AddToolButton("ExitBtn", 7, 25, QStringLiteral("Exit|"), ToolPicture::Exit);
-  OpenBtn = AddToolButton("OpenBtn", 42, 25, QStringLiteral("Open|"), ToolPicture::Open);
-  GoBtn = AddToolButton("GoBtn", 74, 35, QStringLiteral("Convert File To Plain Text|"),
-                        ToolPicture::Go);
-  SaveBtn = AddToolButton("SaveBtn", 116, 25, QStringLiteral("Save|"), ToolPicture::Save);
-  SaveAsBtn =
-      AddToolButton("SaveAsBtn", 141, 25, QStringLiteral("Save As...|"), ToolPicture::SaveAs);
-  CutBtn = AddToolButton("CutBtn", 173, 25, QStringLiteral("Cut|"), ToolPicture::Cut);
-  CopyBtn = AddToolButton("CopyBtn", 198, 25, QStringLiteral("Copy|"), ToolPicture::Copy);
-  PasteBtn = AddToolButton("PasteBtn", 223, 25, QStringLiteral("Paste|"), ToolPicture::Paste);
-  FindBtn = AddToolButton("FindBtn", 255, 25, QStringLiteral("Find|"), ToolPicture::Find);
-  FindAgainBtn = AddToolButton("FindAgainBtn", 280, 25, QStringLiteral("Search Again|"),
-                               ToolPicture::FindAgain);
-  for (QToolButton* button :
-       {GoBtn, SaveBtn, SaveAsBtn, CutBtn, CopyBtn, PasteBtn, FindBtn, FindAgainBtn}) {
+void MainWindow::CreateToolBar() {
+  toolBar_ = new QFrame(this);
+  toolBar_->setObjectName(QStringLiteral("toolBar"));
+  toolBar_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  toolBar_->setFixedHeight(30);
+  exitButton_ = AddToolButton("exitButton", 7, 25, QStringLiteral("Exit|"), ToolPicture::Exit);
+  openButton_ = AddToolButton("openButton", 42, 25, QStringLiteral("Open|"), ToolPicture::Open);
+  convertButton_ = AddToolButton("convertButton", 74, 35,
+                                 QStringLiteral("Convert File To Plain Text|"), ToolPicture::Go);
+  saveButton_ = AddToolButton("saveButton", 116, 25, QStringLiteral("Save|"), ToolPicture::Save);
+  saveAsButton_ =
+      AddToolButton("saveAsButton", 141, 25, QStringLiteral("Save As...|"), ToolPicture::SaveAs);
+  cutButton_ = AddToolButton("cutButton", 173, 25, QStringLiteral("Cut|"), ToolPicture::Cut);
+  copyButton_ = AddToolButton("copyButton", 198, 25, QStringLiteral("Copy|"), ToolPicture::Copy);
+  pasteButton_ =
+      AddToolButton("pasteButton", 223, 25, QStringLiteral("Paste|"), ToolPicture::Paste);
+  findButton_ = AddToolButton("findButton", 255, 25, QStringLiteral("Find|"), ToolPicture::Find);
+  findNextButton_ = AddToolButton("findNextButton", 280, 25, QStringLiteral("Search Again|"),
+                                  ToolPicture::FindAgain);
+  for (QToolButton* button : {convertButton_, saveButton_, saveAsButton_, cutButton_, copyButton_,
+                              pasteButton_, findButton_, findNextButton_}) {
     button->setEnabled(false);
   }
 }
@@ -199,104 +200,104 @@ void MainWindow::CreatePanes() {
   fixed.setStyleHint(QFont::TypeWriter);
   fixed.setPointSize(9);
 
-  Panel1 = LoweredPanel(this, "Panel1", 23);
-  OrigFilelbl = TitlePanel(Panel1, QStringLiteral(" Original File:"), "OrigFilelbl", 64);
+  sourcePanel_ = LoweredPanel(this, "sourcePanel", 23);
+  sourceLabel_ = TitlePanel(sourcePanel_, QStringLiteral(" Original File:"), "sourceLabel", 64);
 
-  OrigMemo = new TextViewer(this);
-  OrigMemo->setObjectName(QStringLiteral("OrigMemo"));
-  OrigMemo->setFixedHeight(100);
-  OrigMemo->setFont(fixed);
-  OrigMemo->setFocusPolicy(Qt::StrongFocus);
-  OrigMemo->SetCaretHeight(17);
-  QPalette grey = OrigMemo->palette();
+  sourceViewer_ = new TextViewer(this);
+  sourceViewer_->setObjectName(QStringLiteral("sourceViewer"));
+  sourceViewer_->setFixedHeight(100);
+  sourceViewer_->setFont(fixed);
+  sourceViewer_->setFocusPolicy(Qt::StrongFocus);
+  sourceViewer_->SetCaretHeight(17);
+  QPalette grey = sourceViewer_->palette();
   grey.setColor(QPalette::Text, Qt::gray);
-  OrigMemo->setPalette(grey);
+  sourceViewer_->setPalette(grey);
 
-  SplitPanel = new QFrame(this);
-  SplitPanel->setObjectName(QStringLiteral("SplitPanel"));
-  SplitPanel->setFixedHeight(3);
-  SplitPanel->setCursor(Qt::SplitVCursor);
-  SplitPanel->installEventFilter(this);
+  splitBar_ = new QFrame(this);
+  splitBar_->setObjectName(QStringLiteral("splitBar"));
+  splitBar_->setFixedHeight(3);
+  splitBar_->setCursor(Qt::SplitVCursor);
+  splitBar_->installEventFilter(this);
 
-  Panel2 = LoweredPanel(this, "Panel2", 23);
-  ConvFilelbl = TitlePanel(Panel2, QStringLiteral(" Converted File:"), "ConvFilelbl", 80);
+  resultPanel_ = LoweredPanel(this, "resultPanel", 23);
+  resultLabel_ = TitlePanel(resultPanel_, QStringLiteral(" Converted File:"), "resultLabel", 80);
 
-  ConvMemo = new TextEditor(this);
-  ConvMemo->setObjectName(QStringLiteral("ConvMemo"));
-  ConvMemo->setFont(fixed);
-  ConvMemo->setCursor(Qt::IBeamCursor);
-  ConvMemo->setFocusPolicy(Qt::StrongFocus);
-  ConvMemo->SetHideSelection(false);
-  ConvMemo->SetUndoBufferSize(64000);
+  resultEditor_ = new TextEditor(this);
+  resultEditor_->setObjectName(QStringLiteral("resultEditor"));
+  resultEditor_->setFont(fixed);
+  resultEditor_->setCursor(Qt::IBeamCursor);
+  resultEditor_->setFocusPolicy(Qt::StrongFocus);
+  resultEditor_->SetHideSelection(false);
+  resultEditor_->SetUndoBufferSize(64000);
 
   // One controller gives both panes the key table.
-  OvcController1 = new KeyController(this);
-  OrigMemo->SetController(OvcController1);
-  ConvMemo->SetController(OvcController1);
+  keyController_ = new KeyController(this);
+  sourceViewer_->SetController(keyController_);
+  resultEditor_->SetController(keyController_);
 
-  Panel7 = new QFrame(this);
-  Panel7->setObjectName(QStringLiteral("Panel7"));
-  Panel7->setFixedHeight(47);
-  StatusBar = new QLabel(Panel7);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  StatusBar->setFixedHeight(23);
-  StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  StatusBar->setTextFormat(Qt::PlainText);
-  InfoPanel = new QFrame(Panel7);
-  InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
-  InfoPanel->setFixedHeight(23);
-  CreateLights();
-  auto* bottom = new QVBoxLayout(Panel7);
+  statusPanel_ = new QFrame(this);
+  statusPanel_->setObjectName(QStringLiteral("statusPanel"));
+  statusPanel_->setFixedHeight(47);
+  statusBar_ = new QLabel(statusPanel_);
+  statusBar_->setObjectName(QStringLiteral("statusBar"));
+  statusBar_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  statusBar_->setFixedHeight(23);
+  statusBar_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  statusBar_->setTextFormat(Qt::PlainText);
+  lightBar_ = new QFrame(statusPanel_);
+  lightBar_->setObjectName(QStringLiteral("lightBar"));
+  lightBar_->setFixedHeight(23);
+  CreateLightBar();
+  auto* bottom = new QVBoxLayout(statusPanel_);
   bottom->setContentsMargins(0, 0, 0, 0);
   bottom->setSpacing(1);
-  bottom->addWidget(StatusBar);
-  bottom->addWidget(InfoPanel);
+  bottom->addWidget(statusBar_);
+  bottom->addWidget(lightBar_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->setMenuBar(MainMenu);
-  layout->addWidget(SpeedPanel);
-  layout->addWidget(Panel1);
-  layout->addWidget(OrigMemo);
-  layout->addWidget(SplitPanel);
-  layout->addWidget(Panel2);
-  layout->addWidget(ConvMemo, 1);
-  layout->addWidget(Panel7);
+  layout->setMenuBar(menuBar_);
+  layout->addWidget(toolBar_);
+  layout->addWidget(sourcePanel_);
+  layout->addWidget(sourceViewer_);
+  layout->addWidget(splitBar_);
+  layout->addWidget(resultPanel_);
+  layout->addWidget(resultEditor_, 1);
+  layout->addWidget(statusPanel_);
 
   // Outside the layout, over the panes; shown only while the split bar is dragged.
-  SplitLine = new QWidget(this);
-  SplitLine->setObjectName(QStringLiteral("SplitLine"));
-  SplitLine->setAutoFillBackground(true);
-  QPalette line = SplitLine->palette();
+  splitLine_ = new QWidget(this);
+  splitLine_->setObjectName(QStringLiteral("splitLine"));
+  splitLine_->setAutoFillBackground(true);
+  QPalette line = splitLine_->palette();
   line.setColor(QPalette::Window, Qt::black);
-  SplitLine->setPalette(line);
-  SplitLine->hide();
+  splitLine_->setPalette(line);
+  splitLine_->hide();
 }
 
 void MainWindow::ConnectCommands() {
   const auto bind = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
     connect(sender, signal, this, Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
   };
-  bind(OpenItem, &QAction::triggered, &MainWindow::FileOpenClick);
-  bind(Convert1, &QAction::triggered, &MainWindow::GoBtnClick);
-  bind(SaveItem, &QAction::triggered, &MainWindow::SaveItemClick);
-  bind(SaveAs1, &QAction::triggered, &MainWindow::SaveAs1Click);
-  bind(Print1, &QAction::triggered, &MainWindow::Print1Click);
-  bind(PrintSetup1, &QAction::triggered, &MainWindow::PrintSetup1Click);
-  bind(ExitItem, &QAction::triggered, &MainWindow::ExitItemClick);
-  bind(Contents1, &QAction::triggered, &MainWindow::Contents1Click);
-  bind(TopicSearch1, &QAction::triggered, &MainWindow::TopicSearch1Click);
-  bind(HowToUseHelp1, &QAction::triggered, &MainWindow::HowToUseHelp1Click);
-  bind(About1, &QAction::triggered, &MainWindow::About1Click);
-  bind(FileMenu, &QMenu::aboutToShow, &MainWindow::FileMenuClick);
-  bind(ExitBtn, &QToolButton::clicked, &MainWindow::ExitItemClick);
-  bind(OpenBtn, &QToolButton::clicked, &MainWindow::FileOpenClick);
-  bind(GoBtn, &QToolButton::clicked, &MainWindow::GoBtnClick);
-  bind(SaveBtn, &QToolButton::clicked, &MainWindow::SaveItemClick);
-  bind(SaveAsBtn, &QToolButton::clicked, &MainWindow::SaveAs1Click);
-  bind(CopyBtn, &QToolButton::clicked, &MainWindow::Copy1Click);
+  bind(openItem_, &QAction::triggered, &MainWindow::Open);
+  bind(convertItem_, &QAction::triggered, &MainWindow::Convert);
+  bind(saveItem_, &QAction::triggered, &MainWindow::Save);
+  bind(saveAsItem_, &QAction::triggered, &MainWindow::SaveAs);
+  bind(printItem_, &QAction::triggered, &MainWindow::Print);
+  bind(printSetupItem_, &QAction::triggered, &MainWindow::SetUpPrinter);
+  bind(exitItem_, &QAction::triggered, &MainWindow::Exit);
+  bind(helpContentsItem_, &QAction::triggered, &MainWindow::ShowHelpContents);
+  bind(topicSearchItem_, &QAction::triggered, &MainWindow::SearchHelpTopics);
+  bind(howToUseHelpItem_, &QAction::triggered, &MainWindow::ShowHowToUseHelp);
+  bind(aboutItem_, &QAction::triggered, &MainWindow::ShowAboutBox);
+  bind(fileMenu_, &QMenu::aboutToShow, &MainWindow::UpdateFileMenu);
+  bind(exitButton_, &QToolButton::clicked, &MainWindow::Exit);
+  bind(openButton_, &QToolButton::clicked, &MainWindow::Open);
+  bind(convertButton_, &QToolButton::clicked, &MainWindow::Convert);
+  bind(saveButton_, &QToolButton::clicked, &MainWindow::Save);
+  bind(saveAsButton_, &QToolButton::clicked, &MainWindow::SaveAs);
+  bind(copyButton_, &QToolButton::clicked, &MainWindow::Copy);
   ConnectEditCommands();
 }
 
@@ -319,61 +320,61 @@ bool MainWindow::event(QEvent* event) {
   }
   const bool handled = QWidget::event(event);
   if (type == QEvent::Resize) {
-    RunCommand(dialogs_, [this] { FormResize(); });
+    RunCommand(dialogs_, [this] { FitPanes(); });
   }
   return handled;
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::Initialise() {
   // The settings file and the options (word wrap included).
-  IniFile = std::make_unique<veskor::IniFile>(IniFileName());
+  settings_ = std::make_unique<veskor::IniFile>(IniFileName());
   {
-    EditorWordWrap wrap(*ConvMemo);
-    LoadOptions(*IniFile, AppOptions, wrap);
+    EditorWordWrap wrap(*resultEditor_);
+    LoadOptions(*settings_, options_, wrap);
   }
   // Hint and idle handlers.
   app_.SetOnHint([this] { ShowHint(); });
-  app_.SetOnIdle([this] { ApplicationIdle(); });
+  app_.SetOnIdle([this] { UpdateOnIdle(); });
   // Wrap one column short of the editor's width; asking for the width lays the editor out.
-  ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
-  OpenFileDialog.InitialDir = ProgramDirectory();
+  resultEditor_->SetWrapColumn(resultEditor_->VisibleColumns() - 1);
+  openRequest_.InitialDir = ProgramDirectory();
   // The placement from the settings file.
-  WinRestorer = std::make_unique<WindowPlacement>(
+  placement_ = std::make_unique<WindowPlacement>(
       kPlacementName, EncodeFileName(QCoreApplication::applicationFilePath()), false,
       kPlacementItems);
-  WinRestorer->Restore(kPlacementItems, *this);
-  SaveBtn->setEnabled(false);
-  SaveAsBtn->setEnabled(false);
-  CopyBtn->setEnabled(false);
-  GoBtn->setEnabled(false);
-  WordWrap1->setChecked(ConvMemo->WordWrap());
+  placement_->Restore(kPlacementItems, *this);
+  saveButton_->setEnabled(false);
+  saveAsButton_->setEnabled(false);
+  copyButton_->setEnabled(false);
+  convertButton_->setEnabled(false);
+  wordWrapItem_->setChecked(resultEditor_->WordWrap());
   // Nothing may be typed into the editor until a conversion has loaded a result.
-  ConvMemo->SetReadOnly(true);
+  resultEditor_->SetReadOnly(true);
   SetStatus(OutputDirStatus());
   // The first focus is the tool bar's, so no caret blinks in an empty pane.
-  SpeedPanel->setFocus();
+  toolBar_->setFocus();
 }
 
-void MainWindow::FormClose() {
+void MainWindow::EndSession() {
   // The work files; the private directory that holds them goes with the window.
-  DeleteIfExists(ConversionFiles.TempFile1);
-  DeleteIfExists(ConversionFiles.TempFile2);
-  DeleteIfExists(ConversionFiles.TempFile3);
+  DeleteIfExists(files_.TempFile1);
+  DeleteIfExists(files_.TempFile2);
+  DeleteIfExists(files_.TempFile3);
   workDir_.reset();
-  if (IniFile) {
-    const EditorWordWrap wrap(*ConvMemo);
+  if (settings_) {
+    const EditorWordWrap wrap(*resultEditor_);
     // A refused write is reported here, while the window is still up, and closing goes on.
     settingsWriteRefused_ =
-        !RunCommand(dialogs_, [&] { StoreOptions(*IniFile, AppOptions, wrap); });
+        !RunCommand(dialogs_, [&] { StoreOptions(*settings_, options_, wrap); });
   }
   app_.Help(HelpCommand::Quit);
 }
 
-void MainWindow::FormDestroy() {
+void MainWindow::SavePlacementAndRelease() {
   std::exception_ptr refused;
-  if (WinRestorer && AppOptions.SavePos) {
+  if (placement_ && options_.SavePos) {
     try {
-      WinRestorer->Save(kPlacementItems, *this);
+      placement_->Save(kPlacementItems, *this);
     } catch (const FileError&) {
       // The file refused the options at close and the user has been told; the same refusal
       // again, after the window has gone, would tell nothing new.
@@ -382,9 +383,9 @@ void MainWindow::FormDestroy() {
       }
     }
   }
-  WinRestorer.reset();
-  IniFile.reset();
-  OpenHistory.reset();
+  placement_.reset();
+  settings_.reset();
+  openHistory_.reset();
   if (refused) {
     std::rethrow_exception(refused);
   }
@@ -392,7 +393,7 @@ void MainWindow::FormDestroy() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   bool canClose = true;
-  if (!RunCommand(dialogs_, [&] { FormCloseQuery(canClose); })) {
+  if (!RunCommand(dialogs_, [&] { QueryClose(canClose); })) {
     canClose = false;
   }
   if (!canClose) {
@@ -400,11 +401,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   // A settings file that cannot be written is reported; the window still closes.
-  RunCommand(dialogs_, [this] { FormClose(); });
+  RunCommand(dialogs_, [this] { EndSession(); });
   event->accept();
 }
 
-void MainWindow::ExitItemClick() {
+void MainWindow::Exit() {
   close();
 }
 
@@ -412,24 +413,24 @@ void MainWindow::ShowHint() {
   SetStatus(app_.Hint());
 }
 
-void MainWindow::FileMenuClick() {
+void MainWindow::UpdateFileMenu() {
   const bool text = EditorHoldsText();
-  Print1->setEnabled(text);
-  SaveItem->setEnabled(text);
-  SaveAs1->setEnabled(text);
-  Convert1->setEnabled(OrigMemo->IsOpen());
+  printItem_->setEnabled(text);
+  saveItem_->setEnabled(text);
+  saveAsItem_->setEnabled(text);
+  convertItem_->setEnabled(sourceViewer_->IsOpen());
 }
 
-void MainWindow::About1Click() {
-  ShowAboutBox();
+void MainWindow::ShowAboutBox() {
+  veskor::ShowAboutBox();
 }
 
 QString MainWindow::OutputDirStatus() const {
-  return QString::fromLatin1(kOutputDirPrefix) + DecodeFileName(AppOptions.OutputDir);
+  return QString::fromLatin1(kOutputDirPrefix) + DecodeFileName(options_.OutputDir);
 }
 
 void MainWindow::SetStatus(const QString& text) {
-  StatusBar->setText(text);
+  statusBar_->setText(text);
 }
 
 void MainWindow::ShowBusyStatus(const QString& text) {
@@ -437,12 +438,12 @@ void MainWindow::ShowBusyStatus(const QString& text) {
   app_.ProcessMessages();
 }
 
-void MainWindow::SetConvLabel(const std::string& path) {
-  ConvFilelbl->setText(DecodeFileName(path));
+void MainWindow::SetResultLabel(const std::string& path) {
+  resultLabel_->setText(DecodeFileName(path));
 }
 
 bool MainWindow::EditorHoldsText() const {
-  return ConvMemo->TextSize() > 0;
+  return resultEditor_->TextSize() > 0;
 }
 
 }  // namespace veskor

@@ -42,233 +42,146 @@ class Application;
 
 inline constexpr const char* kMainCaption = kProductVersion;
 
+// A drag of the split bar, in the window's coordinates.
+struct SplitDrag {
+  bool Running = false;  // the button went down on the bar
+  bool LineShown = false;
+  std::int16_t StartY = 0;  // the mouse's y at the press
+  QPoint LinePos;           // where the line stands
+};
+
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  // Runs FormCreate. app and dialogs must outlive the window; the window owns openHistory.
+  // Runs Initialise. app and dialogs must outlive the window; the window owns openHistory.
   MainWindow(Application& app, Dialogs& dialogs,
              std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent = nullptr);
-  // Runs FormDestroy.
+  // Runs SavePlacementAndRelease.
   ~MainWindow() override;
 
-  // Creation: options, handlers, placement, start states (mainform.cpp).
-  void FormCreate();
-  // Sets canClose to whether the window may close: ModifiedPrompt's answer (mainform_save.cpp).
-  void FormCloseQuery(bool& canClose);
-  // Deletes the work files, stores the options, closes help.
-  void FormClose();
-  // Saves the placement when SavePos is on and frees the owned objects in order.
-  void FormDestroy();
+  // Sets canClose to whether the window may close: AskToSaveModified's answer
+  // (mainwindow_save.cpp).
+  void QueryClose(bool& canClose);
   // Asks the window to close, through the close query.
-  void ExitItemClick();
+  void Exit();
   // Shows the application's hint in the status line.
   void ShowHint();
   // Enables the File menu's items for the current state.
-  void FileMenuClick();
+  void UpdateFileMenu();
   // Shows the About box modally; it is made for this one showing and destroyed afterwards.
-  void About1Click();
+  void ShowAboutBox();
 
-  // The Help menu's help commands (mainform_help.cpp).
-  void Contents1Click();
-  void TopicSearch1Click();
+  // The Help menu's help commands (mainwindow_help.cpp).
+  void ShowHelpContents();
+  void SearchHelpTopics();
   // Shows the contents of the help file on using help, then names the program's own again.
-  void HowToUseHelp1Click();
+  void ShowHowToUseHelp();
 
-  // Open and Convert (mainform_open.cpp).
-  void FileOpenClick();
+  // Open and Convert (mainwindow_open.cpp).
+  void Open();
   // Opens chosen (an absolute path) as Open does with the file its dialog returned; the
   // program's command line names a file so. The caller asks about modified text if need be.
   void OpenSource(const std::string& chosen);
-  void GoBtnClick();
+  void Convert();
 
-  // Save, Save As and the prompts (mainform_save.cpp).
-  void SaveItemClick();
-  void SaveAs1Click();
+  // Save, Save As and the prompts (mainwindow_save.cpp).
+  void Save();
+  void SaveAs();
   // The one check before anything that drops the editor's text (Open, Convert, closing, and every
   // later command that replaces it): true at once when the text is unmodified; else asks whether
   // to save it, saves on Yes, and is true for Yes and No, false for Cancel. A failed save raises.
-  bool ModifiedPrompt();
+  bool AskToSaveModified();
   // Before Convert replaces OutputFile: true means go on; may change OutputFile.
-  bool OverwritePrompt();
+  bool AskToOverwrite();
 
-  // The Options menu and dialog (mainform_options.cpp).
+  // The Options menu and dialog (mainwindow_options.cpp).
   // Makes OptionsDlg, a window of its own over this one; start-up calls it right after the
   // window is made, since creating the window must not touch the dialog.
-  void CreateOptionsDlg();
+  void CreateOptionsDialog();
   // Shows the Options dialog modally and ignores its result: the dialog commits its changes.
-  void More1Click();
+  void ShowOptionsDialog();
   // The check marks of Word Wrap and Show Lights from the editor and the light bar.
-  void Options1Click();
+  void UpdateOptionsMenu();
   // Flips the editor's word wrap; stored only at close.
-  void WordWrap1Click();
-  // Shows or hides the light bar; Panel7 gets height 47 or 23.
-  void ShowLights1Click();
-  // The five lights' colours from AppOptions: green for on, grey for off.
+  void ToggleWordWrap();
+  // Shows or hides the light bar; the status panel gets height 47 or 23.
+  void ToggleLights();
+  // The five lights' colours from the options: green for on, grey for off.
   void UpdateLights();
   // Each flips its option, sets the Options dialog's check box and writes the key at once.
-  void HintsLightClick();
-  void PosLightClick();
-  void OEMLightClick();
-  void LinksLightClick();
+  void ToggleHints();
+  void ToggleSavePos();
+  void ToggleOem();
+  void ToggleLinks();
   // Also sets the saved output directory aside or back, and the status line.
-  void SameDirLightClick();
+  void ToggleSameDir();
 
-  // Editing commands and command states (mainform_edit.cpp).
+  // Editing commands and command states (mainwindow_edit.cpp).
   // Each works on the result editor only.
-  void Undo1Click();
-  void Redo1Click();
-  void Cut1Click();
-  void Copy1Click();
-  void Paste1Click();
-  void Delete1Click();
-  void SelectAll1Click();
+  void Undo();
+  void Redo();
+  void Cut();
+  void Copy();
+  void Paste();
+  void Delete();
+  void SelectAll();
   // Opening the Edit menu or the popup menu: the editor gets the focus and both menus' items
   // their states.
-  void Edit1Click();
+  void UpdateEditMenus();
   // The idle pass: SameDir, the lights, the editing tool buttons, the tooltip switch.
-  void ApplicationIdle();
-  // Print and Print Setup (mainform_print.cpp).
-  void Print1Click();
-  void PrintSetup1Click();
+  void UpdateOnIdle();
+  // Print and Print Setup (mainwindow_print.cpp).
+  void Print();
+  void SetUpPrinter();
   // The printer that Print Setup sets up and Print prints on, made at its first use.
   QPrinter& Printer();
 
-  // The split bar, positions in the bar's own coordinates, and resizing (mainform_split.cpp).
-  void SplitPanelMouseDown(QPoint pos);
-  void SplitPanelMouseMove(QPoint pos);
-  void SplitPanelMouseUp(QPoint pos);
-  void FormResize();
+  // The split bar, positions in the bar's own coordinates (mainwindow_split.cpp).
+  void BeginSplitDrag(QPoint pos);
+  void MoveSplitLine(QPoint pos);
+  void EndSplitDrag(QPoint pos);
 
-  // Search (mainform_search.cpp).
+  // Search (mainwindow_search.cpp).
   // Makes FindDlg, a window of its own over this one; start-up calls it right after the window
   // is made, since creating the window must not touch the dialog.
-  void CreateFindDlg();
+  void CreateFindDialog();
   // Shows the Find dialog; after OK searches with its settings, then refreshes the Search menu.
-  void Find1Click();
+  void Find();
   // Searches again with the dialog's direction and case, from the caret.
-  void Findnext1Click();
-  // The editor takes the focus; Find1 and Findnext1 follow the editor's text and the search text.
-  void Search1Click();
-  // The search text: Edit1's bytes, empty while there is no Find dialog.
+  void FindNext();
+  // The editor takes the focus; the Find and Find next items follow the editor's text and the
+  // search text.
+  void UpdateSearchMenu();
+  // The search text: the Find dialog's search field's bytes, empty while there is no dialog.
   std::string SearchText() const;
-  // The idle pass's part for FindBtn and FindAgainBtn.
+  // The idle pass's part for the Find and Find next tool buttons.
   void UpdateSearchButtons();
   // The popup menu's Find and bookmark items, as the Edit menu's or the popup's opening sets them.
   void UpdatePopupSearchItems();
 
-  // Bookmarks (mainform_bookmarks.cpp). Sender is the chosen item; its Tag is its data.
-  void SetBookmarkClick(QObject* Sender);
-  void GoToBookmarkClick(QObject* Sender);
-  void ClearAllMarks1Click();
+  // Bookmarks (mainwindow_bookmarks.cpp). item is the chosen one; its Tag is its data.
+  void SetBookmark(QObject* item);
+  void GoToBookmark(QObject* item);
+  void ClearAllMarks();
   // Go To Bookmark and Clear All Marks while a marker is set; each marker's two items.
   void UpdateBookmarkItems();
 
   // The status line's text for the current output directory.
   QString OutputDirStatus() const;
 
-  // The run-wide state this window's module owns.
-  veskor::ConversionFiles ConversionFiles;
-  veskor::AppOptions AppOptions;
-  OpenFileRequest OpenFileDialog;
-  SaveFileRequest SaveDialog;
-  // Keeps the range chosen last for the whole run.
-  PrintRequest PrintDialog1;
+  // The run's state as the commands leave it; the options may also be set.
+  const veskor::ConversionFiles& Files() const { return files_; }
+  veskor::AppOptions& Options() { return options_; }
+  const OpenFileRequest& OpenRequest() const { return openRequest_; }
+  const PrintRequest& LastPrintRequest() const { return printRequest_; }
+  const SplitDrag& SplitDragState() const { return drag_; }
+  const std::vector<std::string>& OpenHistory() const { return *openHistory_; }
+  // The two panes.
+  TextViewer* SourceViewer() const { return sourceViewer_; }
+  TextEditor* ResultEditor() const { return resultEditor_; }
 
-  // The split-bar drag, in the window's coordinates: a drag runs, the line shows, the mouse's y
-  // at the press, the line's place.
-  bool Dragging = false;
-  bool LineDrawn = false;
-  std::int16_t StartY = 0;
-  QPoint LastPos;
-
-  // Owned beyond the controls; freed by FormDestroy.
-  std::unique_ptr<veskor::IniFile> IniFile;
-  std::unique_ptr<WindowPlacement> WinRestorer;
-  std::unique_ptr<std::vector<std::string>> OpenHistory;
-
-  QMenuBar* MainMenu;
-  QMenu* FileMenu;
-  QAction* OpenItem;
-  QAction* Convert1;
-  QAction* SaveItem;
-  QAction* SaveAs1;
-  QAction* Print1;
-  QAction* PrintSetup1;
-  QAction* ExitItem;
-  QMenu* Edit1;
-  QAction* Undo1;
-  QAction* Redo1;
-  QAction* Cut1;
-  QAction* Copy1;
-  QAction* Paste1;
-  QAction* Delete1;
-  QAction* SelectAll1;
-  QMenu* Options1;
-  QAction* WordWrap1;
-  QAction* ShowLights1;
-  QAction* More1;
-  QMenu* PopupMenu1;
-  QAction* Undo2;
-  QAction* Redo2;
-  QAction* Cut2;
-  QAction* Copy2;
-  QAction* Paste2;
-  QAction* Delete2;
-  QMenu* Search1;
-  QAction* Find1;
-  QAction* Findnext1;
-  QMenu* Help1;
-  QAction* Contents1;
-  QAction* TopicSearch1;
-  QAction* HowToUseHelp1;
-  QAction* About1;
   OptionsDialog* OptionsDlg = nullptr;
   FindDialog* FindDlg = nullptr;
-
-  // The popup menu's Find and bookmark items.
-  QAction* Find2;
-  QAction* Findnext2;
-  QMenu* SetBookmark1;
-  std::array<QAction*, kMarkerCount> SetBookmarkItems;  // Bookmark01 to Bookmark91
-  QMenu* GoToBookmark1;
-  std::array<QAction*, kMarkerCount> GoToBookmarkItems;  // Bookmark02 to Bookmark92
-  QAction* ClearAllMarks1;
-
-  QFrame* SpeedPanel;
-  QToolButton* ExitBtn;
-  QToolButton* OpenBtn;
-  QToolButton* GoBtn;
-  QToolButton* SaveBtn;
-  QToolButton* SaveAsBtn;
-  QToolButton* CutBtn;
-  QToolButton* CopyBtn;
-  QToolButton* PasteBtn;
-  QToolButton* FindBtn;
-  QToolButton* FindAgainBtn;
-
-  QFrame* Panel1;
-  QLabel* OrigFilelbl;
-  TextViewer* OrigMemo;
-  QFrame* SplitPanel;
-  // The line that follows a drag of the split bar, over the panes.
-  QWidget* SplitLine;
-  QFrame* Panel2;
-  QLabel* ConvFilelbl;
-  TextEditor* ConvMemo;
-  KeyController* OvcController1;
-  QFrame* Panel7;
-  QLabel* StatusBar;
-  QFrame* InfoPanel;
-  LightPanel* Panel3;
-  LightPanel* Panel4;
-  LightPanel* Panel6;
-  LightPanel* Panel5;
-  LightPanel* Panel8;
-  Lamp* HintsLight;
-  Lamp* PosLight;
-  Lamp* OEMLight;
-  Lamp* LinksLight;
-  Lamp* SameDirLight;
 
  protected:
   bool event(QEvent* event) override;
@@ -276,12 +189,20 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateMenu();
+  // Creation: options, handlers, placement, start states.
+  void Initialise();
+  // Deletes the work files, stores the options, closes help.
+  void EndSession();
+  // Saves the placement when SavePos is on and frees the owned objects in order.
+  void SavePlacementAndRelease();
+  // What a resize does to the panes (mainwindow_split.cpp).
+  void FitPanes();
+  void CreateMenuBar();
   void CreateOptionsMenu();
   void CreateEditMenus();
   // The editing tool buttons and the editor's popup menu, once both exist.
   void ConnectEditCommands();
-  void CreateLights();
+  void CreateLightBar();
   // A main-menu shortcut that is always live: it runs its menu's open handler, then item's
   // command when item is enabled; an editing one acts only while the editor has the focus.
   void AddMenuShortcut(QAction* item, const QKeySequence& key, void (MainWindow::*openHandler)(),
@@ -289,7 +210,7 @@ class MainWindow : public QWidget {
   // Flips one option of a light, its check box in the Options dialog, and writes its key.
   void FlipOption(bool veskor::AppOptions::*option, QCheckBox* OptionsDialog::*box);
   void CreateHelpMenu();
-  void CreateSpeedPanel();
+  void CreateToolBar();
   void CreatePanes();
   void ConnectCommands();
   void CreateSearchCommands();
@@ -311,8 +232,107 @@ class MainWindow : public QWidget {
   void DropResult();
   // The start directory and file name for the save dialog, then the dialog itself.
   std::optional<std::string> RunSaveDialog();
-  void SetConvLabel(const std::string& path);
+  void SetResultLabel(const std::string& path);
   bool EditorHoldsText() const;
+
+  // What the Options dialog reaches of this window (mainwindow_options.cpp).
+  class OptionsAccess;
+
+  // The run-wide state this window's module owns.
+  veskor::ConversionFiles files_;
+  veskor::AppOptions options_;
+  OpenFileRequest openRequest_;
+  SaveFileRequest saveRequest_;
+  // Keeps the range chosen last for the whole run.
+  PrintRequest printRequest_;
+  SplitDrag drag_;
+
+  // Owned beyond the controls; freed by SavePlacementAndRelease.
+  std::unique_ptr<veskor::IniFile> settings_;
+  std::unique_ptr<WindowPlacement> placement_;
+  std::unique_ptr<std::vector<std::string>> openHistory_;
+
+  QMenuBar* menuBar_;
+  QMenu* fileMenu_;
+  QAction* openItem_;
+  QAction* convertItem_;
+  QAction* saveItem_;
+  QAction* saveAsItem_;
+  QAction* printItem_;
+  QAction* printSetupItem_;
+  QAction* exitItem_;
+  QMenu* editMenu_;
+  QAction* undoItem_;
+  QAction* redoItem_;
+  QAction* cutItem_;
+  QAction* copyItem_;
+  QAction* pasteItem_;
+  QAction* deleteItem_;
+  QAction* selectAllItem_;
+  QMenu* optionsMenu_;
+  QAction* wordWrapItem_;
+  QAction* showLightsItem_;
+  QAction* moreOptionsItem_;
+  QMenu* editorPopup_;
+  QAction* popupUndoItem_;
+  QAction* popupRedoItem_;
+  QAction* popupCutItem_;
+  QAction* popupCopyItem_;
+  QAction* popupPasteItem_;
+  QAction* popupDeleteItem_;
+  QMenu* searchMenu_;
+  QAction* findItem_;
+  QAction* findNextItem_;
+  QMenu* helpMenu_;
+  QAction* helpContentsItem_;
+  QAction* topicSearchItem_;
+  QAction* howToUseHelpItem_;
+  QAction* aboutItem_;
+
+  // The popup menu's Find and bookmark items.
+  QAction* popupFindItem_;
+  QAction* popupFindNextItem_;
+  QMenu* setBookmarkMenu_;
+  std::array<QAction*, kMarkerCount> setBookmarkItems_;  // setBookmarkItem0 to setBookmarkItem9
+  QMenu* goToBookmarkMenu_;
+  std::array<QAction*, kMarkerCount> goToBookmarkItems_;  // goToBookmarkItem0 to goToBookmarkItem9
+  QAction* clearAllMarksItem_;
+
+  QFrame* toolBar_;
+  QToolButton* exitButton_;
+  QToolButton* openButton_;
+  QToolButton* convertButton_;
+  QToolButton* saveButton_;
+  QToolButton* saveAsButton_;
+  QToolButton* cutButton_;
+  QToolButton* copyButton_;
+  QToolButton* pasteButton_;
+  QToolButton* findButton_;
+  QToolButton* findNextButton_;
+
+  QFrame* sourcePanel_;
+  QLabel* sourceLabel_;
+  TextViewer* sourceViewer_;
+  QFrame* splitBar_;
+  // The line that follows a drag of the split bar, over the panes.
+  QWidget* splitLine_;
+  QFrame* resultPanel_;
+  QLabel* resultLabel_;
+  TextEditor* resultEditor_;
+  KeyController* keyController_;
+  QFrame* statusPanel_;
+  QLabel* statusBar_;
+  QFrame* lightBar_;
+  LightPanel* hintsPanel_;
+  LightPanel* savePosPanel_;
+  LightPanel* oemPanel_;
+  LightPanel* linksPanel_;
+  LightPanel* sameDirPanel_;
+  Lamp* hintsLamp_;
+  Lamp* savePosLamp_;
+  Lamp* oemLamp_;
+  Lamp* linksLamp_;
+  Lamp* sameDirLamp_;
 
   Application& app_;
   Dialogs& dialogs_;
@@ -320,7 +340,6 @@ class MainWindow : public QWidget {
   std::unique_ptr<WorkDirectory> workDir_;
   // The file whose text the editor shows; empty when it shows none.
   std::string editorFile_;
-  // What the Options dialog reaches of this window.
   std::unique_ptr<OptionsOwner> optionsOwner_;
   // Whether the clipboard holds text, kept by the clipboard's change signal: asking the clipboard
   // on every idle pass would talk to its owner each time.

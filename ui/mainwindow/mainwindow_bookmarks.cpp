@@ -27,63 +27,61 @@ std::optional<int> MarkerOf(QObject* sender) {
 }  // namespace
 
 void MainWindow::CreateBookmarkItems() {
-  SetBookmark1 = PopupMenu1->addMenu(QStringLiteral("&Set Bookmark"));
-  SetBookmark1->setObjectName(QStringLiteral("SetBookmark1"));
-  GoToBookmark1 = PopupMenu1->addMenu(QStringLiteral("&Go To Bookmark"));
-  GoToBookmark1->setObjectName(QStringLiteral("GoToBookmark1"));
+  setBookmarkMenu_ = editorPopup_->addMenu(QStringLiteral("&Set Bookmark"));
+  setBookmarkMenu_->setObjectName(QStringLiteral("setBookmarkMenu"));
+  goToBookmarkMenu_ = editorPopup_->addMenu(QStringLiteral("&Go To Bookmark"));
+  goToBookmarkMenu_->setObjectName(QStringLiteral("goToBookmarkMenu"));
   for (int n = 0; n < kMarkerCount; ++n) {
     const QString caption = QStringLiteral("Marker &%1").arg(n);
-    QAction* set = SetBookmark1->addAction(caption);
-    set->setObjectName(QStringLiteral("Bookmark%11").arg(n));
+    QAction* set = setBookmarkMenu_->addAction(caption);
+    set->setObjectName(QStringLiteral("setBookmarkItem%1").arg(n));
     set->setData(n);
-    connect(set, &QAction::triggered, this,
-            Guarded(dialogs_, [this, set] { SetBookmarkClick(set); }));
-    SetBookmarkItems[static_cast<std::size_t>(n)] = set;
-    QAction* go = GoToBookmark1->addAction(caption);
-    go->setObjectName(QStringLiteral("Bookmark%12").arg(n));
+    connect(set, &QAction::triggered, this, Guarded(dialogs_, [this, set] { SetBookmark(set); }));
+    setBookmarkItems_[static_cast<std::size_t>(n)] = set;
+    QAction* go = goToBookmarkMenu_->addAction(caption);
+    go->setObjectName(QStringLiteral("goToBookmarkItem%1").arg(n));
     go->setData(n);
-    connect(go, &QAction::triggered, this,
-            Guarded(dialogs_, [this, go] { GoToBookmarkClick(go); }));
-    GoToBookmarkItems[static_cast<std::size_t>(n)] = go;
+    connect(go, &QAction::triggered, this, Guarded(dialogs_, [this, go] { GoToBookmark(go); }));
+    goToBookmarkItems_[static_cast<std::size_t>(n)] = go;
   }
-  ClearAllMarks1 = PopupMenu1->addAction(QStringLiteral("Clear &All Marks"));
-  ClearAllMarks1->setObjectName(QStringLiteral("ClearAllMarks1"));
+  clearAllMarksItem_ = editorPopup_->addAction(QStringLiteral("Clear &All Marks"));
+  clearAllMarksItem_->setObjectName(QStringLiteral("clearAllMarksItem"));
   // F8 works while the editor has the focus, on the item's state from the last opening.
-  ClearAllMarks1->setShortcut(QKeySequence(Qt::Key_F8));
-  ClearAllMarks1->setShortcutContext(Qt::WidgetShortcut);
-  ConvMemo->addAction(ClearAllMarks1);
-  connect(ClearAllMarks1, &QAction::triggered, this,
-          Guarded(dialogs_, [this] { ClearAllMarks1Click(); }));
+  clearAllMarksItem_->setShortcut(QKeySequence(Qt::Key_F8));
+  clearAllMarksItem_->setShortcutContext(Qt::WidgetShortcut);
+  resultEditor_->addAction(clearAllMarksItem_);
+  connect(clearAllMarksItem_, &QAction::triggered, this,
+          Guarded(dialogs_, [this] { ClearAllMarks(); }));
 }
 
-void MainWindow::SetBookmarkClick(QObject* Sender) {
-  if (const auto n = MarkerOf(Sender)) {
-    ConvMemo->SetMarker(*n);
+void MainWindow::SetBookmark(QObject* item) {
+  if (const auto n = MarkerOf(item)) {
+    resultEditor_->SetMarker(*n);
   }
 }
 
-void MainWindow::GoToBookmarkClick(QObject* Sender) {
-  if (const auto n = MarkerOf(Sender)) {
-    ConvMemo->GotoMarker(*n);
+void MainWindow::GoToBookmark(QObject* item) {
+  if (const auto n = MarkerOf(item)) {
+    resultEditor_->GotoMarker(*n);
   }
 }
 
-void MainWindow::ClearAllMarks1Click() {
+void MainWindow::ClearAllMarks() {
   for (int n = 0; n < kMarkerCount; ++n) {
-    ConvMemo->ClearMarker(n);
+    resultEditor_->ClearMarker(n);
   }
 }
 
 void MainWindow::UpdateBookmarkItems() {
   bool anySet = false;
   for (int n = 0; n < kMarkerCount; ++n) {
-    const bool set = ConvMemo->MarkerLine(n) != 0;
+    const bool set = resultEditor_->MarkerLine(n) != 0;
     anySet = anySet || set;
-    GoToBookmarkItems[static_cast<std::size_t>(n)]->setEnabled(set);
-    SetBookmarkItems[static_cast<std::size_t>(n)]->setEnabled(!set);
+    goToBookmarkItems_[static_cast<std::size_t>(n)]->setEnabled(set);
+    setBookmarkItems_[static_cast<std::size_t>(n)]->setEnabled(!set);
   }
-  GoToBookmark1->menuAction()->setEnabled(anySet);
-  ClearAllMarks1->setEnabled(anySet);
+  goToBookmarkMenu_->menuAction()->setEnabled(anySet);
+  clearAllMarksItem_->setEnabled(anySet);
 }
 
 }  // namespace veskor

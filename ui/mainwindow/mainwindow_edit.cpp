@@ -28,10 +28,10 @@ bool ClipboardHoldsText() {
 }  // namespace
 
 void MainWindow::CreateEditMenus() {
-  Edit1 = MainMenu->addMenu(QStringLiteral("&Edit"));
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  editMenu_ = menuBar_->addMenu(QStringLiteral("&Edit"));
+  editMenu_->setObjectName(QStringLiteral("editMenu"));
+  editorPopup_ = new QMenu(this);
+  editorPopup_->setObjectName(QStringLiteral("editorPopup"));
 
   const auto item = [this](QMenu* menu, const char* name, const char* caption,
                            void (MainWindow::*handler)()) {
@@ -41,52 +41,54 @@ void MainWindow::CreateEditMenus() {
             Guarded(dialogs_, [this, handler] { (this->*handler)(); }));
     return action;
   };
-  Undo1 = item(Edit1, "Undo1", "&Undo", &MainWindow::Undo1Click);
-  Redo1 = item(Edit1, "Redo1", "&Redo", &MainWindow::Redo1Click);
-  Edit1->addSeparator();
-  Cut1 = item(Edit1, "Cut1", "Cu&t", &MainWindow::Cut1Click);
-  Copy1 = item(Edit1, "Copy1", "&Copy", &MainWindow::Copy1Click);
-  Paste1 = item(Edit1, "Paste1", "&Paste", &MainWindow::Paste1Click);
-  Delete1 = item(Edit1, "Delete1", "&Delete", &MainWindow::Delete1Click);
-  SelectAll1 = item(Edit1, "SelectAll1", "Se&lect All", &MainWindow::SelectAll1Click);
+  undoItem_ = item(editMenu_, "undoItem", "&Undo", &MainWindow::Undo);
+  redoItem_ = item(editMenu_, "redoItem", "&Redo", &MainWindow::Redo);
+  editMenu_->addSeparator();
+  cutItem_ = item(editMenu_, "cutItem", "Cu&t", &MainWindow::Cut);
+  copyItem_ = item(editMenu_, "copyItem", "&Copy", &MainWindow::Copy);
+  pasteItem_ = item(editMenu_, "pasteItem", "&Paste", &MainWindow::Paste);
+  deleteItem_ = item(editMenu_, "deleteItem", "&Delete", &MainWindow::Delete);
+  selectAllItem_ = item(editMenu_, "selectAllItem", "Se&lect All", &MainWindow::SelectAll);
 
-  Undo2 = item(PopupMenu1, "Undo2", "&Undo", &MainWindow::Undo1Click);
-  Redo2 = item(PopupMenu1, "Redo2", "&Redo", &MainWindow::Redo1Click);
-  PopupMenu1->addSeparator();
-  Cut2 = item(PopupMenu1, "Cut2", "Cu&t", &MainWindow::Cut1Click);
-  Copy2 = item(PopupMenu1, "Copy2", "&Copy", &MainWindow::Copy1Click);
-  Paste2 = item(PopupMenu1, "Paste2", "&Paste", &MainWindow::Paste1Click);
-  Delete2 = item(PopupMenu1, "Delete2", "&Delete", &MainWindow::Delete1Click);
+  popupUndoItem_ = item(editorPopup_, "popupUndoItem", "&Undo", &MainWindow::Undo);
+  popupRedoItem_ = item(editorPopup_, "popupRedoItem", "&Redo", &MainWindow::Redo);
+  editorPopup_->addSeparator();
+  popupCutItem_ = item(editorPopup_, "popupCutItem", "Cu&t", &MainWindow::Cut);
+  popupCopyItem_ = item(editorPopup_, "popupCopyItem", "&Copy", &MainWindow::Copy);
+  popupPasteItem_ = item(editorPopup_, "popupPasteItem", "&Paste", &MainWindow::Paste);
+  popupDeleteItem_ = item(editorPopup_, "popupDeleteItem", "&Delete", &MainWindow::Delete);
 
   const struct {
     QAction* main;
     QAction* popup;
     QKeySequence key;
   } shortcuts[] = {
-      {Undo1, Undo2, QKeySequence(Qt::CTRL | Qt::Key_Z)},
-      {Redo1, Redo2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-      {Cut1, Cut2, QKeySequence(Qt::CTRL | Qt::Key_X)},
-      {Copy1, Copy2, QKeySequence(Qt::CTRL | Qt::Key_C)},
-      {Paste1, Paste2, QKeySequence(Qt::CTRL | Qt::Key_V)},
-      {Delete1, Delete2, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+      {undoItem_, popupUndoItem_, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {redoItem_, popupRedoItem_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+      {cutItem_, popupCutItem_, QKeySequence(Qt::CTRL | Qt::Key_X)},
+      {copyItem_, popupCopyItem_, QKeySequence(Qt::CTRL | Qt::Key_C)},
+      {pasteItem_, popupPasteItem_, QKeySequence(Qt::CTRL | Qt::Key_V)},
+      {deleteItem_, popupDeleteItem_, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
   };
   for (const auto& s : shortcuts) {
-    AddMenuShortcut(s.main, s.key, &MainWindow::Edit1Click, true);
+    AddMenuShortcut(s.main, s.key, &MainWindow::UpdateEditMenus, true);
     // Shown in the popup menu; it acts there while the menu is open.
     s.popup->setShortcut(s.key);
     s.popup->setShortcutContext(Qt::WidgetShortcut);
   }
-  AddMenuShortcut(OpenItem, QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::FileMenuClick, false);
-  AddMenuShortcut(SaveItem, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::FileMenuClick, false);
-  AddMenuShortcut(SaveAs1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-                  &MainWindow::FileMenuClick, false);
-  ExitItem->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  AddMenuShortcut(openItem_, QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::UpdateFileMenu,
+                  false);
+  AddMenuShortcut(saveItem_, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::UpdateFileMenu,
+                  false);
+  AddMenuShortcut(saveAsItem_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                  &MainWindow::UpdateFileMenu, false);
+  exitItem_->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   const auto guarded = [this](void (MainWindow::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
-  connect(Edit1, &QMenu::aboutToShow, this, guarded(&MainWindow::Edit1Click));
-  connect(PopupMenu1, &QMenu::aboutToShow, this, guarded(&MainWindow::Edit1Click));
+  connect(editMenu_, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateEditMenus));
+  connect(editorPopup_, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateEditMenus));
 
   clipboardHasText_ = ClipboardHoldsText();
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
@@ -94,18 +96,18 @@ void MainWindow::CreateEditMenus() {
 }
 
 void MainWindow::ConnectEditCommands() {
-  connect(CutBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut1Click(); }));
-  connect(PasteBtn, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste1Click(); }));
-  ConvMemo->SetPopupMenu(PopupMenu1);
+  connect(cutButton_, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut(); }));
+  connect(pasteButton_, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste(); }));
+  resultEditor_->SetPopupMenu(editorPopup_);
   // The keyboard's ways to the popup menu, at the caret.
   for (const QKeySequence& key :
        {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-    auto* shortcut = new QShortcut(key, ConvMemo, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* shortcut = new QShortcut(key, resultEditor_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
-      const QPoint at = ConvMemo->CellRect(ConvMemo->Model().Caret()).bottomLeft();
+      const QPoint at = resultEditor_->CellRect(resultEditor_->Model().Caret()).bottomLeft();
       QContextMenuEvent event(QContextMenuEvent::Keyboard, at,
-                              ConvMemo->viewport()->mapToGlobal(at));
-      QCoreApplication::sendEvent(ConvMemo, &event);
+                              resultEditor_->viewport()->mapToGlobal(at));
+      QCoreApplication::sendEvent(resultEditor_, &event);
     });
   }
 }
@@ -121,7 +123,7 @@ void MainWindow::AddMenuShortcut(QAction* item, const QKeySequence& key,
           Guarded(dialogs_, [this, item, openHandler, editing] {
             // The viewer's own keys act in the viewer; elsewhere the editing keys have no text
             // to act on.
-            if (editing && !ConvMemo->hasFocus()) {
+            if (editing && !resultEditor_->hasFocus()) {
               return;
             }
             (this->*openHandler)();
@@ -131,67 +133,68 @@ void MainWindow::AddMenuShortcut(QAction* item, const QKeySequence& key,
           }));
 }
 
-void MainWindow::Undo1Click() {
-  ConvMemo->Undo();
+void MainWindow::Undo() {
+  resultEditor_->Undo();
 }
 
-void MainWindow::Redo1Click() {
-  ConvMemo->Redo();
+void MainWindow::Redo() {
+  resultEditor_->Redo();
 }
 
-void MainWindow::Cut1Click() {
-  ConvMemo->CutToClipboard();
+void MainWindow::Cut() {
+  resultEditor_->CutToClipboard();
 }
 
-void MainWindow::Copy1Click() {
-  ConvMemo->CopyToClipboard();
+void MainWindow::Copy() {
+  resultEditor_->CopyToClipboard();
 }
 
-void MainWindow::Paste1Click() {
-  ConvMemo->PasteFromClipboard();
+void MainWindow::Paste() {
+  resultEditor_->PasteFromClipboard();
 }
 
-void MainWindow::Delete1Click() {
-  if (!ConvMemo->ReadOnly()) {
-    ConvMemo->DeleteSelection();
+void MainWindow::Delete() {
+  if (!resultEditor_->ReadOnly()) {
+    resultEditor_->DeleteSelection();
   }
 }
 
-void MainWindow::SelectAll1Click() {
-  ConvMemo->SelectAll();
+void MainWindow::SelectAll() {
+  resultEditor_->SelectAll();
 }
 
-void MainWindow::Edit1Click() {
-  ConvMemo->setFocus(Qt::OtherFocusReason);
-  SelectAll1->setEnabled(EditorHoldsText());
-  const bool selection = ConvMemo->Selection().exists;
-  for (QAction* undo : {Undo1, Undo2}) {
-    undo->setEnabled(ConvMemo->CanUndo());
+void MainWindow::UpdateEditMenus() {
+  resultEditor_->setFocus(Qt::OtherFocusReason);
+  selectAllItem_->setEnabled(EditorHoldsText());
+  const bool selection = resultEditor_->Selection().exists;
+  for (QAction* undo : {undoItem_, popupUndoItem_}) {
+    undo->setEnabled(resultEditor_->CanUndo());
   }
-  for (QAction* redo : {Redo1, Redo2}) {
-    redo->setEnabled(ConvMemo->CanRedo());
+  for (QAction* redo : {redoItem_, popupRedoItem_}) {
+    redo->setEnabled(resultEditor_->CanRedo());
   }
-  for (QAction* action : {Copy1, Copy2, Cut1, Cut2, Delete1, Delete2}) {
+  for (QAction* action :
+       {copyItem_, popupCopyItem_, cutItem_, popupCutItem_, deleteItem_, popupDeleteItem_}) {
     action->setEnabled(selection);
   }
-  const bool paste = ClipboardHoldsText() && !ConvMemo->ReadOnly();
-  for (QAction* action : {Paste1, Paste2}) {
+  const bool paste = ClipboardHoldsText() && !resultEditor_->ReadOnly();
+  for (QAction* action : {pasteItem_, popupPasteItem_}) {
     action->setEnabled(paste);
   }
   UpdatePopupSearchItems();
 }
 
-void MainWindow::ApplicationIdle() {
-  if (AppOptions.SameDir) {
-    AppOptions.OutputDir = AppOptions.WorkDir;
+void MainWindow::UpdateOnIdle() {
+  if (options_.SameDir) {
+    options_.OutputDir = options_.WorkDir;
   }
   UpdateLights();
-  const bool selection = ConvMemo->Selection().exists;
-  CutBtn->setEnabled(selection);
-  CopyBtn->setEnabled(selection);
-  PasteBtn->setEnabled(clipboardHasText_ && !ConvMemo->ReadOnly());
+  const bool selection = resultEditor_->Selection().exists;
+  cutButton_->setEnabled(selection);
+  copyButton_->setEnabled(selection);
+  pasteButton_->setEnabled(clipboardHasText_ && !resultEditor_->ReadOnly());
   UpdateSearchButtons();
-  app_.SetShowHints(AppOptions.ShowHints);
+  app_.SetShowHints(options_.ShowHints);
 }
 
 }  // namespace veskor

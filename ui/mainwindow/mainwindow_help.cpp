@@ -20,28 +20,28 @@ constexpr const char* kHowToUseHelpFile = "winhelp.hlp";
 
 void MainWindow::CreateHelpMenu() {
   SetHelpContext(*this, kMainWindowHelp);
-  Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
-  Help1->setObjectName(QStringLiteral("Help1"));
-  Contents1 = Help1->addAction(QStringLiteral("&Contents"));
-  Contents1->setObjectName(QStringLiteral("Contents1"));
-  TopicSearch1 = Help1->addAction(QStringLiteral("&Topic Search"));
-  TopicSearch1->setObjectName(QStringLiteral("TopicSearch1"));
-  HowToUseHelp1 = Help1->addAction(QStringLiteral("&How To Use Help"));
-  HowToUseHelp1->setObjectName(QStringLiteral("HowToUseHelp1"));
-  Help1->addSeparator();
-  About1 = Help1->addAction(QStringLiteral("&About..."));
-  About1->setObjectName(QStringLiteral("About1"));
+  helpMenu_ = menuBar_->addMenu(QStringLiteral("&Help"));
+  helpMenu_->setObjectName(QStringLiteral("helpMenu"));
+  helpContentsItem_ = helpMenu_->addAction(QStringLiteral("&Contents"));
+  helpContentsItem_->setObjectName(QStringLiteral("helpContentsItem"));
+  topicSearchItem_ = helpMenu_->addAction(QStringLiteral("&Topic Search"));
+  topicSearchItem_->setObjectName(QStringLiteral("topicSearchItem"));
+  howToUseHelpItem_ = helpMenu_->addAction(QStringLiteral("&How To Use Help"));
+  howToUseHelpItem_->setObjectName(QStringLiteral("howToUseHelpItem"));
+  helpMenu_->addSeparator();
+  aboutItem_ = helpMenu_->addAction(QStringLiteral("&About..."));
+  aboutItem_->setObjectName(QStringLiteral("aboutItem"));
 }
 
-void MainWindow::Contents1Click() {
+void MainWindow::ShowHelpContents() {
   app_.Help(HelpCommand::Contents);
 }
 
-void MainWindow::TopicSearch1Click() {
+void MainWindow::SearchHelpTopics() {
   app_.Help(HelpCommand::PartialKey);
 }
 
-void MainWindow::HowToUseHelp1Click() {
+void MainWindow::ShowHowToUseHelp() {
   const QString helpFile = app_.HelpFile();
   app_.SetHelpFile(QString::fromLatin1(kHowToUseHelpFile));
   app_.Help(HelpCommand::Contents);

@@ -33,35 +33,35 @@ void CreateDirectories(const std::string& dir) {
 }  // namespace
 
 void MainWindow::LoadViewer(const std::string& path) {
-  OrigMemo->SetIsOpen(false);
-  OrigMemo->SetFileName(path);
-  OrigMemo->SetIsOpen(true);
+  sourceViewer_->SetIsOpen(false);
+  sourceViewer_->SetFileName(path);
+  sourceViewer_->SetIsOpen(true);
 }
 
 void MainWindow::DropSource() {
-  ConvMemo->SetReadOnly(true);
-  OrigMemo->SetIsOpen(false);
-  OrigFilelbl->clear();
-  GoBtn->setEnabled(OrigMemo->IsOpen());
+  resultEditor_->SetReadOnly(true);
+  sourceViewer_->SetIsOpen(false);
+  sourceLabel_->clear();
+  convertButton_->setEnabled(sourceViewer_->IsOpen());
 }
 
 void MainWindow::DropResult() {
-  ConvMemo->SetIsOpen(false);
-  ConvMemo->SetReadOnly(true);
+  resultEditor_->SetIsOpen(false);
+  resultEditor_->SetReadOnly(true);
   editorFile_.clear();
-  ConvFilelbl->clear();
-  SaveBtn->setEnabled(false);
-  SaveAsBtn->setEnabled(false);
-  CopyBtn->setEnabled(false);
+  resultLabel_->clear();
+  saveButton_->setEnabled(false);
+  saveAsButton_->setEnabled(false);
+  copyButton_->setEnabled(false);
 }
 
-void MainWindow::FileOpenClick() {
-  if (!ModifiedPrompt()) {
+void MainWindow::Open() {
+  if (!AskToSaveModified()) {
     return;
   }
-  OpenFileDialog.InitialDir = AppOptions.WorkDir;
-  OpenFileDialog.History = *OpenHistory;
-  const std::optional<std::string> chosen = dialogs_.OpenFile(OpenFileDialog);
+  openRequest_.InitialDir = options_.WorkDir;
+  openRequest_.History = *openHistory_;
+  const std::optional<std::string> chosen = dialogs_.OpenFile(openRequest_);
   if (!chosen) {
     return;
   }
@@ -69,37 +69,36 @@ void MainWindow::FileOpenClick() {
 }
 
 void MainWindow::OpenSource(const std::string& chosen) {
-  AppOptions.WorkDir = DirectoryPart(chosen);
-  if (AppOptions.SameDir) {
-    AppOptions.OutputDir = AppOptions.WorkDir;
+  options_.WorkDir = DirectoryPart(chosen);
+  if (options_.SameDir) {
+    options_.OutputDir = options_.WorkDir;
   }
   // The work files live in a private directory of this run.
   if (!workDir_) {
     workDir_ = std::make_unique<WorkDirectory>();
   }
-  ConversionFiles.InputFile = chosen;
-  ConversionFiles.SetWorkFiles(workDir_->Path());
-  ConversionFiles.OutputFile =
-      AppOptions.OutputDir.empty()
-          ? ReplaceExtension(ConversionFiles.InputFile, ".TXT")
-          : BuildOutputName(AppOptions.OutputDir, ConversionFiles.InputFile);
+  files_.InputFile = chosen;
+  files_.SetWorkFiles(workDir_->Path());
+  files_.OutputFile = options_.OutputDir.empty()
+                          ? ReplaceExtension(files_.InputFile, ".TXT")
+                          : BuildOutputName(options_.OutputDir, files_.InputFile);
   DropResult();
   // Kept as chosen: lower-casing would name another file on a case-sensitive system.
-  OpenHistory->push_back(ConversionFiles.InputFile);
-  OpenFileDialog.History = *OpenHistory;
+  openHistory_->push_back(files_.InputFile);
+  openRequest_.History = *openHistory_;
 
   try {
-    ConversionFiles.FileKind = ClassifyLineEnds(ConversionFiles.InputFile);
-    if (ConversionFiles.FileKind == "unix") {
+    files_.FileKind = ClassifyLineEnds(files_.InputFile);
+    if (files_.FileKind == "unix") {
       {
         BusyCursor busy;
         ShowBusyStatus(QStringLiteral(" Converting UNIX --> DOS ..."));
-        ConvertUnixToDos(ConversionFiles.InputFile, ConversionFiles.TempFile1);
+        ConvertUnixToDos(files_.InputFile, files_.TempFile1);
         SetStatus(OutputDirStatus());
       }
-      LoadViewer(ConversionFiles.TempFile1);
-    } else if (ConversionFiles.FileKind == "dos") {
-      LoadViewer(ConversionFiles.InputFile);
+      LoadViewer(files_.TempFile1);
+    } else if (files_.FileKind == "dos") {
+      LoadViewer(files_.InputFile);
     } else {
       const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
                                     mbOK | mbCancel | mbHelp, kUnknownFileTypeHelp);
@@ -107,34 +106,34 @@ void MainWindow::OpenSource(const std::string& chosen) {
         DropSource();
         return;
       }
-      LoadViewer(ConversionFiles.InputFile);
+      LoadViewer(files_.InputFile);
     }
   } catch (...) {
     // Convert must not run on the previous file's kind or a half-written copy.
-    ConversionFiles.FileKind.clear();
+    files_.FileKind.clear();
     DropSource();
     throw;
   }
   SetStatus(OutputDirStatus());
-  OrigFilelbl->setText(DecodeFileName(ConversionFiles.InputFile));
-  GoBtn->setEnabled(OrigMemo->IsOpen());
-  ConvMemo->SetReadOnly(true);
+  sourceLabel_->setText(DecodeFileName(files_.InputFile));
+  convertButton_->setEnabled(sourceViewer_->IsOpen());
+  resultEditor_->SetReadOnly(true);
 }
 
-void MainWindow::GoBtnClick() {
-  if (!ModifiedPrompt()) {
+void MainWindow::Convert() {
+  if (!AskToSaveModified()) {
     return;
   }
   // A refused or failed conversion puts back the names of the text the editor still shows, so that
   // a later Save cannot write that text under the new name.
   const auto restoreShownNames = [&] {
     if (!editorFile_.empty()) {
-      ConversionFiles.OutputFile = editorFile_;
-      SetConvLabel(editorFile_);
+      files_.OutputFile = editorFile_;
+      SetResultLabel(editorFile_);
     }
   };
-  if (!AppOptions.OutputDir.empty()) {
-    const std::string dir = AddTrailingBackslash(AppOptions.OutputDir);
+  if (!options_.OutputDir.empty()) {
+    const std::string dir = AddTrailingBackslash(options_.OutputDir);
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
       const QString question =
@@ -144,32 +143,32 @@ void MainWindow::GoBtnClick() {
       }
       CreateDirectories(RemoveTrailingBackslash(dir));
     }
-    ConversionFiles.OutputFile = BuildOutputName(AppOptions.OutputDir, ConversionFiles.InputFile);
+    files_.OutputFile = BuildOutputName(options_.OutputDir, files_.InputFile);
   }
-  if (AppOptions.Oem) {
-    ConversionFiles.OutputFile = ReplaceExtension(ConversionFiles.OutputFile, ".ASC");
+  if (options_.Oem) {
+    files_.OutputFile = ReplaceExtension(files_.OutputFile, ".ASC");
   }
-  if (SameTextIgnoringCase(ConversionFiles.OutputFile, ConversionFiles.InputFile)) {
+  if (SameTextIgnoringCase(files_.OutputFile, files_.InputFile)) {
     MessageDlg(dialogs_, QStringLiteral("Can't convert to file with same name!"),
                MsgDlgType::Warning, mbOK);
     restoreShownNames();
     return;
   }
   std::error_code ec;
-  if (std::filesystem::exists(ConversionFiles.OutputFile, ec) && !OverwritePrompt()) {
+  if (std::filesystem::exists(files_.OutputFile, ec) && !AskToOverwrite()) {
     restoreShownNames();
     return;
   }
   // The chain writes into a work file, and the editor's save then puts the result in place
   // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
   // instance, leaves the existing output file whole.
-  if (!ConversionFiles.FileKind.empty()) {
-    veskor::ConversionFiles intoWorkFile = ConversionFiles;
-    intoWorkFile.OutputFile = DirectoryPart(ConversionFiles.TempFile1) + kResultFileName;
+  if (!files_.FileKind.empty()) {
+    veskor::ConversionFiles intoWorkFile = files_;
+    intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
     try {
       BusyCursor busy;
       ShowBusyStatus(QStringLiteral(" Converting ..."));
-      RunConversion(intoWorkFile, AppOptions.Oem, AppOptions.ShowHref);
+      RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
       SetStatus(OutputDirStatus());
     } catch (...) {
       restoreShownNames();
@@ -177,19 +176,19 @@ void MainWindow::GoBtnClick() {
     }
     // The editor is emptied first: if loading or saving fails it holds no result to save.
     DropResult();
-    ConvMemo->SetFileName(intoWorkFile.OutputFile);
-    ConvMemo->SetIsOpen(true);
-    ConvMemo->SetFileName(ConversionFiles.OutputFile);
+    resultEditor_->SetFileName(intoWorkFile.OutputFile);
+    resultEditor_->SetIsOpen(true);
+    resultEditor_->SetFileName(files_.OutputFile);
     std::filesystem::remove(intoWorkFile.OutputFile, ec);
-    ConvMemo->SaveToFile(ConversionFiles.OutputFile);
-    editorFile_ = ConversionFiles.OutputFile;
+    resultEditor_->SaveToFile(files_.OutputFile);
+    editorFile_ = files_.OutputFile;
   }
-  SaveBtn->setEnabled(true);
-  SaveAsBtn->setEnabled(true);
-  CopyBtn->setEnabled(true);
-  ConvMemo->SetReadOnly(false);
-  ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
-  SetConvLabel(ConversionFiles.OutputFile);
+  saveButton_->setEnabled(true);
+  saveAsButton_->setEnabled(true);
+  copyButton_->setEnabled(true);
+  resultEditor_->SetReadOnly(false);
+  resultEditor_->SetWrapColumn(resultEditor_->VisibleColumns() - 1);
+  SetResultLabel(files_.OutputFile);
 }
 
 }  // namespace veskor

@@ -95,34 +95,34 @@ QPrinter& MainWindow::Printer() {
     // With no printer installed the dialog's only printer writes a PDF file; it needs a name.
     if (QPrinterInfo::availablePrinters().isEmpty()) {
       printer_->setOutputFileName(
-          DecodeFileName(AddTrailingBackslash(AppOptions.OutputDir.empty() ? ProgramDirectory()
-                                                                           : AppOptions.OutputDir) +
+          DecodeFileName(AddTrailingBackslash(options_.OutputDir.empty() ? ProgramDirectory()
+                                                                         : options_.OutputDir) +
                          "VESKOR.pdf"));
     }
   }
   return *printer_;
 }
 
-void MainWindow::PrintSetup1Click() {
+void MainWindow::SetUpPrinter() {
   dialogs_.PrinterSetupDialog(Printer());
 }
 
-void MainWindow::Print1Click() {
+void MainWindow::Print() {
   // The shortcut reaches the command also before the File menu has first set its state.
   if (!EditorHoldsText()) {
     return;
   }
-  const TextModel& model = ConvMemo->Model();
+  const TextModel& model = resultEditor_->Model();
   const SelectionInfo selection = model.Selection();
-  PrintDialog1.SelectionEnabled = selection.exists;
-  if (!dialogs_.PrintDialog(Printer(), PrintDialog1)) {
+  printRequest_.SelectionEnabled = selection.exists;
+  if (!dialogs_.PrintDialog(Printer(), printRequest_)) {
     return;
   }
   // The dialog keeps the range chosen last; without a selection it can only mean all lines.
-  const PrintRangeKind range = selection.exists ? PrintDialog1.PrintRange : prAllPages;
+  const PrintRangeKind range = selection.exists ? printRequest_.PrintRange : prAllPages;
   const BusyCursor busy;
   const std::vector<QString> lines = PrintedLines(model, range, selection);
-  PrinterText out(Printer(), ConvMemo->font());
+  PrinterText out(Printer(), resultEditor_->font());
   for (const QString& line : lines) {
     out.WriteLine(line);
   }

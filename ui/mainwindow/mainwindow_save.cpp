@@ -19,49 +19,49 @@ const QString kExists = QStringLiteral(" Exists, Overwrite?");
 
 }  // namespace
 
-void MainWindow::SaveItemClick() {
+void MainWindow::Save() {
   BusyCursor busy;
-  ConvMemo->SaveToFile(ConversionFiles.OutputFile);
+  resultEditor_->SaveToFile(files_.OutputFile);
 }
 
 std::optional<std::string> MainWindow::RunSaveDialog() {
-  const QString shown = ConvFilelbl->text();
+  const QString shown = resultLabel_->text();
   const std::string path = EncodeFileName(shown);
   // The directory without its separator, unless it is the root.
   std::string dir = DirectoryPart(path);
   if (dir.size() > 1) {
     dir = RemoveTrailingBackslash(dir);
   }
-  SaveDialog.InitialDir = dir;
-  SaveDialog.FileName = EncodeFileName(shown.left(kSaveNameMax));
-  return dialogs_.SaveFile(SaveDialog);
+  saveRequest_.InitialDir = dir;
+  saveRequest_.FileName = EncodeFileName(shown.left(kSaveNameMax));
+  return dialogs_.SaveFile(saveRequest_);
 }
 
-void MainWindow::SaveAs1Click() {
+void MainWindow::SaveAs() {
   const std::optional<std::string> chosen = RunSaveDialog();
   if (!chosen) {
     return;
   }
-  ConversionFiles.OutputFile = *chosen;
-  SaveItemClick();
-  editorFile_ = ConversionFiles.OutputFile;
-  SetConvLabel(ConversionFiles.OutputFile);
+  files_.OutputFile = *chosen;
+  Save();
+  editorFile_ = files_.OutputFile;
+  SetResultLabel(files_.OutputFile);
 }
 
-void MainWindow::FormCloseQuery(bool& canClose) {
+void MainWindow::QueryClose(bool& canClose) {
   // A failed save raises, and the window stays open.
   canClose = false;
-  canClose = ModifiedPrompt();
+  canClose = AskToSaveModified();
 }
 
-bool MainWindow::ModifiedPrompt() {
-  if (!ConvMemo->Modified()) {
+bool MainWindow::AskToSaveModified() {
+  if (!resultEditor_->Modified()) {
     return true;
   }
-  switch (MessageDlg(dialogs_, ConvFilelbl->text() + QStringLiteral("\r\n") + kModified,
+  switch (MessageDlg(dialogs_, resultLabel_->text() + QStringLiteral("\r\n") + kModified,
                      MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
-      SaveItemClick();
+      Save();
       return true;
     case mrNo:
       return true;
@@ -70,9 +70,8 @@ bool MainWindow::ModifiedPrompt() {
   }
 }
 
-bool MainWindow::OverwritePrompt() {
-  const QString text =
-      DecodeFileName(ConversionFiles.OutputFile) + QStringLiteral("\r\n") + kExists;
+bool MainWindow::AskToOverwrite() {
+  const QString text = DecodeFileName(files_.OutputFile) + QStringLiteral("\r\n") + kExists;
   switch (MessageDlg(dialogs_, text, MsgDlgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
       return true;
@@ -81,8 +80,8 @@ bool MainWindow::OverwritePrompt() {
       if (!chosen) {
         return false;
       }
-      ConversionFiles.OutputFile = *chosen;
-      SetConvLabel(ConversionFiles.OutputFile);
+      files_.OutputFile = *chosen;
+      SetResultLabel(files_.OutputFile);
       return true;
     }
     default:

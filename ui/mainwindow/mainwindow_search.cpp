@@ -34,62 +34,63 @@ void ShowShortcut(QAction& action, const QKeySequence& key) {
 }  // namespace
 
 void MainWindow::CreateSearchCommands() {
-  Search1 = new QMenu(QStringLiteral("&Search"), MainMenu);
-  Search1->setObjectName(QStringLiteral("Search1"));
+  searchMenu_ = new QMenu(QStringLiteral("&Search"), menuBar_);
+  searchMenu_->setObjectName(QStringLiteral("searchMenu"));
   // After the Edit menu, or after the File menu while there is none.
-  QAction* before = ActionAfter(*MainMenu, QStringLiteral("&Edit"));
+  QAction* before = ActionAfter(*menuBar_, QStringLiteral("&Edit"));
   if (before == nullptr) {
-    before = ActionAfter(*MainMenu, FileMenu->title());
+    before = ActionAfter(*menuBar_, fileMenu_->title());
   }
-  MainMenu->insertMenu(before, Search1);
-  Find1 = Search1->addAction(QStringLiteral("&Find..."));
-  Find1->setObjectName(QStringLiteral("Find1"));
-  Findnext1 = Search1->addAction(QStringLiteral("Find &next"));
-  Findnext1->setObjectName(QStringLiteral("Findnext1"));
-  ShowShortcut(*Findnext1, QKeySequence(Qt::Key_F3));
-  Find1->setEnabled(false);
-  Findnext1->setEnabled(false);
+  menuBar_->insertMenu(before, searchMenu_);
+  findItem_ = searchMenu_->addAction(QStringLiteral("&Find..."));
+  findItem_->setObjectName(QStringLiteral("findItem"));
+  findNextItem_ = searchMenu_->addAction(QStringLiteral("Find &next"));
+  findNextItem_->setObjectName(QStringLiteral("findNextItem"));
+  ShowShortcut(*findNextItem_, QKeySequence(Qt::Key_F3));
+  findItem_->setEnabled(false);
+  findNextItem_->setEnabled(false);
 
   // Behind the popup menu's editing items.
-  PopupMenu1->addSeparator();
-  Find2 = PopupMenu1->addAction(QStringLiteral("&Find..."));
-  Find2->setObjectName(QStringLiteral("Find2"));
-  Findnext2 = PopupMenu1->addAction(QStringLiteral("Find &next"));
-  Findnext2->setObjectName(QStringLiteral("Findnext2"));
-  ShowShortcut(*Findnext2, QKeySequence(Qt::Key_F3));
-  PopupMenu1->addSeparator();
+  editorPopup_->addSeparator();
+  popupFindItem_ = editorPopup_->addAction(QStringLiteral("&Find..."));
+  popupFindItem_->setObjectName(QStringLiteral("popupFindItem"));
+  popupFindNextItem_ = editorPopup_->addAction(QStringLiteral("Find &next"));
+  popupFindNextItem_->setObjectName(QStringLiteral("popupFindNextItem"));
+  ShowShortcut(*popupFindNextItem_, QKeySequence(Qt::Key_F3));
+  editorPopup_->addSeparator();
   CreateBookmarkItems();
 
   const auto guarded = [this](void (MainWindow::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
-  for (QAction* item : {Find1, Find2}) {
-    connect(item, &QAction::triggered, this, guarded(&MainWindow::Find1Click));
+  for (QAction* item : {findItem_, popupFindItem_}) {
+    connect(item, &QAction::triggered, this, guarded(&MainWindow::Find));
   }
-  for (QAction* item : {Findnext1, Findnext2}) {
-    connect(item, &QAction::triggered, this, guarded(&MainWindow::Findnext1Click));
+  for (QAction* item : {findNextItem_, popupFindNextItem_}) {
+    connect(item, &QAction::triggered, this, guarded(&MainWindow::FindNext));
   }
-  connect(FindBtn, &QToolButton::clicked, this, guarded(&MainWindow::Find1Click));
-  connect(FindAgainBtn, &QToolButton::clicked, this, guarded(&MainWindow::Findnext1Click));
-  connect(Search1, &QMenu::aboutToShow, this, guarded(&MainWindow::Search1Click));
+  connect(findButton_, &QToolButton::clicked, this, guarded(&MainWindow::Find));
+  connect(findNextButton_, &QToolButton::clicked, this, guarded(&MainWindow::FindNext));
+  connect(searchMenu_, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateSearchMenu));
 
-  AddMenuShortcut(Find1, QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::Search1Click, false);
+  AddMenuShortcut(findItem_, QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::UpdateSearchMenu,
+                  false);
   // F3 goes first to the popup menu while the editor has the focus, as its item was last
   // refreshed; then to the main menu, whose opening runs before its item is looked at.
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
           Guarded(dialogs_, [this] {
-            if (ConvMemo->hasFocus() && Findnext2->isEnabled()) {
-              Findnext1Click();
+            if (resultEditor_->hasFocus() && popupFindNextItem_->isEnabled()) {
+              FindNext();
               return;
             }
-            Search1Click();
-            if (Findnext1->isEnabled()) {
-              Findnext1Click();
+            UpdateSearchMenu();
+            if (findNextItem_->isEnabled()) {
+              FindNext();
             }
           }));
 }
 
-void MainWindow::CreateFindDlg() {
+void MainWindow::CreateFindDialog() {
   if (FindDlg == nullptr) {
     FindDlg = new FindDialog(app_, this);
   }
@@ -99,7 +100,7 @@ std::string MainWindow::SearchText() const {
   return FindDlg != nullptr ? FindDlg->Edit1->Bytes() : std::string();
 }
 
-void MainWindow::Find1Click() {
+void MainWindow::Find() {
   if (FindDlg == nullptr || FindDlg->exec() != QDialog::Accepted) {
     return;
   }
@@ -114,10 +115,10 @@ void MainWindow::Find1Click() {
     options |= kSearchGlobal;
   }
   SearchEditor(options);
-  Search1Click();
+  UpdateSearchMenu();
 }
 
-void MainWindow::Findnext1Click() {
+void MainWindow::FindNext() {
   if (FindDlg == nullptr) {
     return;
   }
@@ -134,7 +135,7 @@ void MainWindow::Findnext1Click() {
 
 void MainWindow::SearchEditor(unsigned options) {
   const std::string text = SearchText();
-  if (ConvMemo->Search(text, options)) {
+  if (resultEditor_->Search(text, options)) {
     return;
   }
   const QString message =
@@ -143,24 +144,24 @@ void MainWindow::SearchEditor(unsigned options) {
              mbOK);
 }
 
-void MainWindow::Search1Click() {
-  ConvMemo->setFocus(Qt::OtherFocusReason);
+void MainWindow::UpdateSearchMenu() {
+  resultEditor_->setFocus(Qt::OtherFocusReason);
   const bool text = EditorHoldsText();
-  Find1->setEnabled(text);
-  Findnext1->setEnabled(text && !SearchText().empty());
+  findItem_->setEnabled(text);
+  findNextItem_->setEnabled(text && !SearchText().empty());
 }
 
 void MainWindow::UpdateSearchButtons() {
   const bool text = EditorHoldsText();
-  FindBtn->setEnabled(text);
-  FindAgainBtn->setEnabled(text && !SearchText().empty());
+  findButton_->setEnabled(text);
+  findNextButton_->setEnabled(text && !SearchText().empty());
 }
 
 void MainWindow::UpdatePopupSearchItems() {
   const bool text = EditorHoldsText();
-  Find2->setEnabled(text);
-  Findnext2->setEnabled(text && !SearchText().empty());
-  SetBookmark1->menuAction()->setEnabled(text);
+  popupFindItem_->setEnabled(text);
+  popupFindNextItem_->setEnabled(text && !SearchText().empty());
+  setBookmarkMenu_->menuAction()->setEnabled(text);
   UpdateBookmarkItems();
 }
 

@@ -26,18 +26,18 @@ constexpr int kDesignedFrameHeight = 28;
 }  // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == SplitPanel) {
+  if (watched == splitBar_) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
         type == QEvent::MouseButtonRelease) {
       const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
       RunCommand(dialogs_, [&] {
         if (type == QEvent::MouseButtonPress) {
-          SplitPanelMouseDown(pos);
+          BeginSplitDrag(pos);
         } else if (type == QEvent::MouseMove) {
-          SplitPanelMouseMove(pos);
+          MoveSplitLine(pos);
         } else {
-          SplitPanelMouseUp(pos);
+          EndSplitDrag(pos);
         }
       });
       return true;
@@ -46,49 +46,49 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::SplitPanelMouseDown(QPoint pos) {
-  Dragging = true;
-  StartY = static_cast<std::int16_t>(SplitPanel->mapTo(this, pos).y());
+void MainWindow::BeginSplitDrag(QPoint pos) {
+  drag_.Running = true;
+  drag_.StartY = static_cast<std::int16_t>(splitBar_->mapTo(this, pos).y());
 }
 
-void MainWindow::SplitPanelMouseMove(QPoint pos) {
-  if (!Dragging) {
+void MainWindow::MoveSplitLine(QPoint pos) {
+  if (!drag_.Running) {
     return;
   }
   // Window coordinates: the client area begins below the menu bar.
-  const QPoint at(SplitPanel->x(), SplitPanel->mapTo(this, pos).y());
-  const int clientY = at.y() - MainMenu->height();
-  const int clientHeight = height() - MainMenu->height();
+  const QPoint at(splitBar_->x(), splitBar_->mapTo(this, pos).y());
+  const int clientY = at.y() - menuBar_->height();
+  const int clientHeight = height() - menuBar_->height();
   if (clientY <= kBandTop || clientY >= clientHeight - kBandBottom) {
     return;
   }
-  SplitLine->setGeometry(at.x(), at.y(), width(), kLineHeight);
-  SplitLine->raise();
-  SplitLine->show();
-  LineDrawn = true;
-  LastPos = at;
+  splitLine_->setGeometry(at.x(), at.y(), width(), kLineHeight);
+  splitLine_->raise();
+  splitLine_->show();
+  drag_.LineShown = true;
+  drag_.LinePos = at;
 }
 
-void MainWindow::SplitPanelMouseUp(QPoint /*pos*/) {
+void MainWindow::EndSplitDrag(QPoint /*pos*/) {
   // Qt has painted what the drag uncovered before it delivers the release; processing pending
   // events here could run a queued press inside this release.
-  if (LineDrawn) {
-    SplitLine->hide();
-    LineDrawn = false;
-    OrigMemo->setFixedHeight(OrigMemo->height() + (LastPos.y() - StartY));
+  if (drag_.LineShown) {
+    splitLine_->hide();
+    drag_.LineShown = false;
+    sourceViewer_->setFixedHeight(sourceViewer_->height() + (drag_.LinePos.y() - drag_.StartY));
   }
-  Dragging = false;
+  drag_.Running = false;
 }
 
-void MainWindow::FormResize() {
-  ConvMemo->SetWrapColumn(ConvMemo->VisibleColumns() - 1);
+void MainWindow::FitPanes() {
+  resultEditor_->SetWrapColumn(resultEditor_->VisibleColumns() - 1);
   // The outer height as the rules measure it: the window here holds the menu bar, so the
   // designed caption and frame make the rest, whatever the window manager draws.
   const int outerHeight = height() + kDesignedFrameHeight;
-  const int panes = OrigMemo->height() + Panel1->height() + SpeedPanel->height() +
-                    Panel2->height() + StatusBar->height();
+  const int panes = sourceViewer_->height() + sourcePanel_->height() + toolBar_->height() +
+                    resultPanel_->height() + statusBar_->height();
   if (panes + kResizeSlack > outerHeight) {
-    OrigMemo->setFixedHeight(kDesignedViewerHeight);
+    sourceViewer_->setFixedHeight(kDesignedViewerHeight);
   }
 }
 

@@ -25,10 +25,13 @@
 #include "desktop/application.h"
 #include "desktop/scripteddialogs.h"
 #include "tests/support/tempdir.h"
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
 namespace {
+
+using test::Child;
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -257,7 +260,7 @@ testing::AssertionResult PrintedAs(const std::string& read,
   return testing::AssertionSuccess();
 }
 
-TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
+TEST(MainWindowCupsTest, PrintsAllThroughACupsQueue) {
   PrivateCups cups;
   if (!cups.Error().empty()) {
     GTEST_SKIP() << "no CUPS queue to print to: " << cups.Error();
@@ -270,10 +273,10 @@ TEST(MainFormCupsTest, PrintsAllThroughACupsQueue) {
   ScriptedDialogs dialogs;
   auto form =
       std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
-  form->ConvMemo->Model().SetWordWrap(false);
-  form->ConvMemo->Model().SetText("First line\r\nSecond\tline\r\nThird line\r\n");
+  form->ResultEditor()->Model().SetWordWrap(false);
+  form->ResultEditor()->Model().SetText("First line\r\nSecond\tline\r\nThird line\r\n");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, kQueue});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].Text.toStdString();
 
   // The job is done once this cupsd has finished it. lpstat takes -W only before -o: after it,
@@ -313,7 +316,7 @@ class QueueGoingAway : public ScriptedDialogs {
   std::string socket_;
 };
 
-TEST(MainFormCupsTest, AQueueThatWentAwayIsReported) {
+TEST(MainWindowCupsTest, AQueueThatWentAwayIsReported) {
   PrivateCups cups;
   if (!cups.Error().empty()) {
     GTEST_SKIP() << "no CUPS queue to print to: " << cups.Error();
@@ -325,9 +328,9 @@ TEST(MainFormCupsTest, AQueueThatWentAwayIsReported) {
   QueueGoingAway dialogs(cups.Socket());
   auto form =
       std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
-  form->ConvMemo->Model().SetText("Gone\r\n");
+  form->ResultEditor()->Model().SetText("Gone\r\n");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, kQueue});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
   EXPECT_EQ(dialogs.Messages()[0].Text.toStdString(), std::string("Printer not found: ") + kQueue);

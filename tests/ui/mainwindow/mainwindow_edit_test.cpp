@@ -28,7 +28,7 @@ using test::ReadFileBytes;
 // A source whose result has three lines of text.
 const std::string kThreeLines = "<p>one</p>\r\n<p>two</p>\r\n<p>three</p>\r\n";
 
-class MainFormEditTest : public test::MainFormTest {
+class MainWindowEditTest : public test::MainWindowTest {
  protected:
   // The window shown and active, so that its shortcuts and focus work.
   void ShowActive() {
@@ -43,7 +43,9 @@ class MainFormEditTest : public test::MainFormTest {
   }
   QClipboard& Clipboard() { return *QGuiApplication::clipboard(); }
   int Beeps() const { return beeps_ ? static_cast<int>(beeps_->count()) : 0; }
-  void CountBeeps() { beeps_ = std::make_unique<QSignalSpy>(form->ConvMemo, &TextView::Beeped); }
+  void CountBeeps() {
+    beeps_ = std::make_unique<QSignalSpy>(form->ResultEditor(), &TextView::Beeped);
+  }
 
  private:
   std::unique_ptr<QSignalSpy> beeps_;
@@ -60,31 +62,33 @@ QStringList Items(const QMenu& menu) {
   return items;
 }
 
-TEST_F(MainFormEditTest, TheEditAndPopupMenusHoldTheirItemsAndShortcuts) {
+TEST_F(MainWindowEditTest, TheEditAndPopupMenusHoldTheirItemsAndShortcuts) {
   QStringList menus;
-  for (QAction* action : form->MainMenu->actions()) {
+  for (QAction* action : Child<QMenuBar>("menuBar")->actions()) {
     menus << action->text();
   }
   EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Search", "&Options", "&Help"}));
-  EXPECT_EQ(Items(*form->Edit1),
+  EXPECT_EQ(Items(*Child<QMenu>("editMenu")),
             (QStringList{"&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z", "-", "Cu&t Ctrl+X", "&Copy Ctrl+C",
                          "&Paste Ctrl+V", "&Delete Ctrl+Del", "Se&lect All "}));
-  EXPECT_EQ(Items(*form->PopupMenu1),
+  EXPECT_EQ(Items(*Child<QMenu>("editorPopup")),
             (QStringList{"&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z", "-", "Cu&t Ctrl+X", "&Copy Ctrl+C",
                          "&Paste Ctrl+V", "&Delete Ctrl+Del", "-", "&Find... ", "Find &next F3",
                          "-", "&Set Bookmark ", "&Go To Bookmark ", "Clear &All Marks F8"}));
-  EXPECT_EQ(form->ConvMemo->PopupMenu(), form->PopupMenu1);
-  EXPECT_EQ(form->OrigMemo->PopupMenu(), nullptr);
+  EXPECT_EQ(form->ResultEditor()->PopupMenu(), Child<QMenu>("editorPopup"));
+  EXPECT_EQ(form->SourceViewer()->PopupMenu(), nullptr);
   // The shortcuts Linux users expect, shown in the File menu.
-  EXPECT_EQ(form->OpenItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-  EXPECT_EQ(form->SaveItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-  EXPECT_EQ(form->SaveAs1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  EXPECT_EQ(form->ExitItem->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F4),
-                                                              QKeySequence(Qt::CTRL | Qt::Key_Q)}));
+  EXPECT_EQ(Child<QAction>("openItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_EQ(Child<QAction>("saveItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(Child<QAction>("saveAsItem")->shortcut(),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  EXPECT_EQ(Child<QAction>("exitItem")->shortcuts(),
+            (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F4),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Q)}));
 }
 
 // The state rules of the menus' open handler and the idle pass, against one table.
-TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
+TEST_F(MainWindowEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
   enum Clip { Text, Image, Empty };
   const struct {
     const char* name;
@@ -98,7 +102,7 @@ TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
       {"converted, selection, only an image",
        [&] {
          Converted();
-         form->ConvMemo->SelectRange(1, 1, 2, 2);
+         form->ResultEditor()->SelectRange(1, 1, 2, 2);
        },
        Image, true, false, false, true, false},
       {"edited, empty clipboard",
@@ -111,7 +115,7 @@ TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
        [&] {
          Converted();
          Edit();
-         form->ConvMemo->Undo();
+         form->ResultEditor()->Undo();
        },
        Text, true, false, true, false, true},
       {"opened after a conversion: emptied and read-only",
@@ -136,128 +140,129 @@ TEST_F(MainFormEditTest, MenuAndIdleStatesFollowTheEditorAndTheClipboard) {
         Clipboard().clear();
         break;
     }
-    form->Edit1Click();
-    form->ApplicationIdle();
-    EXPECT_EQ(form->SelectAll1->isEnabled(), c.selectAll);
-    for (QAction* a : {form->Undo1, form->Undo2}) {
+    form->UpdateEditMenus();
+    form->UpdateOnIdle();
+    EXPECT_EQ(Child<QAction>("selectAllItem")->isEnabled(), c.selectAll);
+    for (QAction* a : {Child<QAction>("undoItem"), Child<QAction>("popupUndoItem")}) {
       EXPECT_EQ(a->isEnabled(), c.undo) << a->objectName().toStdString();
     }
-    for (QAction* a : {form->Redo1, form->Redo2}) {
+    for (QAction* a : {Child<QAction>("redoItem"), Child<QAction>("popupRedoItem")}) {
       EXPECT_EQ(a->isEnabled(), c.redo) << a->objectName().toStdString();
     }
-    for (QAction* a :
-         {form->Cut1, form->Cut2, form->Copy1, form->Copy2, form->Delete1, form->Delete2}) {
+    for (QAction* a : {Child<QAction>("cutItem"), Child<QAction>("popupCutItem"),
+                       Child<QAction>("copyItem"), Child<QAction>("popupCopyItem"),
+                       Child<QAction>("deleteItem"), Child<QAction>("popupDeleteItem")}) {
       EXPECT_EQ(a->isEnabled(), c.selection) << a->objectName().toStdString();
     }
-    for (QAction* a : {form->Paste1, form->Paste2}) {
+    for (QAction* a : {Child<QAction>("pasteItem"), Child<QAction>("popupPasteItem")}) {
       EXPECT_EQ(a->isEnabled(), c.paste) << a->objectName().toStdString();
     }
-    EXPECT_EQ(form->CutBtn->isEnabled(), c.selection);
-    EXPECT_EQ(form->CopyBtn->isEnabled(), c.selection);
-    EXPECT_EQ(form->PasteBtn->isEnabled(), c.paste);
+    EXPECT_EQ(Child<QToolButton>("cutButton")->isEnabled(), c.selection);
+    EXPECT_EQ(Child<QToolButton>("copyButton")->isEnabled(), c.selection);
+    EXPECT_EQ(Child<QToolButton>("pasteButton")->isEnabled(), c.paste);
     // Find while the editor holds text; Search Again also needs a search text, and there is
     // none yet.
-    EXPECT_EQ(form->FindBtn->isEnabled(), c.selectAll);
-    EXPECT_FALSE(form->FindAgainBtn->isEnabled());
+    EXPECT_EQ(Child<QToolButton>("findButton")->isEnabled(), c.selectAll);
+    EXPECT_FALSE(Child<QToolButton>("findNextButton")->isEnabled());
   }
 }
 
-TEST_F(MainFormEditTest, TextPutOnTheClipboardEnablesPasteAtTheNextIdlePass) {
+TEST_F(MainWindowEditTest, TextPutOnTheClipboardEnablesPasteAtTheNextIdlePass) {
   Converted();
   Clipboard().setImage(QImage(4, 4, QImage::Format_RGB32));
-  form->ApplicationIdle();
-  EXPECT_FALSE(form->PasteBtn->isEnabled());
+  form->UpdateOnIdle();
+  EXPECT_FALSE(Child<QToolButton>("pasteButton")->isEnabled());
   Clipboard().setText(QStringLiteral("from another program"));
-  EXPECT_FALSE(form->PasteBtn->isEnabled());
-  form->ApplicationIdle();
-  EXPECT_TRUE(form->PasteBtn->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("pasteButton")->isEnabled());
+  form->UpdateOnIdle();
+  EXPECT_TRUE(Child<QToolButton>("pasteButton")->isEnabled());
 }
 
-TEST_F(MainFormEditTest, TheIdlePassKeepsSameDirAndTheTooltipSwitch) {
-  form->AppOptions.WorkDir = tmp.File("work/");
-  form->AppOptions.OutputDir = tmp.File("out/");
-  form->ApplicationIdle();
-  EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("out/"));
-  form->AppOptions.SameDir = true;
-  form->ApplicationIdle();
-  EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("work/"));
+TEST_F(MainWindowEditTest, TheIdlePassKeepsSameDirAndTheTooltipSwitch) {
+  form->Options().WorkDir = tmp.File("work/");
+  form->Options().OutputDir = tmp.File("out/");
+  form->UpdateOnIdle();
+  EXPECT_EQ(form->Options().OutputDir, tmp.File("out/"));
+  form->Options().SameDir = true;
+  form->UpdateOnIdle();
+  EXPECT_EQ(form->Options().OutputDir, tmp.File("work/"));
   for (const bool on : {false, true}) {
-    form->AppOptions.ShowHints = on;
-    form->ApplicationIdle();
+    form->Options().ShowHints = on;
+    form->UpdateOnIdle();
     EXPECT_EQ(app.ShowHints(), on);
   }
 }
 
-TEST_F(MainFormEditTest, TheIdlePassRunsOnTheIdleEventWithoutKeepingTheProgramBusy) {
+TEST_F(MainWindowEditTest, TheIdlePassRunsOnTheIdleEventWithoutKeepingTheProgramBusy) {
   Converted();
-  form->AppOptions.SameDir = true;
-  form->ConvMemo->SelectRange(2, 1, 2, 3);
+  form->Options().SameDir = true;
+  form->ResultEditor()->SelectRange(2, 1, 2, 3);
   form->show();
   // A pass that posted events would run again at once, thousands of times in this while.
   int passes = 0;
   app.SetOnIdle([&] {
     ++passes;
-    form->ApplicationIdle();
+    form->UpdateOnIdle();
   });
   QEventLoop loop;
   QTimer::singleShot(300, &loop, &QEventLoop::quit);
   loop.exec();
   EXPECT_GE(passes, 1);
   EXPECT_LT(passes, 50);
-  EXPECT_EQ(form->AppOptions.OutputDir, tmp.Path());
-  EXPECT_TRUE(form->CutBtn->isEnabled());
+  EXPECT_EQ(form->Options().OutputDir, tmp.Path());
+  EXPECT_TRUE(Child<QToolButton>("cutButton")->isEnabled());
 }
 
-TEST_F(MainFormEditTest, CommandsActOnTheEditorsSelection) {
+TEST_F(MainWindowEditTest, CommandsActOnTheEditorsSelection) {
   Converted();
   CountBeeps();
   TextModel& text = Editor();
   // The result's lines: "", "one", "", "two", "", "three".
-  form->ConvMemo->SelectRange(2, 1, 2, 4);
-  form->Copy1Click();
+  form->ResultEditor()->SelectRange(2, 1, 2, 4);
+  form->Copy();
   EXPECT_EQ(Clipboard().text(), QStringLiteral("one"));
-  form->Cut1Click();
+  form->Cut();
   EXPECT_EQ(text.Buffer().Paragraph(1), "");
-  form->Paste1Click();
-  form->Paste1Click();
+  form->Paste();
+  form->Paste();
   EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
-  form->Undo1Click();
+  form->Undo();
   EXPECT_EQ(text.Buffer().Paragraph(1), "one");
-  form->Redo1Click();
+  form->Redo();
   EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
   EXPECT_EQ(Beeps(), 0);
 
   // Delete never takes a single character.
   text.SetCaret({1, 0});
-  form->Delete1Click();
+  form->Delete();
   EXPECT_EQ(text.Buffer().Paragraph(1), "oneone");
-  form->ConvMemo->SelectRange(2, 1, 2, 4);
-  form->Delete1Click();
+  form->ResultEditor()->SelectRange(2, 1, 2, 4);
+  form->Delete();
   EXPECT_EQ(text.Buffer().Paragraph(1), "one");
 
-  form->SelectAll1Click();
+  form->SelectAll();
   EXPECT_EQ(text.Caret(), TextPos{});
   EXPECT_EQ(text.SelectedText(), "\r\none\r\n\r\ntwo\r\n\r\nthree\r\n");
 }
 
-TEST_F(MainFormEditTest, ReadOnlyEditorRefusesChangesAndUndoBeeps) {
+TEST_F(MainWindowEditTest, ReadOnlyEditorRefusesChangesAndUndoBeeps) {
   Converted();
-  form->ConvMemo->SelectRange(2, 1, 2, 4);
-  form->ConvMemo->SetReadOnly(true);
+  form->ResultEditor()->SelectRange(2, 1, 2, 4);
+  form->ResultEditor()->SetReadOnly(true);
   CountBeeps();
   const std::string before = EditorText();
   Clipboard().setText(QStringLiteral("x"));
-  for (auto command : {&MainWindow::Cut1Click, &MainWindow::Paste1Click, &MainWindow::Delete1Click,
-                       &MainWindow::Undo1Click, &MainWindow::Redo1Click}) {
+  for (auto command : {&MainWindow::Cut, &MainWindow::Paste, &MainWindow::Delete, &MainWindow::Undo,
+                       &MainWindow::Redo}) {
     (form.get()->*command)();
   }
   EXPECT_EQ(EditorText(), before);
   EXPECT_EQ(Beeps(), 2);
-  form->Copy1Click();
+  form->Copy();
   EXPECT_EQ(Clipboard().text(), QStringLiteral("one"));
 }
 
-TEST_F(MainFormEditTest, UndoAfterAConvertBeepsAndChangesNothing) {
+TEST_F(MainWindowEditTest, UndoAfterAConvertBeepsAndChangesNothing) {
   Converted();
   Edit();
   dialogs.AnswerMessage(mrNo);   // do not save the change
@@ -265,93 +270,93 @@ TEST_F(MainFormEditTest, UndoAfterAConvertBeepsAndChangesNothing) {
   Convert();
   const std::string converted = EditorText();
   CountBeeps();
-  form->Undo1Click();
+  form->Undo();
   EXPECT_EQ(EditorText(), converted);
   EXPECT_EQ(Beeps(), 1);
 }
 
-TEST_F(MainFormEditTest, UndoAcrossWrapChangesRestoresTheTextExactly) {
+TEST_F(MainWindowEditTest, UndoAcrossWrapChangesRestoresTheTextExactly) {
   Converted();
   const std::string converted = EditorText();
   Edit();
-  form->WordWrap1Click();
-  form->ConvMemo->SetWrapColumn(3);
-  form->ConvMemo->SelectRange(1, 1, 9, 1);
-  form->Delete1Click();
-  form->WordWrap1Click();
+  form->ToggleWordWrap();
+  form->ResultEditor()->SetWrapColumn(3);
+  form->ResultEditor()->SelectRange(1, 1, 9, 1);
+  form->Delete();
+  form->ToggleWordWrap();
   for (int i = 0; i < 2; ++i) {
-    form->Undo1Click();
+    form->Undo();
   }
   EXPECT_EQ(EditorText(), converted);
 }
 
-TEST_F(MainFormEditTest, EditingTheMenuOrAShortcutMovesTheFocusToTheEditor) {
+TEST_F(MainWindowEditTest, EditingTheMenuOrAShortcutMovesTheFocusToTheEditor) {
   Converted();
   ShowActive();
-  form->OrigMemo->setFocus();
-  ASSERT_TRUE(form->OrigMemo->hasFocus());
-  form->Edit1Click();
-  EXPECT_TRUE(form->ConvMemo->hasFocus());
+  form->SourceViewer()->setFocus();
+  ASSERT_TRUE(form->SourceViewer()->hasFocus());
+  form->UpdateEditMenus();
+  EXPECT_TRUE(form->ResultEditor()->hasFocus());
 }
 
-TEST_F(MainFormEditTest, EditingKeysInTheViewerActOnTheViewer) {
+TEST_F(MainWindowEditTest, EditingKeysInTheViewerActOnTheViewer) {
   Converted();
   Edit();
   ShowActive();
   const std::string edited = EditorText();
-  form->ConvMemo->SelectRange(2, 1, 2, 3);
+  form->ResultEditor()->SelectRange(2, 1, 2, 3);
   Clipboard().setText(QStringLiteral("clip"));
-  form->OrigMemo->setFocus();
-  form->OrigMemo->SelectRange(2, 1, 2, 4);
+  form->SourceViewer()->setFocus();
+  form->SourceViewer()->SelectRange(2, 1, 2, 4);
   for (const QKeyCombination key : {Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::Key_Z,
                                     Qt::CTRL | Qt::Key_Delete, Qt::CTRL | Qt::Key_X}) {
     QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
   }
   EXPECT_EQ(EditorText(), edited);
-  EXPECT_TRUE(form->ConvMemo->Selection().exists);
-  EXPECT_TRUE(form->OrigMemo->hasFocus());
-  QTest::keyClick(form->OrigMemo, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(form->ResultEditor()->Selection().exists);
+  EXPECT_TRUE(form->SourceViewer()->hasFocus());
+  QTest::keyClick(form->SourceViewer(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(Clipboard().text(), QStringLiteral("<p>"));
 }
 
-TEST_F(MainFormEditTest, ShortcutsOfDisabledItemsRunTheirMenusOpenHandlerFirst) {
-  form->FileMenuClick();  // the File menu opened before there was any text
+TEST_F(MainWindowEditTest, ShortcutsOfDisabledItemsRunTheirMenusOpenHandlerFirst) {
+  form->UpdateFileMenu();  // the File menu opened before there was any text
   Converted();
   Edit();
   ShowActive();
-  // SaveItem was last refreshed before the conversion: disabled, yet Ctrl+S saves.
-  ASSERT_FALSE(form->SaveItem->isEnabled());
-  const std::string output = form->ConversionFiles.OutputFile;
+  // The Save item was last refreshed before the conversion: disabled, yet Ctrl+S saves.
+  ASSERT_FALSE(Child<QAction>("saveItem")->isEnabled());
+  const std::string output = form->Files().OutputFile;
   QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(Editor().Modified());
   EXPECT_EQ(ReadFileBytes(output), EditorText());
 
   // Ctrl+Del is no key of the editor's table: it goes through the Edit menu's rules.
-  form->ConvMemo->setFocus();
-  form->Delete1->setEnabled(false);
-  form->ConvMemo->SelectRange(2, 1, 2, 4);
-  QTest::keyClick(form->ConvMemo, Qt::Key_Delete, Qt::ControlModifier);
+  form->ResultEditor()->setFocus();
+  Child<QAction>("deleteItem")->setEnabled(false);
+  form->ResultEditor()->SelectRange(2, 1, 2, 4);
+  QTest::keyClick(form->ResultEditor(), Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(Editor().Buffer().Paragraph(1), "");
 }
 
-TEST_F(MainFormEditTest, TheKeyboardOpensThePopupMenuAtTheCaret) {
+TEST_F(MainWindowEditTest, TheKeyboardOpensThePopupMenuAtTheCaret) {
   Converted();
   ShowActive();
-  QSignalSpy shown(form->PopupMenu1, &QMenu::aboutToShow);
+  QSignalSpy shown(Child<QMenu>("editorPopup"), &QMenu::aboutToShow);
   for (const QKeyCombination key :
        {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::SHIFT | Qt::Key_F10)}) {
-    form->ConvMemo->setFocus();
+    form->ResultEditor()->setFocus();
     const int before = static_cast<int>(shown.count());
-    QTest::keyClick(form->ConvMemo, key.key(), key.keyboardModifiers());
+    QTest::keyClick(form->ResultEditor(), key.key(), key.keyboardModifiers());
     EXPECT_EQ(shown.count(), before + 1) << key.key();
-    form->PopupMenu1->hide();
+    Child<QMenu>("editorPopup")->hide();
   }
   // Its open handler gives the editor the focus, as the Edit menu's does.
-  EXPECT_TRUE(form->ConvMemo->hasFocus());
+  EXPECT_TRUE(form->ResultEditor()->hasFocus());
 }
 
 // The key commands of the editing table, through the window's editor and its controller.
-TEST_F(MainFormEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
+TEST_F(MainWindowEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
   Converted();
   ShowActive();
   const struct {
@@ -400,23 +405,23 @@ TEST_F(MainFormEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
     Editor().SetWordWrap(false);
     Editor().SetReadOnly(c.readOnly);
     Editor().SetCaret({0, 1});
-    form->ConvMemo->setFocus();
+    form->ResultEditor()->setFocus();
     for (const QKeyCombination key : c.keys) {
-      QTest::keyClick(form->ConvMemo, key.key(), key.keyboardModifiers());
+      QTest::keyClick(form->ResultEditor(), key.key(), key.keyboardModifiers());
     }
     EXPECT_EQ(EditorText(), c.text);
     EXPECT_EQ(Editor().CaretPosition(), c.caret);
   }
 }
 
-TEST_F(MainFormEditTest, UndoOfADeleteLargerThanTheHistoryRestoresAllOrBeeps) {
+TEST_F(MainWindowEditTest, UndoOfADeleteLargerThanTheHistoryRestoresAllOrBeeps) {
   OpenAndConvert(tmp.Write("large.htm", test::LargeDosSource()));
   const std::string converted = EditorText();
   ASSERT_GT(Editor().TextSize(), 64000u);
   CountBeeps();
-  form->SelectAll1Click();
-  form->Delete1Click();
-  form->Undo1Click();
+  form->SelectAll();
+  form->Delete();
+  form->Undo();
   const std::string after = EditorText();
   EXPECT_TRUE(after == converted || (after.empty() && Beeps() == 1))
       << after.size() << " of " << converted.size() << " bytes back";

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,19 @@ inline std::vector<std::string> Names(const std::string& dir) {
   return names;
 }
 
-class MainFormTest : public testing::Test {
+// The child of window of type W with the object name name. A test that asks for one the window
+// does not hold fails there, with the name.
+template <class W>
+W* Child(const QWidget& window, const QString& name) {
+  W* child = window.findChild<W*>(name);
+  if (child == nullptr) {
+    throw std::logic_error("the window holds no " + std::string(W::staticMetaObject.className()) +
+                           " named " + name.toStdString());
+  }
+  return child;
+}
+
+class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     home_.emplace(tmp);
@@ -69,11 +82,17 @@ class MainFormTest : public testing::Test {
 
   void Create() {
     form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
-    form->CreateFindDlg();
+    form->CreateFindDialog();
   }
 
-  TextModel& Editor() { return form->ConvMemo->Model(); }
-  TextModel& Viewer() { return form->OrigMemo->Model(); }
+  // The window's child of type W named name.
+  template <class W>
+  W* Child(const QString& name) const {
+    return test::Child<W>(*form, name);
+  }
+
+  TextModel& Editor() { return form->ResultEditor()->Model(); }
+  TextModel& Viewer() { return form->SourceViewer()->Model(); }
 
   // The editor's text as the file a save would write.
   std::string EditorText() {
@@ -92,13 +111,13 @@ class MainFormTest : public testing::Test {
   // Opens path through the scripted open dialog; answers go before it.
   void Open(const std::string& path) {
     dialogs.AnswerOpen(path);
-    form->OpenItem->trigger();
+    Child<QAction>("openItem")->trigger();
   }
-  void Convert() { form->GoBtn->click(); }
+  void Convert() { Child<QToolButton>("convertButton")->click(); }
 
   // Opens source and converts it into outputDir (empty: beside the source).
   void OpenAndConvert(const std::string& source, const std::string& outputDir = "") {
-    form->AppOptions.OutputDir = outputDir;
+    form->Options().OutputDir = outputDir;
     Open(source);
     Convert();
   }
@@ -111,10 +130,9 @@ class MainFormTest : public testing::Test {
     ASSERT_TRUE(Editor().Modified());
   }
 
-  QString Status() const { return form->StatusBar->text(); }
+  QString Status() const { return Child<QLabel>("statusBar")->text(); }
   QString OutputStatus() const {
-    return QStringLiteral("Output Directory: ") +
-           QString::fromStdString(form->AppOptions.OutputDir);
+    return QStringLiteral("Output Directory: ") + QString::fromStdString(form->Options().OutputDir);
   }
 
   const MessageRequest& LastMessage() const { return dialogs.Messages().back(); }

@@ -33,10 +33,10 @@ QString Page(const char* name) {
 
 // The main window shown, as it is when the user presses keys, with a scripted viewer behind the
 // help system.
-class MainFormHelpTest : public MainFormTest {
+class MainWindowHelpTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    MainFormTest::SetUp();
+    MainWindowTest::SetUp();
     app.SetHelpFile(QStringLiteral("VESKOR11.HLP"));
     InstallHelp(DefaultHelpCollection());
     form->show();
@@ -59,9 +59,9 @@ class MainFormHelpTest : public MainFormTest {
   ScriptedHelpViewer* viewer = nullptr;
 };
 
-TEST_F(MainFormHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
+TEST_F(MainWindowHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
   QStringList items;
-  for (QAction* action : form->Help1->actions()) {
+  for (QAction* action : Child<QMenu>("helpMenu")->actions()) {
     items << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
   EXPECT_EQ(items, (QStringList{QStringLiteral("&Contents"), QStringLiteral("&Topic Search"),
@@ -69,9 +69,9 @@ TEST_F(MainFormHelpTest, TheHelpMenuHoldsTheHelpCommandsBeforeAbout) {
                                 QStringLiteral("&About...")}));
 }
 
-TEST_F(MainFormHelpTest, EachMenuCommandReachesTheViewer) {
-  form->Contents1->trigger();
-  form->TopicSearch1->trigger();
+TEST_F(MainWindowHelpTest, EachMenuCommandReachesTheViewer) {
+  Child<QAction>("helpContentsItem")->trigger();
+  Child<QAction>("topicSearchItem")->trigger();
   ASSERT_EQ(viewer->Deliveries().size(), 2u);
   EXPECT_EQ(viewer->Deliveries()[0].Commands,
             (QStringList{Page("index.html"), QStringLiteral("show contents"),
@@ -84,11 +84,11 @@ TEST_F(MainFormHelpTest, EachMenuCommandReachesTheViewer) {
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(MainFormHelpTest, ContentsAfterHowToUseHelpShowsOurOwnContentsAgain) {
-  form->Contents1->trigger();
-  form->HowToUseHelp1->trigger();
+TEST_F(MainWindowHelpTest, ContentsAfterHowToUseHelpShowsOurOwnContentsAgain) {
+  Child<QAction>("helpContentsItem")->trigger();
+  Child<QAction>("howToUseHelpItem")->trigger();
   EXPECT_EQ(app.HelpFile(), QStringLiteral("VESKOR11.HLP"));
-  form->Contents1->trigger();
+  Child<QAction>("helpContentsItem")->trigger();
   EXPECT_EQ(Shown(), (QStringList{Page("index.html"), Page("usinghelp.html"), Page("index.html")}));
   ASSERT_EQ(app.HelpRequests().size(), 3u);
   EXPECT_EQ(app.HelpRequests()[1].HelpFile, QStringLiteral("winhelp.hlp"));
@@ -96,9 +96,9 @@ TEST_F(MainFormHelpTest, ContentsAfterHowToUseHelpShowsOurOwnContentsAgain) {
   EXPECT_EQ(app.HelpRequests()[2].HelpFile, QStringLiteral("VESKOR11.HLP"));
 }
 
-TEST_F(MainFormHelpTest, F1InEitherPaneShowsTheMainWindowTopic) {
+TEST_F(MainWindowHelpTest, F1InEitherPaneShowsTheMainWindowTopic) {
   for (QWidget* pane :
-       {static_cast<QWidget*>(form->ConvMemo), static_cast<QWidget*>(form->OrigMemo)}) {
+       {static_cast<QWidget*>(form->ResultEditor()), static_cast<QWidget*>(form->SourceViewer())}) {
     pane->setFocus();
     QTest::keyClick(pane, Qt::Key_F1);
   }
@@ -108,21 +108,21 @@ TEST_F(MainFormHelpTest, F1InEitherPaneShowsTheMainWindowTopic) {
   EXPECT_EQ(app.HelpRequests()[0].Data, 1);
 }
 
-TEST_F(MainFormHelpTest, F1WithShiftCtrlOrAltDoesNothing) {
+TEST_F(MainWindowHelpTest, F1WithShiftCtrlOrAltDoesNothing) {
   for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
-    QTest::keyClick(form->ConvMemo, Qt::Key_F1, modifier);
+    QTest::keyClick(form->ResultEditor(), Qt::Key_F1, modifier);
   }
   EXPECT_TRUE(app.HelpRequests().empty());
 }
 
-TEST_F(MainFormHelpTest, F1WhileAMenuIsOpenDoesNothing) {
-  form->Help1->popup(form->mapToGlobal(QPoint(10, 10)));
-  ASSERT_EQ(QApplication::activePopupWidget(), form->Help1);
-  QTest::keyClick(form->Help1, Qt::Key_F1);
-  form->Help1->hide();
+TEST_F(MainWindowHelpTest, F1WhileAMenuIsOpenDoesNothing) {
+  Child<QMenu>("helpMenu")->popup(form->mapToGlobal(QPoint(10, 10)));
+  ASSERT_EQ(QApplication::activePopupWidget(), Child<QMenu>("helpMenu"));
+  QTest::keyClick(Child<QMenu>("helpMenu"), Qt::Key_F1);
+  Child<QMenu>("helpMenu")->hide();
   EXPECT_TRUE(app.HelpRequests().empty());
   // Once the menu is closed F1 answers again.
-  QTest::keyClick(form->ConvMemo, Qt::Key_F1);
+  QTest::keyClick(form->ResultEditor(), Qt::Key_F1);
   EXPECT_EQ(app.HelpRequests().size(), 1u);
 }
 
@@ -142,7 +142,7 @@ struct ContextDialog {
   QPushButton* help;
 };
 
-TEST_F(MainFormHelpTest, F1InADialogFieldShowsTheDialogsTopic) {
+TEST_F(MainWindowHelpTest, F1InADialogFieldShowsTheDialogsTopic) {
   ContextDialog find(form.get(), app, 31);
   find.dialog.show();
   find.field->setFocus();
@@ -152,14 +152,14 @@ TEST_F(MainFormHelpTest, F1InADialogFieldShowsTheDialogsTopic) {
   EXPECT_EQ(Shown(), QStringList{Page("find.html")});
 }
 
-TEST_F(MainFormHelpTest, F1InADialogWithoutAContextDoesNotTakeTheMainWindows) {
+TEST_F(MainWindowHelpTest, F1InADialogWithoutAContextDoesNotTakeTheMainWindows) {
   ContextDialog plain(form.get(), app, 0);
   plain.dialog.show();
   QTest::keyClick(plain.field, Qt::Key_F1);
   EXPECT_TRUE(app.HelpRequests().empty());
 }
 
-TEST_F(MainFormHelpTest, AHelpButtonShowsItsWindowsTopicAndTheWindowStays) {
+TEST_F(MainWindowHelpTest, AHelpButtonShowsItsWindowsTopicAndTheWindowStays) {
   for (int context : {29, 30, 31}) {
     ContextDialog dialog(form.get(), app, context);
     dialog.dialog.show();
@@ -170,7 +170,7 @@ TEST_F(MainFormHelpTest, AHelpButtonShowsItsWindowsTopicAndTheWindowStays) {
             (QStringList{Page("options.html"), Page("dirbrowser.html"), Page("find.html")}));
 }
 
-TEST_F(MainFormHelpTest, TheMessageBoxHelpButtonAndF1ShowTopic47AndTheBoxStays) {
+TEST_F(MainWindowHelpTest, TheMessageBoxHelpButtonAndF1ShowTopic47AndTheBoxStays) {
   QtDialogs qtDialogs(app);
   qtDialogs.SetParent(form.get());
   bool stayed = false;
@@ -189,26 +189,26 @@ TEST_F(MainFormHelpTest, TheMessageBoxHelpButtonAndF1ShowTopic47AndTheBoxStays) 
   EXPECT_EQ(Shown(), (QStringList{Page("unknowntype.html"), Page("unknowntype.html")}));
 }
 
-TEST_F(MainFormHelpTest, ClosingTheMainWindowEndsTheViewer) {
-  form->Contents1->trigger();
+TEST_F(MainWindowHelpTest, ClosingTheMainWindowEndsTheViewer) {
+  Child<QAction>("helpContentsItem")->trigger();
   ASSERT_TRUE(viewer->Running());
   form->close();
   EXPECT_FALSE(viewer->Running());
   EXPECT_EQ(viewer->Quits(), 1);
 }
 
-TEST_F(MainFormHelpTest, AMissingCollectionGivesOneMessageAndTheWindowGoesOn) {
+TEST_F(MainWindowHelpTest, AMissingCollectionGivesOneMessageAndTheWindowGoesOn) {
   const QString missing = QString::fromStdString(tmp.File("share/veskor/veskor.qhc"));
   InstallHelp(missing);
-  form->Contents1->trigger();
+  Child<QAction>("helpContentsItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
   EXPECT_TRUE(dialogs.Messages()[0].Text.contains(missing));
-  QTest::keyClick(form->ConvMemo, Qt::Key_F1);
+  QTest::keyClick(form->ResultEditor(), Qt::Key_F1);
   EXPECT_EQ(dialogs.Messages().size(), 2u);
   EXPECT_TRUE(viewer->Deliveries().empty());
   // Nothing else is touched: the window still works and closes as usual.
-  EXPECT_EQ(form->StatusBar->text(), form->OutputDirStatus());
+  EXPECT_EQ(Child<QLabel>("statusBar")->text(), form->OutputDirStatus());
   form->close();
   EXPECT_FALSE(form->isVisible());
 }

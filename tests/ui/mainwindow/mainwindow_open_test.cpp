@@ -22,16 +22,16 @@ using test::kDosSource;
 using test::kOneLineSource;
 using test::kUnixSource;
 using test::LargeDosSource;
-using test::MainFormTest;
+using test::MainWindowTest;
 using test::Names;
 using test::ReadFileBytes;
 using test::SmallDisk;
 using test::WriteFileBytes;
 
-TEST_F(MainFormTest, OpenDialogIsSetUpAndCancelChangesNothing) {
-  form->AppOptions.WorkDir = tmp.Path();
+TEST_F(MainWindowTest, OpenDialogIsSetUpAndCancelChangesNothing) {
+  form->Options().WorkDir = tmp.Path();
   dialogs.AnswerOpen(std::nullopt);
-  form->OpenBtn->click();
+  Child<QToolButton>("openButton")->click();
   ASSERT_EQ(dialogs.Opens().size(), 1u);
   const OpenFileRequest& asked = dialogs.Opens()[0];
   EXPECT_EQ(asked.Title, QStringLiteral("Open File ..."));
@@ -42,12 +42,12 @@ TEST_F(MainFormTest, OpenDialogIsSetUpAndCancelChangesNothing) {
   EXPECT_EQ(asked.InitialDir, tmp.Path());
   EXPECT_TRUE(asked.MustExist);
   EXPECT_TRUE(asked.History.empty());
-  EXPECT_EQ(form->AppOptions.WorkDir, tmp.Path());
-  EXPECT_TRUE(form->ConversionFiles.InputFile.empty());
-  EXPECT_FALSE(form->GoBtn->isEnabled());
+  EXPECT_EQ(form->Options().WorkDir, tmp.Path());
+  EXPECT_TRUE(form->Files().InputFile.empty());
+  EXPECT_FALSE(Child<QToolButton>("convertButton")->isEnabled());
 }
 
-TEST_F(MainFormTest, OpenNamesTheOutputByTheOutputDirectory) {
+TEST_F(MainWindowTest, OpenNamesTheOutputByTheOutputDirectory) {
   std::filesystem::create_directories(tmp.File("web"));
   const std::string source = tmp.Write("web/page.htm", kDosSource);
   const struct {
@@ -60,35 +60,35 @@ TEST_F(MainFormTest, OpenNamesTheOutputByTheOutputDirectory) {
       {tmp.File("elsewhere/"), true, tmp.File("web/PAGE.TXT")},
   };
   for (const auto& c : cases) {
-    form->AppOptions.OutputDir = c.outputDir;
-    form->AppOptions.SameDir = c.sameDir;
+    form->Options().OutputDir = c.outputDir;
+    form->Options().SameDir = c.sameDir;
     Open(source);
-    EXPECT_EQ(form->ConversionFiles.OutputFile, c.output) << c.outputDir;
-    EXPECT_EQ(form->AppOptions.WorkDir, tmp.File("web/"));
+    EXPECT_EQ(form->Files().OutputFile, c.output) << c.outputDir;
+    EXPECT_EQ(form->Options().WorkDir, tmp.File("web/"));
     if (c.sameDir) {
-      EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("web/"));
+      EXPECT_EQ(form->Options().OutputDir, tmp.File("web/"));
     }
   }
-  EXPECT_EQ(*form->OpenHistory, std::vector<std::string>(3, source));
+  EXPECT_EQ(form->OpenHistory(), std::vector<std::string>(3, source));
   EXPECT_EQ(dialogs.Opens().back().History, std::vector<std::string>(2, source));
 }
 
-TEST_F(MainFormTest, OpenAndConvertADosSource) {
+TEST_F(MainWindowTest, OpenAndConvertADosSource) {
   const std::string source = tmp.Write("page.htm", kDosSource);
-  form->AppOptions.OutputDir = tmp.File("out");
+  form->Options().OutputDir = tmp.File("out");
   std::filesystem::create_directory(tmp.File("out"));
   Open(source);
-  EXPECT_EQ(form->ConversionFiles.FileKind, "dos");
-  EXPECT_EQ(form->OrigFilelbl->text(), QString::fromStdString(source));
+  EXPECT_EQ(form->Files().FileKind, "dos");
+  EXPECT_EQ(Child<QLabel>("sourceLabel")->text(), QString::fromStdString(source));
   EXPECT_TRUE(Viewer().IsOpen());
   EXPECT_EQ(Viewer().Buffer().Paragraph(1), "<p>Hello &amp; welcome</p>");
-  EXPECT_TRUE(form->GoBtn->isEnabled());
-  EXPECT_FALSE(form->SaveBtn->isEnabled());
+  EXPECT_TRUE(Child<QToolButton>("convertButton")->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("saveButton")->isEnabled());
   EXPECT_TRUE(Editor().ReadOnly());
   EXPECT_EQ(Status(), OutputStatus());
-  form->FileMenuClick();
-  EXPECT_TRUE(form->Convert1->isEnabled());
-  EXPECT_FALSE(form->SaveItem->isEnabled());
+  form->UpdateFileMenu();
+  EXPECT_TRUE(Child<QAction>("convertItem")->isEnabled());
+  EXPECT_FALSE(Child<QAction>("saveItem")->isEnabled());
 
   Convert();
   const std::string output = tmp.File("out/PAGE.TXT");
@@ -97,25 +97,25 @@ TEST_F(MainFormTest, OpenAndConvertADosSource) {
   const std::string written = ReadFileBytes(output);
   EXPECT_NE(written.find("Hello & welcome"), std::string::npos);
   EXPECT_EQ(written, EditorText());
-  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(output));
+  EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(output));
   EXPECT_FALSE(Editor().ReadOnly());
   EXPECT_FALSE(Editor().Modified());
-  EXPECT_TRUE(form->SaveBtn->isEnabled());
-  EXPECT_TRUE(form->SaveAsBtn->isEnabled());
-  EXPECT_TRUE(form->CopyBtn->isEnabled());
+  EXPECT_TRUE(Child<QToolButton>("saveButton")->isEnabled());
+  EXPECT_TRUE(Child<QToolButton>("saveAsButton")->isEnabled());
+  EXPECT_TRUE(Child<QToolButton>("copyButton")->isEnabled());
   EXPECT_EQ(Status(), OutputStatus());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  form->FileMenuClick();
-  EXPECT_TRUE(form->SaveItem->isEnabled());
-  EXPECT_TRUE(form->SaveAs1->isEnabled());
+  form->UpdateFileMenu();
+  EXPECT_TRUE(Child<QAction>("saveItem")->isEnabled());
+  EXPECT_TRUE(Child<QAction>("saveAsItem")->isEnabled());
 }
 
-TEST_F(MainFormTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
+TEST_F(MainWindowTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
   const std::string source = tmp.Write("unix.htm", kUnixSource);
-  form->AppOptions.OutputDir = "";
+  form->Options().OutputDir = "";
   Open(source);
-  EXPECT_EQ(form->ConversionFiles.FileKind, "unix");
-  EXPECT_EQ(ReadFileBytes(form->ConversionFiles.TempFile1), kDosSource);
+  EXPECT_EQ(form->Files().FileKind, "unix");
+  EXPECT_EQ(ReadFileBytes(form->Files().TempFile1), kDosSource);
   EXPECT_EQ(Viewer().Buffer().ParagraphCount(), 4u);
   EXPECT_EQ(Status(), OutputStatus());
 
@@ -131,26 +131,26 @@ TEST_F(MainFormTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
   EXPECT_EQ(ReadFileBytes(source), kUnixSource);
 }
 
-TEST_F(MainFormTest, WithoutAnOutputDirectoryAnOemNameStaysForLaterConversions) {
+TEST_F(MainWindowTest, WithoutAnOutputDirectoryAnOemNameStaysForLaterConversions) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string asc = tmp.File("page.ASC");
-  form->AppOptions.Oem = true;
+  form->Options().Oem = true;
   OpenAndConvert(source);
   EXPECT_TRUE(FileExists(asc));
-  form->AppOptions.Oem = false;
+  form->Options().Oem = false;
   dialogs.AnswerMessage(mrYes);
   Convert();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(LastMessage().Text,
             QString::fromStdString(asc) + QStringLiteral("\r\n Exists, Overwrite?"));
-  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(asc));
+  EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(asc));
   EXPECT_EQ(ReadFileBytes(asc), EditorText());
   EXPECT_FALSE(FileExists(tmp.File("page.TXT")));
 }
 
-TEST_F(MainFormTest, OneLineSourceAsksAndOkOpensIt) {
+TEST_F(MainWindowTest, OneLineSourceAsksAndOkOpensIt) {
   const std::string source = tmp.Write("one.htm", kOneLineSource);
-  form->AppOptions.OutputDir = "";
+  form->Options().OutputDir = "";
   dialogs.AnswerMessage(mrOk);
   Open(source);
   ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -161,14 +161,14 @@ TEST_F(MainFormTest, OneLineSourceAsksAndOkOpensIt) {
                                        "display/convert correctly!"));
   EXPECT_EQ(asked.Buttons, mbOK | mbCancel | mbHelp);
   EXPECT_EQ(asked.HelpContext, 47);
-  EXPECT_EQ(form->ConversionFiles.FileKind, "bad");
+  EXPECT_EQ(form->Files().FileKind, "bad");
   EXPECT_TRUE(Viewer().IsOpen());
-  EXPECT_TRUE(form->GoBtn->isEnabled());
+  EXPECT_TRUE(Child<QToolButton>("convertButton")->isEnabled());
   Convert();
   EXPECT_NE(ReadFileBytes(tmp.File("one.TXT")).find("Just one line"), std::string::npos);
 }
 
-TEST_F(MainFormTest, OneLineSourceDeclinedLeavesNothingToConvert) {
+TEST_F(MainWindowTest, OneLineSourceDeclinedLeavesNothingToConvert) {
   const std::string dos = tmp.Write("page.htm", kDosSource);
   Open(dos);
   const QString status = Status();
@@ -176,21 +176,21 @@ TEST_F(MainFormTest, OneLineSourceDeclinedLeavesNothingToConvert) {
   dialogs.AnswerMessage(mrCancel);
   Open(source);
   EXPECT_FALSE(Viewer().IsOpen());
-  EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
-  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
-  EXPECT_FALSE(form->GoBtn->isEnabled());
-  EXPECT_FALSE(form->SaveBtn->isEnabled());
+  EXPECT_TRUE(Child<QLabel>("sourceLabel")->text().isEmpty());
+  EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
+  EXPECT_FALSE(Child<QToolButton>("convertButton")->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("saveButton")->isEnabled());
   EXPECT_TRUE(Editor().ReadOnly());
   EXPECT_EQ(Status(), status);
-  EXPECT_EQ(form->ConversionFiles.InputFile, source);
-  EXPECT_EQ(form->OpenHistory->back(), source);
-  form->FileMenuClick();
-  EXPECT_FALSE(form->Convert1->isEnabled());
+  EXPECT_EQ(form->Files().InputFile, source);
+  EXPECT_EQ(form->OpenHistory().back(), source);
+  form->UpdateFileMenu();
+  EXPECT_FALSE(Child<QAction>("convertItem")->isEnabled());
 }
 
-TEST_F(MainFormTest, SameNameIsRefused) {
+TEST_F(MainWindowTest, SameNameIsRefused) {
   const std::string source = tmp.Write("page.txt", kDosSource);
-  form->AppOptions.OutputDir = "";
+  form->Options().OutputDir = "";
   Open(source);
   Convert();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -198,12 +198,12 @@ TEST_F(MainFormTest, SameNameIsRefused) {
   EXPECT_EQ(LastMessage().Text, QStringLiteral("Can't convert to file with same name!"));
   EXPECT_EQ(LastMessage().Buttons, MsgDlgButtons{mbOK});
   EXPECT_EQ(ReadFileBytes(source), kDosSource);
-  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
 }
 
-TEST_F(MainFormTest, MissingOutputDirectoryIsCreatedOnOk) {
+TEST_F(MainWindowTest, MissingOutputDirectoryIsCreatedOnOk) {
   const std::string source = tmp.Write("page.htm", kDosSource);
-  form->AppOptions.OutputDir = tmp.File("new/sub");
+  form->Options().OutputDir = tmp.File("new/sub");
   Open(source);
 
   dialogs.AnswerMessage(mrCancel);
@@ -221,11 +221,11 @@ TEST_F(MainFormTest, MissingOutputDirectoryIsCreatedOnOk) {
   EXPECT_EQ(dialogs.Messages().size(), 2u);
 }
 
-TEST_F(MainFormTest, OverwritePromptAnswers) {
+TEST_F(MainWindowTest, OverwritePromptAnswers) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string output = tmp.File("page.TXT");
   const std::string other = tmp.File("other.TXT");
-  form->AppOptions.OutputDir = "";
+  form->Options().OutputDir = "";
   Open(source);
 
   // Cancel, and No with the save dialog cancelled: the old file stays.
@@ -237,13 +237,13 @@ TEST_F(MainFormTest, OverwritePromptAnswers) {
     }
     Convert();
     EXPECT_EQ(ReadFileBytes(output), "old");
-    EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+    EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
   }
   // Yes replaces it.
   dialogs.AnswerMessage(mrYes);
   Convert();
   EXPECT_NE(ReadFileBytes(output), "old");
-  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(output));
+  EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(output));
   // No, then a name picked in the save dialog: the conversion writes there.
   WriteFileBytes(output, "old");
   dialogs.AnswerMessage(mrNo);
@@ -251,8 +251,8 @@ TEST_F(MainFormTest, OverwritePromptAnswers) {
   Convert();
   EXPECT_EQ(ReadFileBytes(output), "old");
   EXPECT_EQ(ReadFileBytes(other), EditorText());
-  EXPECT_EQ(form->ConversionFiles.OutputFile, other);
-  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(other));
+  EXPECT_EQ(form->Files().OutputFile, other);
+  EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(other));
   const SaveFileRequest& save = dialogs.Saves().back();
   EXPECT_EQ(save.FileName, output);
   EXPECT_EQ(save.InitialDir, RemoveTrailingBackslash(tmp.Path()));
@@ -262,7 +262,7 @@ TEST_F(MainFormTest, OverwritePromptAnswers) {
   EXPECT_EQ(dialogs.Unused(), 0u);
 }
 
-TEST_F(MainFormTest, FailedConversionKeepsTheShownResultAndItsName) {
+TEST_F(MainWindowTest, FailedConversionKeepsTheShownResultAndItsName) {
   const std::string first = tmp.Write("first.htm", kDosSource);
   OpenAndConvert(first);
   const std::string firstOutput = tmp.File("first.TXT");
@@ -270,79 +270,79 @@ TEST_F(MainFormTest, FailedConversionKeepsTheShownResultAndItsName) {
 
   const std::string second = tmp.Write("second.htm", kDosSource);
   Open(second);
-  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
   Convert();
   const std::string shown = EditorText();
   std::filesystem::remove(second);
-  form->AppOptions.Oem = true;  // a new name: SECOND.ASC
+  form->Options().Oem = true;  // a new name: SECOND.ASC
   dialogs.ClearRecords();
   Convert();
   ASSERT_TRUE(ErrorBoxShown(1));
   EXPECT_EQ(Status(), QStringLiteral(" Converting ..."));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(EditorText(), shown);
-  EXPECT_EQ(form->ConversionFiles.OutputFile, tmp.File("second.TXT"));
-  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(tmp.File("second.TXT")));
-  EXPECT_TRUE(form->SaveBtn->isEnabled());
+  EXPECT_EQ(form->Files().OutputFile, tmp.File("second.TXT"));
+  EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(tmp.File("second.TXT")));
+  EXPECT_TRUE(Child<QToolButton>("saveButton")->isEnabled());
   EXPECT_EQ(ReadFileBytes(firstOutput), firstText);
 }
 
-TEST_F(MainFormTest, FailedOpenLeavesNothingToConvert) {
+TEST_F(MainWindowTest, FailedOpenLeavesNothingToConvert) {
   const std::string dos = tmp.Write("page.htm", kDosSource);
   Open(dos);
-  ASSERT_TRUE(form->GoBtn->isEnabled());
+  ASSERT_TRUE(Child<QToolButton>("convertButton")->isEnabled());
 
   // The line-end check fails: a directory is no source.
   std::filesystem::create_directory(tmp.File("dir.htm"));
   Open(tmp.File("dir.htm"));
   ASSERT_TRUE(ErrorBoxShown(1));
-  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
+  EXPECT_TRUE(form->Files().FileKind.empty());
   EXPECT_FALSE(Viewer().IsOpen());
-  EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
-  EXPECT_FALSE(form->GoBtn->isEnabled());
-  form->FileMenuClick();
-  EXPECT_FALSE(form->Convert1->isEnabled());
+  EXPECT_TRUE(Child<QLabel>("sourceLabel")->text().isEmpty());
+  EXPECT_FALSE(Child<QToolButton>("convertButton")->isEnabled());
+  form->UpdateFileMenu();
+  EXPECT_FALSE(Child<QAction>("convertItem")->isEnabled());
 
   // The Unix copy fails: its work file cannot be written.
   Open(dos);
-  std::filesystem::create_directory(form->ConversionFiles.TempFile1);
+  std::filesystem::create_directory(form->Files().TempFile1);
   const std::string unix = tmp.Write("unix.htm", kUnixSource);
   Open(unix);
   ASSERT_TRUE(ErrorBoxShown(2));
   EXPECT_EQ(Status(), QStringLiteral(" Converting UNIX --> DOS ..."));
-  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
-  EXPECT_FALSE(form->GoBtn->isEnabled());
+  EXPECT_TRUE(form->Files().FileKind.empty());
+  EXPECT_FALSE(Child<QToolButton>("convertButton")->isEnabled());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(MainFormTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
+TEST_F(MainWindowTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
   const SmallDisk disk(tmp.File("small"), 64);
   VESKOR_MOUNT_OR_SKIP(disk);
   const std::string output = tmp.File("small/PAGE.TXT");
   WriteFileBytes(output, "the earlier output");
   const std::string source = tmp.Write("page.htm", LargeDosSource());
-  form->AppOptions.OutputDir = tmp.File("small");
+  form->Options().OutputDir = tmp.File("small");
   Open(source);
   dialogs.AnswerMessage(mrYes);  // replace the earlier output
   Convert();
   ASSERT_TRUE(ErrorBoxShown(2, QStringLiteral("Disk full")));
   EXPECT_EQ(ReadFileBytes(output), "the earlier output");
   EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"PAGE.TXT"});
-  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
-  EXPECT_FALSE(form->SaveBtn->isEnabled());
+  EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
+  EXPECT_FALSE(Child<QToolButton>("saveButton")->isEnabled());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(MainFormTest, OutputDirectoryThatCannotBeMadeIsReported) {
+TEST_F(MainWindowTest, OutputDirectoryThatCannotBeMadeIsReported) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   WriteFileBytes(tmp.File("plain"), "x");
-  form->AppOptions.OutputDir = tmp.File("plain/out");
+  form->Options().OutputDir = tmp.File("plain/out");
   Open(source);
   dialogs.AnswerMessage(mrOk);
   Convert();
   ASSERT_TRUE(ErrorBoxShown(2));
-  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
-  EXPECT_FALSE(form->SaveBtn->isEnabled());
+  EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
+  EXPECT_FALSE(Child<QToolButton>("saveButton")->isEnabled());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 using test::kDosSource;
 using test::kOneLineSource;
 using test::kUnixSource;
-using test::MainFormTest;
+using test::MainWindowTest;
 using test::ReadFileBytes;
 
 // What a window shows and holds after opening a source, for comparing two ways of opening.
@@ -46,18 +46,18 @@ const SourceRow kSources[] = {
     {"declined.htm", &kOneLineSource, false, mrCancel},
 };
 
-class OpenSourceTest : public MainFormTest {
+class OpenSourceTest : public MainWindowTest {
  protected:
   OpenedState State() {
-    return {form->ConversionFiles.InputFile,
-            form->ConversionFiles.FileKind,
-            form->ConversionFiles.OutputFile,
-            form->AppOptions.WorkDir,
-            form->AppOptions.OutputDir,
-            form->OrigFilelbl->text(),
+    return {form->Files().InputFile,
+            form->Files().FileKind,
+            form->Files().OutputFile,
+            form->Options().WorkDir,
+            form->Options().OutputDir,
+            Child<QLabel>("sourceLabel")->text(),
             Status(),
             Viewer().IsOpen(),
-            form->GoBtn->isEnabled(),
+            Child<QToolButton>("convertButton")->isEnabled(),
             Editor().ReadOnly(),
             Viewer().IsOpen() && Viewer().Buffer().ParagraphCount() > 0
                 ? std::string(Viewer().Buffer().Paragraph(0))
@@ -76,8 +76,8 @@ class OpenSourceTest : public MainFormTest {
     // Each way converts into an empty output directory, so that neither is asked to replace.
     std::filesystem::remove_all(tmp.File("out"));
     std::filesystem::create_directories(tmp.File("out"));
-    form->AppOptions.OutputDir = tmp.File("out/");
-    form->AppOptions.SameDir = row.sameDir;
+    form->Options().OutputDir = tmp.File("out/");
+    form->Options().SameDir = row.sameDir;
     if (row.answer != 0) {
       dialogs.AnswerMessage(row.answer);
     }
@@ -88,9 +88,9 @@ class OpenSourceTest : public MainFormTest {
     }
     const OpenedState state = State();
     std::string text;
-    if (form->GoBtn->isEnabled()) {
+    if (Child<QToolButton>("convertButton")->isEnabled()) {
       Convert();
-      text = ReadFileBytes(form->ConversionFiles.OutputFile);
+      text = ReadFileBytes(form->Files().OutputFile);
     }
     return {state, text};
   }
@@ -120,9 +120,9 @@ TEST_F(OpenSourceTest, LeavesTheStateOpenLeavesAfterItsDialog) {
 TEST_F(OpenSourceTest, AMissingSourceRaisesAndLeavesNothingToConvert) {
   EXPECT_THROW(form->OpenSource(tmp.File("missing.htm")), std::exception);
   EXPECT_FALSE(Viewer().IsOpen());
-  EXPECT_FALSE(form->GoBtn->isEnabled());
-  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
-  EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
+  EXPECT_FALSE(Child<QToolButton>("convertButton")->isEnabled());
+  EXPECT_TRUE(form->Files().FileKind.empty());
+  EXPECT_TRUE(Child<QLabel>("sourceLabel")->text().isEmpty());
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ namespace {
 using test::ReadFileBytes;
 
 // The window as start-up makes it: the Options dialog right after the window.
-class MainFormOptionsTest : public test::MainFormTest {
+class MainWindowOptionsTest : public test::MainWindowTest {
  protected:
   void SetUp() override {
-    MainFormTest::SetUp();
-    form->CreateOptionsDlg();
+    MainWindowTest::SetUp();
+    form->CreateOptionsDialog();
   }
 
   // Opens the dialog through the menu; whileOpen runs inside its modal loop.
@@ -43,66 +43,68 @@ class MainFormOptionsTest : public test::MainFormTest {
         dlg->reject();
       }
     });
-    form->More1->trigger();
+    Child<QAction>("moreOptionsItem")->trigger();
     EXPECT_TRUE(ran);
   }
 };
 
-TEST_F(MainFormOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsAndMore) {
+TEST_F(MainWindowOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsAndMore) {
   QStringList items;
-  for (QAction* action : form->Options1->actions()) {
+  for (QAction* action : Child<QMenu>("optionsMenu")->actions()) {
     items << action->text();
   }
   EXPECT_EQ(items, (QStringList{"Word Wrap", "&Show Lights", "&More..."}));
-  EXPECT_EQ(form->MainMenu->actions().indexOf(form->Options1->menuAction()),
-            form->MainMenu->actions().indexOf(form->Help1->menuAction()) - 1);
-  EXPECT_EQ(form->WordWrap1->isChecked(), form->ConvMemo->WordWrap());
+  EXPECT_EQ(
+      Child<QMenuBar>("menuBar")->actions().indexOf(Child<QMenu>("optionsMenu")->menuAction()),
+      Child<QMenuBar>("menuBar")->actions().indexOf(Child<QMenu>("helpMenu")->menuAction()) - 1);
+  EXPECT_EQ(Child<QAction>("wordWrapItem")->isChecked(), form->ResultEditor()->WordWrap());
 }
 
-TEST_F(MainFormOptionsTest, TheMenusMarksFollowTheEditorAndTheLightBarWhenItOpens) {
+TEST_F(MainWindowOptionsTest, TheMenusMarksFollowTheEditorAndTheLightBarWhenItOpens) {
   form->show();
   for (int flip = 0; flip < 2; ++flip) {
-    form->WordWrap1Click();
-    form->ShowLights1Click();
-    form->Options1->aboutToShow();
-    EXPECT_EQ(form->WordWrap1->isChecked(), form->ConvMemo->WordWrap());
-    EXPECT_EQ(form->ShowLights1->isChecked(), form->InfoPanel->isVisible());
+    form->ToggleWordWrap();
+    form->ToggleLights();
+    Child<QMenu>("optionsMenu")->aboutToShow();
+    EXPECT_EQ(Child<QAction>("wordWrapItem")->isChecked(), form->ResultEditor()->WordWrap());
+    EXPECT_EQ(Child<QAction>("showLightsItem")->isChecked(),
+              Child<QFrame>("lightBar")->isVisible());
   }
 }
 
-TEST_F(MainFormOptionsTest, WordWrapIsStoredOnlyAtClose) {
-  const bool before = form->ConvMemo->WordWrap();
-  form->WordWrap1->trigger();
-  EXPECT_NE(form->ConvMemo->WordWrap(), before);
+TEST_F(MainWindowOptionsTest, WordWrapIsStoredOnlyAtClose) {
+  const bool before = form->ResultEditor()->WordWrap();
+  Child<QAction>("wordWrapItem")->trigger();
+  EXPECT_NE(form->ResultEditor()->WordWrap(), before);
   EXPECT_FALSE(test::FileExists(IniFileName()));
   form->close();
   EXPECT_EQ(IniFile(IniFileName()).ReadBool("Options", "WordWrap", before), !before);
 }
 
-TEST_F(MainFormOptionsTest, HidingTheLightBarGivesTheEditorItsRoomAndChangesNoOption) {
+TEST_F(MainWindowOptionsTest, HidingTheLightBarGivesTheEditorItsRoomAndChangesNoOption) {
   form->show();
-  const AppOptions before = form->AppOptions;
-  form->ShowLights1->trigger();
-  EXPECT_FALSE(form->InfoPanel->isVisible());
-  EXPECT_EQ(form->Panel7->height(), 23);
-  form->ShowLights1->trigger();
-  EXPECT_TRUE(form->InfoPanel->isVisible());
-  EXPECT_EQ(form->Panel7->height(), 47);
-  EXPECT_EQ(form->AppOptions.ShowHints, before.ShowHints);
-  EXPECT_EQ(form->AppOptions.SameDir, before.SameDir);
-  EXPECT_EQ(form->AppOptions.OutputDir, before.OutputDir);
+  const AppOptions before = form->Options();
+  Child<QAction>("showLightsItem")->trigger();
+  EXPECT_FALSE(Child<QFrame>("lightBar")->isVisible());
+  EXPECT_EQ(Child<QFrame>("statusPanel")->height(), 23);
+  Child<QAction>("showLightsItem")->trigger();
+  EXPECT_TRUE(Child<QFrame>("lightBar")->isVisible());
+  EXPECT_EQ(Child<QFrame>("statusPanel")->height(), 47);
+  EXPECT_EQ(form->Options().ShowHints, before.ShowHints);
+  EXPECT_EQ(form->Options().SameDir, before.SameDir);
+  EXPECT_EQ(form->Options().OutputDir, before.OutputDir);
   EXPECT_FALSE(test::FileExists(IniFileName()));
 
   // The choice is not stored: the bar is back at the next start.
-  form->ShowLights1->trigger();
+  Child<QAction>("showLightsItem")->trigger();
   form->close();
   Create();
   form->show();
-  EXPECT_TRUE(form->InfoPanel->isVisible());
-  EXPECT_EQ(form->Panel7->height(), 47);
+  EXPECT_TRUE(Child<QFrame>("lightBar")->isVisible());
+  EXPECT_EQ(Child<QFrame>("statusPanel")->height(), 47);
 }
 
-TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips) {
+TEST_F(MainWindowOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips) {
   const struct {
     LightPanel* panel;
     Lamp* light;
@@ -110,18 +112,22 @@ TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips
     const char* caption;
     const char* hint;
   } panels[] = {
-      {form->Panel3, form->HintsLight, 1, 50, 30, " Hints", "Show Hints Y/N|"},
-      {form->Panel4, form->PosLight, 51, 43, 23, " Pos", "Save Window Size And Position Y/N|"},
-      {form->Panel6, form->OEMLight, 94, 48, 28, " OEM", "Output Format OEM(DOS) Y/N|"},
-      {form->Panel5, form->LinksLight, 142, 50, 30, " Links", "Include All <A HREF...> Y/N|"},
-      {form->Panel8, form->SameDirLight, 192, 40, 19, " SD", ""},
+      {Child<LightPanel>("hintsPanel"), Child<Lamp>("hintsLamp"), 1, 50, 30, " Hints",
+       "Show Hints Y/N|"},
+      {Child<LightPanel>("savePosPanel"), Child<Lamp>("savePosLamp"), 51, 43, 23, " Pos",
+       "Save Window Size And Position Y/N|"},
+      {Child<LightPanel>("oemPanel"), Child<Lamp>("oemLamp"), 94, 48, 28, " OEM",
+       "Output Format OEM(DOS) Y/N|"},
+      {Child<LightPanel>("linksPanel"), Child<Lamp>("linksLamp"), 142, 50, 30, " Links",
+       "Include All <A HREF...> Y/N|"},
+      {Child<LightPanel>("sameDirPanel"), Child<Lamp>("sameDirLamp"), 192, 40, 19, " SD", ""},
   };
   for (const auto& p : panels) {
     SCOPED_TRACE(p.caption);
-    EXPECT_EQ(p.panel->parentWidget(), form->InfoPanel);
+    EXPECT_EQ(p.panel->parentWidget(), Child<QFrame>("lightBar"));
     EXPECT_EQ(p.panel->geometry(), QRect(p.left, 1, p.width, 21));
-    EXPECT_EQ(p.panel->Caption->text(), QString::fromLatin1(p.caption));
-    EXPECT_EQ(p.panel->Hint, QString::fromLatin1(p.hint));
+    EXPECT_EQ(p.panel->Caption()->text(), QString::fromLatin1(p.caption));
+    EXPECT_EQ(p.panel->Hint(), QString::fromLatin1(p.hint));
     EXPECT_TRUE(p.panel->toolTip().isEmpty());
     EXPECT_TRUE(p.panel->statusTip().isEmpty());
     EXPECT_EQ(p.light->parentWidget(), p.panel);
@@ -132,16 +138,16 @@ TEST_F(MainFormOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips
   }
 }
 
-TEST_F(MainFormOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
-  bool* options[] = {&form->AppOptions.ShowHints, &form->AppOptions.SavePos, &form->AppOptions.Oem,
-                     &form->AppOptions.ShowHref, &form->AppOptions.SameDir};
-  Lamp* lights[] = {form->HintsLight, form->PosLight, form->OEMLight, form->LinksLight,
-                    form->SameDirLight};
+TEST_F(MainWindowOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
+  bool* options[] = {&form->Options().ShowHints, &form->Options().SavePos, &form->Options().Oem,
+                     &form->Options().ShowHref, &form->Options().SameDir};
+  Lamp* lights[] = {Child<Lamp>("hintsLamp"), Child<Lamp>("savePosLamp"), Child<Lamp>("oemLamp"),
+                    Child<Lamp>("linksLamp"), Child<Lamp>("sameDirLamp")};
   for (int on = 0; on < 5; ++on) {
     for (int i = 0; i < 5; ++i) {
       *options[i] = i == on;
     }
-    form->ApplicationIdle();
+    form->UpdateOnIdle();
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(lights[i]->ActiveLight(), i == on ? LampColour::alGreen : LampColour::alGray)
           << on << " " << i;
@@ -151,11 +157,11 @@ TEST_F(MainFormOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
 
 // Clicks a light panel on its lamp or on its caption, as a user does.
 void ClickLight(LightPanel& panel, bool onLamp) {
-  QWidget* target = onLamp ? static_cast<QWidget*>(panel.Light) : panel.Caption;
+  QWidget* target = onLamp ? static_cast<QWidget*>(panel.Light()) : panel.Caption();
   QTest::mouseClick(target, Qt::LeftButton, {}, onLamp ? QPoint(8, 8) : QPoint(3, 10));
 }
 
-TEST_F(MainFormOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) {
+TEST_F(MainWindowOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) {
   form->show();
   const struct {
     LightPanel* panel;
@@ -163,93 +169,97 @@ TEST_F(MainFormOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) 
     QCheckBox* OptionsDialog::*box;
     const char* key;
   } lights[] = {
-      {form->Panel3, &AppOptions::ShowHints, &OptionsDialog::CheckBox1, "ShowHints"},
-      {form->Panel4, &AppOptions::SavePos, &OptionsDialog::CheckBox2, "SavePos"},
-      {form->Panel6, &AppOptions::Oem, &OptionsDialog::CheckBox3, "OEM"},
-      {form->Panel5, &AppOptions::ShowHref, &OptionsDialog::CheckBox4, "ShowHref"},
-      {form->Panel8, &AppOptions::SameDir, &OptionsDialog::CheckBoxSameDir, "SameDir"},
+      {Child<LightPanel>("hintsPanel"), &AppOptions::ShowHints, &OptionsDialog::CheckBox1,
+       "ShowHints"},
+      {Child<LightPanel>("savePosPanel"), &AppOptions::SavePos, &OptionsDialog::CheckBox2,
+       "SavePos"},
+      {Child<LightPanel>("oemPanel"), &AppOptions::Oem, &OptionsDialog::CheckBox3, "OEM"},
+      {Child<LightPanel>("linksPanel"), &AppOptions::ShowHref, &OptionsDialog::CheckBox4,
+       "ShowHref"},
+      {Child<LightPanel>("sameDirPanel"), &AppOptions::SameDir, &OptionsDialog::CheckBoxSameDir,
+       "SameDir"},
   };
   for (const auto& l : lights) {
     SCOPED_TRACE(l.key);
     for (const bool onLamp : {true, false}) {
-      const bool before = form->AppOptions.*l.option;
+      const bool before = form->Options().*l.option;
       ClickLight(*l.panel, onLamp);
-      EXPECT_EQ(form->AppOptions.*l.option, !before) << onLamp;
+      EXPECT_EQ(form->Options().*l.option, !before) << onLamp;
       EXPECT_EQ((form->OptionsDlg->*l.box)->isChecked(), !before);
       EXPECT_EQ(IniFile(IniFileName()).ReadString("Options", l.key, ""), before ? "0" : "1");
-      form->ApplicationIdle();
-      EXPECT_EQ(l.panel->Light->ActiveLight(), LightColour(!before));
+      form->UpdateOnIdle();
+      EXPECT_EQ(l.panel->Light()->ActiveLight(), LightColour(!before));
     }
   }
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(MainFormOptionsTest, TheHintsLightSwitchesTheTooltipsAtOnce) {
+TEST_F(MainWindowOptionsTest, TheHintsLightSwitchesTheTooltipsAtOnce) {
   const bool before = app.ShowHints();
-  form->HintsLightClick();
+  form->ToggleHints();
   EXPECT_EQ(app.ShowHints(), !before);
-  EXPECT_EQ(form->AppOptions.ShowHints, !before);
+  EXPECT_EQ(form->Options().ShowHints, !before);
 }
 
-TEST_F(MainFormOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpens) {
+TEST_F(MainWindowOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpens) {
   const std::string chosen = tmp.File("chosen/");
-  form->AppOptions.OutputDir = chosen;
-  form->SameDirLightClick();
-  EXPECT_EQ(form->AppOptions.SavedOutputDir, chosen);
+  form->Options().OutputDir = chosen;
+  form->ToggleSameDir();
+  EXPECT_EQ(form->Options().SavedOutputDir, chosen);
   EXPECT_TRUE(form->OptionsDlg->CheckBoxSameDir->isChecked());
   EXPECT_FALSE(form->OptionsDlg->EditOutDir->isEnabled());
-  EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + form->AppOptions.WorkDir));
+  EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + form->Options().WorkDir));
   for (const char* dir : {"a", "b"}) {
     std::filesystem::create_directories(tmp.File(dir));
     Open(tmp.Write(std::string(dir) + "/page.htm", test::kDosSource));
-    form->ApplicationIdle();
-    EXPECT_EQ(form->AppOptions.OutputDir, tmp.File(std::string(dir) + "/"));
-    EXPECT_EQ(form->ConversionFiles.OutputFile, tmp.File(std::string(dir) + "/PAGE.TXT"));
+    form->UpdateOnIdle();
+    EXPECT_EQ(form->Options().OutputDir, tmp.File(std::string(dir) + "/"));
+    EXPECT_EQ(form->Files().OutputFile, tmp.File(std::string(dir) + "/PAGE.TXT"));
   }
-  form->SameDirLightClick();  // the open source's directory
-  form->SameDirLightClick();
+  form->ToggleSameDir();  // the open source's directory
+  form->ToggleSameDir();
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + tmp.File("b/")));
-  form->SameDirLightClick();
-  EXPECT_FALSE(form->AppOptions.SameDir);
-  EXPECT_EQ(form->AppOptions.OutputDir, chosen);
+  form->ToggleSameDir();
+  EXPECT_FALSE(form->Options().SameDir);
+  EXPECT_EQ(form->Options().OutputDir, chosen);
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + chosen));
   EXPECT_TRUE(form->OptionsDlg->EditOutDir->isEnabled());
 }
 
-TEST_F(MainFormOptionsTest, SameDirOffWithNothingSetAsideKeepsTheWorkDirectory) {
-  form->AppOptions.SameDir = true;  // as loaded at start
-  form->AppOptions.WorkDir = tmp.File("work/");
-  form->ApplicationIdle();
-  form->SameDirLightClick();
-  EXPECT_FALSE(form->AppOptions.SameDir);
-  EXPECT_EQ(form->AppOptions.OutputDir, tmp.File("work/"));
+TEST_F(MainWindowOptionsTest, SameDirOffWithNothingSetAsideKeepsTheWorkDirectory) {
+  form->Options().SameDir = true;  // as loaded at start
+  form->Options().WorkDir = tmp.File("work/");
+  form->UpdateOnIdle();
+  form->ToggleSameDir();
+  EXPECT_FALSE(form->Options().SameDir);
+  EXPECT_EQ(form->Options().OutputDir, tmp.File("work/"));
 }
 
-TEST_F(MainFormOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionStaysChanged) {
+TEST_F(MainWindowOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionStaysChanged) {
   const QString status = Status();
-  const std::string output = form->AppOptions.OutputDir;
+  const std::string output = form->Options().OutputDir;
   // The settings file lies in the test's private directory, which user nobody cannot reach.
   const int result = test::RunUnprivileged([&] {
-    form->OEMLight->OnClick()(form->OEMLight);
-    form->Panel8->OnClick()(form->Panel8);
+    Child<Lamp>("oemLamp")->OnClick()(Child<Lamp>("oemLamp"));
+    Child<LightPanel>("sameDirPanel")->OnClick()(Child<LightPanel>("sameDirPanel"));
     if (!ErrorBoxShown(2)) {
       return 1;
     }
-    if (!form->AppOptions.Oem || !form->AppOptions.SameDir ||
+    if (!form->Options().Oem || !form->Options().SameDir ||
         !form->OptionsDlg->CheckBoxSameDir->isChecked()) {
       return 2;
     }
     // The SD light's status line and output directory stay as they were.
-    return Status() == status && form->AppOptions.OutputDir == output ? 0 : 3;
+    return Status() == status && form->Options().OutputDir == output ? 0 : 3;
   });
   EXPECT_EQ(result, 0) << "1: no error boxes, 2: option lost, 3: status changed, 100: no nobody";
 }
 
-TEST_F(MainFormOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) {
+TEST_F(MainWindowOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) {
   OptionsDialog* dlg = form->OptionsDlg;
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->isVisible());
-  EXPECT_EQ(dlg->EditOutDir->Text(), form->AppOptions.OutputDir);
+  EXPECT_EQ(dlg->EditOutDir->Text(), form->Options().OutputDir);
   for (int opening = 0; opening < 2; ++opening) {
     WithOptionsDialog([](OptionsDialog& open) {
       EXPECT_TRUE(open.isModal());
@@ -260,7 +270,7 @@ TEST_F(MainFormOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) 
   }
 }
 
-TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert) {
+TEST_F(MainWindowOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert) {
   const std::string source = tmp.Write("page.htm", test::kDosSource);
   const std::string out = tmp.File("Converted");
   std::filesystem::create_directory(out);
@@ -270,8 +280,8 @@ TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert
     dlg.BitBtn1->click();
     EXPECT_FALSE(dlg.isVisible());
   });
-  EXPECT_TRUE(form->AppOptions.Oem);
-  EXPECT_EQ(form->AppOptions.OutputDir, out + "/");
+  EXPECT_TRUE(form->Options().Oem);
+  EXPECT_EQ(form->Options().OutputDir, out + "/");
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + out + "/"));
   const IniFile ini(IniFileName());
   EXPECT_EQ(ini.ReadString("Options", "OutputDir", ""), out + "/");
@@ -284,7 +294,7 @@ TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert
   EXPECT_FALSE(test::FileExists(out + "/PAGE.TXT"));
 }
 
-TEST_F(MainFormOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine) {
+TEST_F(MainWindowOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine) {
   std::filesystem::create_directory(tmp.File("web"));
   Open(tmp.Write("web/page.htm", test::kDosSource));
   const std::string other = tmp.File("other/");
@@ -294,9 +304,9 @@ TEST_F(MainFormOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine) 
     dlg.CheckBoxSameDir->setChecked(true);
     dlg.BitBtn1->click();
   });
-  EXPECT_TRUE(form->AppOptions.SameDir);
-  EXPECT_EQ(form->AppOptions.SavedOutputDir, other);
-  EXPECT_EQ(form->StatusBar->text(),
+  EXPECT_TRUE(form->Options().SameDir);
+  EXPECT_EQ(form->Options().SavedOutputDir, other);
+  EXPECT_EQ(Child<QLabel>("statusBar")->text(),
             QString::fromStdString("Output Directory: " + tmp.File("web/")));
 }
 

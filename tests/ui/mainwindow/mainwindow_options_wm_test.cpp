@@ -26,12 +26,15 @@
 #include "desktop/scripteddialogs.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowmanager.h"
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/dialogs/directorybrowser.h"
 #include "ui/dialogs/optionsdialog.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
 namespace {
+
+using test::Child;
 
 using test::TempDir;
 
@@ -92,7 +95,7 @@ QColor ScreenColour(const QWidget& widget) {
   return shot.pixelColor(0, 0);
 }
 
-class MainFormOptionsWmTest : public testing::Test {
+class MainWindowOptionsWmTest : public testing::Test {
  protected:
   void SetUp() override { home_.emplace(tmp); }
   void TearDown() override {
@@ -103,7 +106,7 @@ class MainFormOptionsWmTest : public testing::Test {
   // The main window and its Options dialog as start-up makes them, the window framed.
   void Start() {
     form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
-    form->CreateOptionsDlg();
+    form->CreateOptionsDialog();
     form->show();
     form->activateWindow();
     ASSERT_TRUE(WaitUntil([&] { return Framed(*form) && form->isActiveWindow(); }));
@@ -118,11 +121,11 @@ class MainFormOptionsWmTest : public testing::Test {
   std::optional<test::PrivateHome> home_;
 };
 
-TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOpening) {
+TEST_F(MainWindowOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOpening) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   std::filesystem::create_directories(tmp.File("out"));
-  form->AppOptions.OutputDir = tmp.File("out/");
+  form->Options().OutputDir = tmp.File("out/");
   std::optional<QPoint> dialogAt;
   QPoint dialogWanted;
   std::optional<QPoint> browserAt;
@@ -155,7 +158,7 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
     poll.stop();
     dlg.reject();
   });
-  form->More1->trigger();
+  Child<QAction>(*form, "moreOptionsItem")->trigger();
   ASSERT_TRUE(dialogAt.has_value());
   EXPECT_EQ(*dialogAt, dialogWanted);
   ASSERT_TRUE(browserAt.has_value()) << "the browser did not open";
@@ -165,14 +168,18 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(MainFormOptionsWmTest, EachLampChangesColourWhenClicked) {
+TEST_F(MainWindowOptionsWmTest, EachLampChangesColourWhenClicked) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   // The first idle pass lights the lamps of the options that are on (tooltips by default).
-  ASSERT_TRUE(WaitUntil([&] { return form->HintsLight->ActiveLight() == LampColour::alGreen; }));
-  for (LightPanel* panel : {form->Panel3, form->Panel4, form->Panel6, form->Panel5, form->Panel8}) {
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Child<Lamp>(*form, "hintsLamp")->ActiveLight() == LampColour::alGreen; }));
+  for (LightPanel* panel :
+       {Child<LightPanel>(*form, "hintsPanel"), Child<LightPanel>(*form, "savePosPanel"),
+        Child<LightPanel>(*form, "oemPanel"), Child<LightPanel>(*form, "linksPanel"),
+        Child<LightPanel>(*form, "sameDirPanel")}) {
     SCOPED_TRACE(panel->objectName().toStdString());
-    Lamp& lamp = *panel->Light;
+    Lamp& lamp = *panel->Light();
     const LampColour before = lamp.ActiveLight();
     const QColor shown = ScreenColour(lamp);
     Click(lamp, lamp.rect().center());
@@ -188,13 +195,13 @@ TEST_F(MainFormOptionsWmTest, EachLampChangesColourWhenClicked) {
   }
 }
 
-TEST_F(MainFormOptionsWmTest, ARightClickInTheEditorShowsThePopupMenu) {
+TEST_F(MainWindowOptionsWmTest, ARightClickInTheEditorShowsThePopupMenu) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
-  Click(*form->ConvMemo->viewport(), QPoint(40, 20), 3);
-  EXPECT_TRUE(WaitUntil([&] { return form->PopupMenu1->isVisible(); }));
-  EXPECT_TRUE(form->ConvMemo->hasFocus());
-  form->PopupMenu1->close();
+  Click(*form->ResultEditor()->viewport(), QPoint(40, 20), 3);
+  EXPECT_TRUE(WaitUntil([&] { return Child<QMenu>(*form, "editorPopup")->isVisible(); }));
+  EXPECT_TRUE(form->ResultEditor()->hasFocus());
+  Child<QMenu>(*form, "editorPopup")->close();
 }
 
 }  // namespace

@@ -20,10 +20,13 @@
 #include "tests/support/pdftext.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
 namespace {
+
+using test::Child;
 
 using test::PrintedPages;
 using test::SmallDisk;
@@ -34,7 +37,7 @@ QApplication& App() {
   return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
-class MainFormPrintTest : public testing::Test {
+class MainWindowPrintTest : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(tmp.File("home/config"));
@@ -49,12 +52,12 @@ class MainFormPrintTest : public testing::Test {
     unsetenv("XDG_CONFIG_HOME");
   }
 
-  TextModel& Editor() { return form->ConvMemo->Model(); }
+  TextModel& Editor() { return form->ResultEditor()->Model(); }
   // Prints through the File menu's item, the dialog answered with range and a PDF file.
   std::string Print(std::optional<PrintRangeKind> range, const std::string& name = "out.pdf") {
     const std::string pdf = tmp.File(name);
     dialogs.AnswerPrint(PrintAnswer{range, pdf, {}});
-    form->Print1->trigger();
+    Child<QAction>(*form, "printItem")->trigger();
     return pdf;
   }
 
@@ -100,14 +103,14 @@ std::string Indented(const std::string& text) {
   return "     " + text;
 }
 
-TEST_F(MainFormPrintTest, PrintsTheEditorsDisplayLinesIndented) {
+TEST_F(MainWindowPrintTest, PrintsTheEditorsDisplayLinesIndented) {
   const std::string six =
       "line one\r\nline two\r\nline three\r\nfourth line\r\nfifth line\r\n"
       "sixth line\r\n";
   const std::string paragraph = "the quick brown fox jumps over the lazy dog again";
   // What a page of the printer holds in the printed font.
   QPrinter& printer = form->Printer();
-  const QFont printedFont(form->ConvMemo->font(), &printer);
+  const QFont printedFont(form->ResultEditor()->font(), &printer);
   const QFontMetricsF metrics(printedFont, &printer);
   const auto perLine = static_cast<std::size_t>(printer.width() / metrics.horizontalAdvance(u'x'));
   const auto perPage = static_cast<std::size_t>(printer.height() / metrics.lineSpacing());
@@ -238,7 +241,7 @@ TEST_F(MainFormPrintTest, PrintsTheEditorsDisplayLinesIndented) {
   }
 }
 
-TEST_F(MainFormPrintTest, LongLinesAreCutAt1024AndBrokenAtThePageWidth) {
+TEST_F(MainWindowPrintTest, LongLinesAreCutAt1024AndBrokenAtThePageWidth) {
   std::string line;
   for (int i = 0; i < 1500; ++i) {
     line += static_cast<char>('a' + i % 26);
@@ -259,7 +262,7 @@ TEST_F(MainFormPrintTest, LongLinesAreCutAt1024AndBrokenAtThePageWidth) {
   }
 }
 
-TEST_F(MainFormPrintTest, TextLongerThanAPageGoesOnNewPages) {
+TEST_F(MainWindowPrintTest, TextLongerThanAPageGoesOnNewPages) {
   std::string text;
   for (int i = 1; i <= 200; ++i) {
     text += "Line " + std::to_string(i) + "\r\n";
@@ -284,21 +287,21 @@ TEST_F(MainFormPrintTest, TextLongerThanAPageGoesOnNewPages) {
   }
 }
 
-TEST_F(MainFormPrintTest, CancelledDialogPrintsNothing) {
+TEST_F(MainWindowPrintTest, CancelledDialogPrintsNothing) {
   Editor().SetText("text\r\n");
   dialogs.AnswerPrint(std::nullopt);
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   EXPECT_EQ(dialogs.Prints().size(), 1u);
   EXPECT_TRUE(dialogs.Messages().empty());
   EXPECT_FALSE(std::filesystem::exists(tmp.File("out.pdf")));
 }
 
-TEST_F(MainFormPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelection) {
+TEST_F(MainWindowPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelection) {
   Editor().SetText("one\r\ntwo\r\nthree\r\n");
   Editor().SelectRange(2, 1, 2, 4);
   ASSERT_EQ(PrintedPages(Print(prSelection, "selection.pdf")),
             (std::vector<std::vector<std::string>>{{Indented("two")}}));
-  EXPECT_EQ(form->PrintDialog1.PrintRange, prSelection);
+  EXPECT_EQ(form->LastPrintRequest().PrintRange, prSelection);
   Editor().SetCaret(Editor().ToTextPos(1, 1));
   // The dialog accepted as it stands, its last range kept.
   const auto pages = PrintedPages(Print(std::nullopt, "again.pdf"));
@@ -308,11 +311,11 @@ TEST_F(MainFormPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelection
                        {Indented("one"), Indented("two"), Indented("three")}}));
 }
 
-TEST_F(MainFormPrintTest, PrinterFailuresAreReportedAsFileErrors) {
+TEST_F(MainWindowPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   Editor().SetText("text\r\n");
   const std::string missing = tmp.File("no such dir/out.pdf");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, missing, {}});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
   EXPECT_EQ(dialogs.Messages()[0].Text, QString::fromStdString("Path not found: " + missing));
@@ -323,7 +326,7 @@ TEST_F(MainFormPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   dialogs.ClearRecords();
   const std::string readOnly = tmp.File("disk/out.pdf");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, readOnly, {}});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_TRUE(dialogs.Messages()[0].Text.endsWith(QString::fromStdString(": " + readOnly)))
       << dialogs.Messages()[0].Text.toStdString();
@@ -332,7 +335,7 @@ TEST_F(MainFormPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   EXPECT_EQ(pages, (std::vector<std::vector<std::string>>{{Indented("text")}}));
 }
 
-TEST_F(MainFormPrintTest, APdfThatFillsItsDiskIsReported) {
+TEST_F(MainWindowPrintTest, APdfThatFillsItsDiskIsReported) {
   std::string text;
   for (int i = 1; i <= 20000; ++i) {
     text += "Line " + std::to_string(i) + " of a text that fills a small disk\r\n";
@@ -342,36 +345,36 @@ TEST_F(MainFormPrintTest, APdfThatFillsItsDiskIsReported) {
   VESKOR_MOUNT_OR_SKIP(disk);
   const std::string full = tmp.File("disk/out.pdf");
   dialogs.AnswerPrint(PrintAnswer{prAllPages, full, {}});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
   EXPECT_EQ(dialogs.Messages()[0].Text, QString::fromStdString("Disk full: " + full));
 }
 
-TEST_F(MainFormPrintTest, PrintIsOnTheFileMenuWhileTheEditorHoldsText) {
-  EXPECT_EQ(form->Print1->text(), QStringLiteral("&Print..."));
-  EXPECT_EQ(form->Print1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-  EXPECT_EQ(form->PrintSetup1->text(), QStringLiteral("P&rint Setup..."));
+TEST_F(MainWindowPrintTest, PrintIsOnTheFileMenuWhileTheEditorHoldsText) {
+  EXPECT_EQ(Child<QAction>(*form, "printItem")->text(), QStringLiteral("&Print..."));
+  EXPECT_EQ(Child<QAction>(*form, "printItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_EQ(Child<QAction>(*form, "printSetupItem")->text(), QStringLiteral("P&rint Setup..."));
   // Ctrl+P before the menu was ever opened: nothing to print, no dialog.
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   EXPECT_TRUE(dialogs.Prints().empty());
-  form->FileMenuClick();
-  EXPECT_FALSE(form->Print1->isEnabled());
-  EXPECT_TRUE(form->PrintSetup1->isEnabled());
+  form->UpdateFileMenu();
+  EXPECT_FALSE(Child<QAction>(*form, "printItem")->isEnabled());
+  EXPECT_TRUE(Child<QAction>(*form, "printSetupItem")->isEnabled());
   Editor().SetText("text\r\n");
-  form->FileMenuClick();
-  EXPECT_TRUE(form->Print1->isEnabled());
+  form->UpdateFileMenu();
+  EXPECT_TRUE(Child<QAction>(*form, "printItem")->isEnabled());
 }
 
-TEST_F(MainFormPrintTest, PrintSetupSetsThePrinterThatPrintUses) {
+TEST_F(MainWindowPrintTest, PrintSetupSetsThePrinterThatPrintUses) {
   Editor().SetText("set up\r\n");
   const std::string pdf = tmp.File("setup.pdf");
   dialogs.AnswerPrinterSetup(PrintAnswer{std::nullopt, pdf, {}});
-  form->PrintSetup1->trigger();
+  Child<QAction>(*form, "printSetupItem")->trigger();
   EXPECT_EQ(dialogs.PrinterSetups(), 1);
   // The print dialog accepted with the printer that setup chose.
   dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, {}});
-  form->Print1->trigger();
+  Child<QAction>(*form, "printItem")->trigger();
   EXPECT_EQ(PrintedPages(pdf), (std::vector<std::vector<std::string>>{{Indented("set up")}}));
 }
 

@@ -20,13 +20,13 @@ using test::Encoded;
 using test::FileExists;
 using test::kDosSource;
 using test::LargeDosSource;
-using test::MainFormTest;
+using test::MainWindowTest;
 using test::Names;
 using test::ReadFileBytes;
 using test::SmallDisk;
 using test::WriteFileBytes;
 
-TEST_F(MainFormTest, ModifiedPromptBeforeOpenAndConvert) {
+TEST_F(MainWindowTest, ModifiedPromptBeforeOpenAndConvert) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string output = tmp.File("page.TXT");
   OpenAndConvert(source);
@@ -35,7 +35,7 @@ TEST_F(MainFormTest, ModifiedPromptBeforeOpenAndConvert) {
   // Cancel: Open stops before its dialog.
   Edit();
   dialogs.AnswerMessage(mrCancel);
-  form->FileOpenClick();
+  form->Open();
   EXPECT_EQ(dialogs.Opens().size(), 1u);
   EXPECT_EQ(LastMessage().Text,
             QString::fromStdString(output) + QStringLiteral("\r\n has been modified, Save?"));
@@ -45,7 +45,7 @@ TEST_F(MainFormTest, ModifiedPromptBeforeOpenAndConvert) {
   // No: nothing saved, Open goes on (and is cancelled in its dialog).
   dialogs.AnswerMessage(mrNo);
   dialogs.AnswerOpen(std::nullopt);
-  form->FileOpenClick();
+  form->Open();
   EXPECT_EQ(dialogs.Opens().size(), 2u);
   EXPECT_EQ(ReadFileBytes(output), converted);
 
@@ -57,13 +57,13 @@ TEST_F(MainFormTest, ModifiedPromptBeforeOpenAndConvert) {
   EXPECT_FALSE(Editor().Modified());
 }
 
-TEST_F(MainFormTest, CloseQueryAnswers) {
+TEST_F(MainWindowTest, CloseQueryAnswers) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string output = tmp.File("page.TXT");
   OpenAndConvert(source);
   const std::string converted = ReadFileBytes(output);
   bool canClose = false;
-  form->FormCloseQuery(canClose);
+  form->QueryClose(canClose);
   EXPECT_TRUE(canClose);
   EXPECT_TRUE(dialogs.Messages().empty());
 
@@ -75,7 +75,7 @@ TEST_F(MainFormTest, CloseQueryAnswers) {
   } cases[] = {{mrCancel, false, false}, {mrNo, true, false}, {mrYes, true, true}};
   for (const auto& c : cases) {
     dialogs.AnswerMessage(c.answer);
-    form->FormCloseQuery(canClose);
+    form->QueryClose(canClose);
     EXPECT_EQ(canClose, c.canClose) << c.answer;
     EXPECT_EQ(ReadFileBytes(output), c.saved ? "X" + converted : converted) << c.answer;
   }
@@ -83,15 +83,15 @@ TEST_F(MainFormTest, CloseQueryAnswers) {
 }
 
 // The one check every command that drops the editor's text goes through.
-TEST_F(MainFormTest, ModifiedPromptAsksOnlyAboutModifiedText) {
+TEST_F(MainWindowTest, ModifiedPromptAsksOnlyAboutModifiedText) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string output = tmp.File("page.TXT");
-  form->AppOptions.OutputDir = "";
-  EXPECT_TRUE(form->ModifiedPrompt());
+  form->Options().OutputDir = "";
+  EXPECT_TRUE(form->AskToSaveModified());
   Open(source);
   Convert();
   const std::string converted = ReadFileBytes(output);
-  EXPECT_TRUE(form->ModifiedPrompt());
+  EXPECT_TRUE(form->AskToSaveModified());
   EXPECT_TRUE(dialogs.Messages().empty());
 
   Edit();
@@ -102,7 +102,7 @@ TEST_F(MainFormTest, ModifiedPromptAsksOnlyAboutModifiedText) {
   } cases[] = {{mrCancel, false, false}, {mrNo, true, false}, {mrYes, true, true}};
   for (const auto& c : cases) {
     dialogs.AnswerMessage(c.answer);
-    EXPECT_EQ(form->ModifiedPrompt(), c.goOn) << c.answer;
+    EXPECT_EQ(form->AskToSaveModified(), c.goOn) << c.answer;
     EXPECT_EQ(LastMessage().Text,
               QString::fromStdString(output) + QStringLiteral("\r\n has been modified, Save?"));
     EXPECT_EQ(ReadFileBytes(output), c.saved ? "X" + converted : converted) << c.answer;
@@ -110,58 +110,58 @@ TEST_F(MainFormTest, ModifiedPromptAsksOnlyAboutModifiedText) {
   }
   EXPECT_EQ(dialogs.Messages().size(), 3u);
   // Saved: no question any more.
-  EXPECT_TRUE(form->ModifiedPrompt());
+  EXPECT_TRUE(form->AskToSaveModified());
   EXPECT_EQ(dialogs.Messages().size(), 3u);
 }
 
-TEST_F(MainFormTest, SaveAndSaveAs) {
+TEST_F(MainWindowTest, SaveAndSaveAs) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   const std::string output = tmp.File("page.TXT");
   OpenAndConvert(source);
   WriteFileBytes(output, "changed on disk");
-  form->SaveBtn->click();  // unchanged text is still written
+  Child<QToolButton>("saveButton")->click();  // unchanged text is still written
   EXPECT_EQ(ReadFileBytes(output), EditorText());
 
   const std::string picked = tmp.File("picked.txt");
   dialogs.AnswerSave(std::nullopt);
-  form->SaveAsBtn->click();
+  Child<QToolButton>("saveAsButton")->click();
   EXPECT_FALSE(FileExists(picked));
   dialogs.AnswerSave(picked);
-  form->SaveAs1->trigger();
+  Child<QAction>("saveAsItem")->trigger();
   EXPECT_EQ(ReadFileBytes(picked), EditorText());
-  EXPECT_EQ(form->ConvFilelbl->text(), QString::fromStdString(picked));
+  EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(picked));
   const std::string before = ReadFileBytes(output);
   Edit();
-  form->SaveItem->trigger();
+  Child<QAction>("saveItem")->trigger();
   EXPECT_EQ(ReadFileBytes(picked), EditorText());
   EXPECT_EQ(ReadFileBytes(picked).substr(0, 1), "X");
   EXPECT_EQ(ReadFileBytes(output), before);
   EXPECT_FALSE(Editor().Modified());
 }
 
-TEST_F(MainFormTest, SaveAsStartsWithTheFirst79Characters) {
+TEST_F(MainWindowTest, SaveAsStartsWithTheFirst79Characters) {
   const QString dir = QString::fromStdString(tmp.Path());
   const QString name = dir + QString(90 - dir.size() - 4, u'n') + QStringLiteral(".TXT");
   ASSERT_EQ(name.size(), 90);
-  form->ConvFilelbl->setText(name);
+  Child<QLabel>("resultLabel")->setText(name);
   dialogs.AnswerSave(std::nullopt);
-  form->SaveAs1Click();
+  form->SaveAs();
   ASSERT_EQ(dialogs.Saves().size(), 1u);
   EXPECT_EQ(dialogs.Saves()[0].FileName, Encoded(name.left(79)));
   EXPECT_EQ(dialogs.Saves()[0].InitialDir, RemoveTrailingBackslash(tmp.Path()));
-  form->ConvFilelbl->setText(QStringLiteral("/PAGE.TXT"));
+  Child<QLabel>("resultLabel")->setText(QStringLiteral("/PAGE.TXT"));
   dialogs.AnswerSave(std::nullopt);
-  form->SaveAs1Click();
+  form->SaveAs();
   EXPECT_EQ(dialogs.Saves()[1].InitialDir, "/");
 }
 
-TEST_F(MainFormTest, FailedSaveKeepsTheModifiedFlagAndShowsTheError) {
+TEST_F(MainWindowTest, FailedSaveKeepsTheModifiedFlagAndShowsTheError) {
   const std::string source = tmp.Write("page.htm", kDosSource);
   OpenAndConvert(source);
   Edit();
   WriteFileBytes(tmp.File("plain"), "a file, not a directory");
   dialogs.AnswerSave(tmp.File("plain/x.TXT"));
-  form->SaveAs1->trigger();
+  Child<QAction>("saveAsItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(1));
   EXPECT_FALSE(LastMessage().Text.isEmpty());
   EXPECT_TRUE(Editor().Modified());
@@ -173,7 +173,7 @@ TEST_F(MainFormTest, FailedSaveKeepsTheModifiedFlagAndShowsTheError) {
   EXPECT_TRUE(ErrorBoxShown(3));
 }
 
-TEST_F(MainFormTest, SaveOnAFullDiskKeepsTheFileAndTheModifiedFlag) {
+TEST_F(MainWindowTest, SaveOnAFullDiskKeepsTheFileAndTheModifiedFlag) {
   const SmallDisk disk(tmp.File("small"), 64);
   VESKOR_MOUNT_OR_SKIP(disk);
   const std::string kept = tmp.File("small/kept.TXT");
@@ -181,19 +181,19 @@ TEST_F(MainFormTest, SaveOnAFullDiskKeepsTheFileAndTheModifiedFlag) {
   OpenAndConvert(tmp.Write("page.htm", LargeDosSource()));
   Edit();
   dialogs.AnswerSave(kept);
-  form->SaveAs1->trigger();
+  Child<QAction>("saveAsItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(1, QStringLiteral("Disk full")));
   EXPECT_EQ(ReadFileBytes(kept), "kept");
   EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"kept.TXT"});
   EXPECT_TRUE(Editor().Modified());
   // The same for Save, which now names the picked file.
-  form->SaveItem->trigger();
+  Child<QAction>("saveItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(2));
   EXPECT_EQ(ReadFileBytes(kept), "kept");
   EXPECT_TRUE(Editor().Modified());
 }
 
-TEST_F(MainFormTest, ReadOnlyDiskRefusesConvertAndSave) {
+TEST_F(MainWindowTest, ReadOnlyDiskRefusesConvertAndSave) {
   SmallDisk disk(tmp.File("ro"), 64);
   VESKOR_MOUNT_OR_SKIP(disk);
   const std::string output = tmp.File("ro/PAGE.TXT");
@@ -201,18 +201,18 @@ TEST_F(MainFormTest, ReadOnlyDiskRefusesConvertAndSave) {
   ASSERT_TRUE(disk.MakeReadOnly());
   const std::string source = tmp.Write("page.htm", kDosSource);
 
-  form->AppOptions.OutputDir = tmp.File("ro");
+  form->Options().OutputDir = tmp.File("ro");
   Open(source);
   dialogs.AnswerMessage(mrYes);
   Convert();
   ASSERT_TRUE(ErrorBoxShown(2, QStringLiteral("File access denied")));
   EXPECT_EQ(ReadFileBytes(output), "kept");
 
-  form->AppOptions.OutputDir = tmp.Path();
+  form->Options().OutputDir = tmp.Path();
   Convert();
   Edit();
   dialogs.AnswerSave(output);
-  form->SaveAs1->trigger();
+  Child<QAction>("saveAsItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(3, QStringLiteral("File access denied")));
   EXPECT_EQ(ReadFileBytes(output), "kept");
   EXPECT_TRUE(Editor().Modified());

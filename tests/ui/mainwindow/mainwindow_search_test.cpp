@@ -42,7 +42,7 @@ struct Settings {
   std::optional<bool> global = std::nullopt;
 };
 
-class SearchTest : public test::MainFormTest {
+class SearchTest : public test::MainWindowTest {
  protected:
   void Load(const std::string& text, TextPos caret = {}) {
     Editor().SetWordWrap(false);  // display lines are paragraphs, whatever the window's width
@@ -86,7 +86,7 @@ class SearchTest : public test::MainFormTest {
     }
   }
   void Find(const Settings& s, bool ok = true) {
-    WithDialog(s, ok, [this] { form->Find1Click(); });
+    WithDialog(s, ok, [this] { form->Find(); });
   }
 
   // Spins the event loop until it has been idle once.
@@ -212,7 +212,7 @@ TEST_F(SearchTest, FindAndFindNextEdgeCases) {
           break;
         case kNext:
           Apply(step.settings);
-          form->Findnext1Click();
+          form->FindNext();
           break;
       }
       const SelectionInfo sel = Editor().Selection();
@@ -246,7 +246,7 @@ TEST_F(SearchTest, TheDialogLivesForTheRunAndIsShownForEachFind) {
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(dlg->Edit1->text(), QStringLiteral("abc"));
   // Creating it again keeps the one there is.
-  form->CreateFindDlg();
+  form->CreateFindDialog();
   EXPECT_EQ(form->FindDlg, dlg);
 }
 
@@ -276,7 +276,7 @@ TEST_F(SearchTest, ACharacterWindows1252LacksNeverBecomesAQuestionMark) {
     }
     form->FindDlg->BitBtn1->click();
   });
-  form->Find1Click();
+  form->Find();
   EXPECT_EQ(form->FindDlg->Edit1->text(), QStringLiteral("ab"));
   EXPECT_FALSE(Editor().HasSelection());
   ASSERT_EQ(MessageCount(), 1u);
@@ -293,7 +293,7 @@ TEST_F(SearchTest, AnEntryLongerThanTheFieldIsNeverSearchedAsItsPrefix) {
     form->FindDlg->Edit1->paste();
     form->FindDlg->BitBtn1->click();
   });
-  form->Find1Click();
+  form->Find();
   EXPECT_TRUE(form->FindDlg->Edit1->text().isEmpty());
   EXPECT_FALSE(Editor().HasSelection());
 }
@@ -301,15 +301,15 @@ TEST_F(SearchTest, AnEntryLongerThanTheFieldIsNeverSearchedAsItsPrefix) {
 TEST_F(SearchTest, FoundTextStaysHighlightedWhileTheBoxHasTheFocus) {
   Load("abc", {0, 0});
   Find({QStringLiteral("abc")});
-  form->Findnext1Click();  // not found: the box takes the focus from the editor
+  form->FindNext();  // not found: the box takes the focus from the editor
   ASSERT_EQ(MessageCount(), 1u);
-  EXPECT_FALSE(form->ConvMemo->HideSelection());
+  EXPECT_FALSE(form->ResultEditor()->HideSelection());
   EXPECT_TRUE(Editor().HasSelection());
-  form->ConvMemo->clearFocus();
-  form->ConvMemo->resize(300, 100);
-  const QImage image = form->ConvMemo->viewport()->grab().toImage();
-  const QRect cell = form->ConvMemo->CellRect({0, 1});
-  const QColor highlight = form->ConvMemo->palette().color(QPalette::Highlight);
+  form->ResultEditor()->clearFocus();
+  form->ResultEditor()->resize(300, 100);
+  const QImage image = form->ResultEditor()->viewport()->grab().toImage();
+  const QRect cell = form->ResultEditor()->CellRect({0, 1});
+  const QColor highlight = form->ResultEditor()->palette().color(QPalette::Highlight);
   int lit = 0;
   for (int y = cell.top(); y <= cell.bottom(); ++y) {
     for (int x = cell.left(); x <= cell.right(); ++x) {
@@ -328,7 +328,7 @@ TEST_F(SearchTest, TheHourglassShowsWhileTheSearchRuns) {
   form->resize(600, 400);
   form->show();
   std::vector<Qt::CursorShape> seen;
-  QObject::connect(form->ConvMemo->verticalScrollBar(), &QScrollBar::valueChanged, [&seen] {
+  QObject::connect(form->ResultEditor()->verticalScrollBar(), &QScrollBar::valueChanged, [&seen] {
     const QCursor* cursor = QGuiApplication::overrideCursor();
     seen.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
   });
@@ -339,20 +339,20 @@ TEST_F(SearchTest, TheHourglassShowsWhileTheSearchRuns) {
 }
 
 TEST_F(SearchTest, SearchMenuStates) {
-  EXPECT_EQ(form->Search1->title(), QStringLiteral("&Search"));
-  EXPECT_EQ(form->Find1->text(), QStringLiteral("&Find..."));
-  EXPECT_EQ(form->Findnext1->text(), QStringLiteral("Find &next"));
-  EXPECT_EQ(form->Find1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_EQ(form->Findnext1->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(Child<QMenu>("searchMenu")->title(), QStringLiteral("&Search"));
+  EXPECT_EQ(Child<QAction>("findItem")->text(), QStringLiteral("&Find..."));
+  EXPECT_EQ(Child<QAction>("findNextItem")->text(), QStringLiteral("Find &next"));
+  EXPECT_EQ(Child<QAction>("findItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_EQ(Child<QAction>("findNextItem")->shortcut(), QKeySequence(Qt::Key_F3));
   // The Search menu stands behind the File menu (and its Edit menu, once there is one).
-  const QList<QAction*> menus = form->MainMenu->actions();
-  const qsizetype at = menus.indexOf(form->Search1->menuAction());
+  const QList<QAction*> menus = Child<QMenuBar>("menuBar")->actions();
+  const qsizetype at = menus.indexOf(Child<QMenu>("searchMenu")->menuAction());
   ASSERT_GT(at, 0);
   EXPECT_TRUE(menus[at - 1]->text() == QStringLiteral("&File") ||
               menus[at - 1]->text() == QStringLiteral("&Edit"));
   // Disabled at start, until the menu opens.
-  EXPECT_FALSE(form->Find1->isEnabled());
-  EXPECT_FALSE(form->Findnext1->isEnabled());
+  EXPECT_FALSE(Child<QAction>("findItem")->isEnabled());
+  EXPECT_FALSE(Child<QAction>("findNextItem")->isEnabled());
 
   const struct {
     const char* name;
@@ -368,10 +368,10 @@ TEST_F(SearchTest, SearchMenuStates) {
     SCOPED_TRACE(c.name);
     Load(c.text);
     form->FindDlg->Edit1->setText(QString::fromLatin1(c.search));
-    form->OrigMemo->setFocus();
-    emit form->Search1->aboutToShow();
-    EXPECT_EQ(form->Find1->isEnabled(), c.find);
-    EXPECT_EQ(form->Findnext1->isEnabled(), c.next);
+    form->SourceViewer()->setFocus();
+    emit Child<QMenu>("searchMenu")->aboutToShow();
+    EXPECT_EQ(Child<QAction>("findItem")->isEnabled(), c.find);
+    EXPECT_EQ(Child<QAction>("findNextItem")->isEnabled(), c.next);
   }
 }
 
@@ -379,34 +379,34 @@ TEST_F(SearchTest, FindRefreshesTheSearchMenuAndFocusesTheEditor) {
   Load("abc");
   form->show();
   QApplication::setActiveWindow(form.get());
-  form->OrigMemo->setFocus();
-  EXPECT_FALSE(form->Findnext1->isEnabled());
+  form->SourceViewer()->setFocus();
+  EXPECT_FALSE(Child<QAction>("findNextItem")->isEnabled());
   Find({QStringLiteral("abc")});
-  EXPECT_TRUE(form->Find1->isEnabled());
-  EXPECT_TRUE(form->Findnext1->isEnabled());
-  EXPECT_EQ(form->focusWidget(), form->ConvMemo);
+  EXPECT_TRUE(Child<QAction>("findItem")->isEnabled());
+  EXPECT_TRUE(Child<QAction>("findNextItem")->isEnabled());
+  EXPECT_EQ(form->focusWidget(), form->ResultEditor());
   // Clearing the text and pressing OK disables Find next at once.
   Find({QString()});
-  EXPECT_FALSE(form->Findnext1->isEnabled());
+  EXPECT_FALSE(Child<QAction>("findNextItem")->isEnabled());
   // A cancelled Find refreshes nothing.
   Find({QStringLiteral("abc")}, false);
-  EXPECT_FALSE(form->Findnext1->isEnabled());
+  EXPECT_FALSE(Child<QAction>("findNextItem")->isEnabled());
 }
 
 TEST_F(SearchTest, ToolButtonsFollowTheIdlePass) {
-  EXPECT_FALSE(form->FindBtn->isEnabled());
-  EXPECT_FALSE(form->FindAgainBtn->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("findButton")->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("findNextButton")->isEnabled());
   Load("abc");
   RunIdle();
-  EXPECT_TRUE(form->FindBtn->isEnabled());
-  EXPECT_FALSE(form->FindAgainBtn->isEnabled());
+  EXPECT_TRUE(Child<QToolButton>("findButton")->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("findNextButton")->isEnabled());
   form->FindDlg->Edit1->setText(QStringLiteral("abc"));
   RunIdle();
-  EXPECT_TRUE(form->FindAgainBtn->isEnabled());
+  EXPECT_TRUE(Child<QToolButton>("findNextButton")->isEnabled());
   Load("");
   RunIdle();
-  EXPECT_FALSE(form->FindBtn->isEnabled());
-  EXPECT_FALSE(form->FindAgainBtn->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("findButton")->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("findNextButton")->isEnabled());
 }
 
 TEST_F(SearchTest, MenusButtonsAndKeysReachFindAndFindNext) {
@@ -414,41 +414,43 @@ TEST_F(SearchTest, MenusButtonsAndKeysReachFindAndFindNext) {
   form->show();
   QApplication::setActiveWindow(form.get());
   RunIdle();
-  ASSERT_TRUE(form->FindBtn->isEnabled());
-  WithDialog({QStringLiteral("abc")}, true, [this] { form->FindBtn->click(); });
+  ASSERT_TRUE(Child<QToolButton>("findButton")->isEnabled());
+  WithDialog({QStringLiteral("abc")}, true, [this] { Child<QToolButton>("findButton")->click(); });
   EXPECT_TRUE(shown_);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
   RunIdle();
-  form->FindAgainBtn->click();
+  Child<QToolButton>("findNextButton")->click();
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 8}));
   // F3 in the editor: the popup menu's item, enabled from the start until its first refresh.
-  form->ConvMemo->setFocus();
-  QTest::keyClick(form->ConvMemo, Qt::Key_F3);
+  form->ResultEditor()->setFocus();
+  QTest::keyClick(form->ResultEditor(), Qt::Key_F3);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 12}));
   // From the source viewer too: the Search menu's opening gives the editor the focus.
   Editor().SetCaret({0, 0});
-  form->OrigMemo->setFocus();
-  QTest::keyClick(form->OrigMemo, Qt::Key_F3);
+  form->SourceViewer()->setFocus();
+  QTest::keyClick(form->SourceViewer(), Qt::Key_F3);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
-  EXPECT_TRUE(form->ConvMemo->hasFocus());
+  EXPECT_TRUE(form->ResultEditor()->hasFocus());
   // Ctrl+F shows the dialog.
   WithDialog({QStringLiteral("abc"), true}, true,
-             [this] { QTest::keyClick(form->ConvMemo, Qt::Key_F, Qt::ControlModifier); });
+             [this] { QTest::keyClick(form->ResultEditor(), Qt::Key_F, Qt::ControlModifier); });
   EXPECT_TRUE(shown_);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 1}));
   // The menu items.
   form->FindDlg->RadioButton1->setChecked(true);
-  form->Findnext1->trigger();
+  Child<QAction>("findNextItem")->trigger();
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
-  WithDialog({QStringLiteral("abc"), false, false, true}, true, [this] { form->Find1->trigger(); });
+  WithDialog({QStringLiteral("abc"), false, false, true}, true,
+             [this] { Child<QAction>("findItem")->trigger(); });
   EXPECT_TRUE(shown_);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
   // The popup menu's items, after its opening.
-  emit form->PopupMenu1->aboutToShow();
-  ASSERT_TRUE(form->Findnext2->isEnabled());
-  form->Findnext2->trigger();
+  emit Child<QMenu>("editorPopup")->aboutToShow();
+  ASSERT_TRUE(Child<QAction>("popupFindNextItem")->isEnabled());
+  Child<QAction>("popupFindNextItem")->trigger();
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 8}));
-  WithDialog({QStringLiteral("abc"), true, false, true}, true, [this] { form->Find2->trigger(); });
+  WithDialog({QStringLiteral("abc"), true, false, true}, true,
+             [this] { Child<QAction>("popupFindItem")->trigger(); });
   EXPECT_TRUE(shown_);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 9}));
 }
@@ -458,36 +460,37 @@ TEST_F(SearchTest, F3InTheEditorUsesThePopupItemAsItsLastOpeningLeftIt) {
   form->show();
   QApplication::setActiveWindow(form.get());
   form->FindDlg->Edit1->setText(QStringLiteral("abc"));
-  emit form->PopupMenu1->aboutToShow();
-  ASSERT_TRUE(form->Findnext2->isEnabled());
+  emit Child<QMenu>("editorPopup")->aboutToShow();
+  ASSERT_TRUE(Child<QAction>("popupFindNextItem")->isEnabled());
   // The search text is cleared without a refresh: the popup item still acts, on the empty text.
   form->FindDlg->Edit1->clear();
-  form->ConvMemo->setFocus();
-  QTest::keyClick(form->ConvMemo, Qt::Key_F3);
+  form->ResultEditor()->setFocus();
+  QTest::keyClick(form->ResultEditor(), Qt::Key_F3);
   EXPECT_FALSE(Editor().HasSelection());
   EXPECT_TRUE(dialogs.Messages().empty());
   // Without the popup item, the main menu's opening decides: no search text, no Find next.
-  emit form->PopupMenu1->aboutToShow();
-  EXPECT_FALSE(form->Findnext2->isEnabled());
+  emit Child<QMenu>("editorPopup")->aboutToShow();
+  EXPECT_FALSE(Child<QAction>("popupFindNextItem")->isEnabled());
   form->FindDlg->Edit1->setText(QStringLiteral("abc"));
-  QTest::keyClick(form->ConvMemo, Qt::Key_F3);
+  QTest::keyClick(form->ResultEditor(), Qt::Key_F3);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
   // An empty editor: the main menu's item stays disabled and F3 does nothing.
   Load("");
-  emit form->PopupMenu1->aboutToShow();
-  QTest::keyClick(form->ConvMemo, Qt::Key_F3);
-  EXPECT_FALSE(form->Findnext1->isEnabled());
+  emit Child<QMenu>("editorPopup")->aboutToShow();
+  QTest::keyClick(form->ResultEditor(), Qt::Key_F3);
+  EXPECT_FALSE(Child<QAction>("findNextItem")->isEnabled());
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(SearchTest, PopupMenuFindItems) {
-  const QList<QAction*> items = form->PopupMenu1->actions();
+  const QList<QAction*> items = Child<QMenu>("editorPopup")->actions();
   ASSERT_GE(items.size(), 3);
-  EXPECT_LT(items.indexOf(form->Find2), items.indexOf(form->Findnext2));
-  EXPECT_EQ(form->Find2->text(), QStringLiteral("&Find..."));
-  EXPECT_EQ(form->Findnext2->text(), QStringLiteral("Find &next"));
-  EXPECT_EQ(form->Findnext2->shortcut(), QKeySequence(Qt::Key_F3));
-  EXPECT_EQ(form->ConvMemo->PopupMenu(), form->PopupMenu1);
+  EXPECT_LT(items.indexOf(Child<QAction>("popupFindItem")),
+            items.indexOf(Child<QAction>("popupFindNextItem")));
+  EXPECT_EQ(Child<QAction>("popupFindItem")->text(), QStringLiteral("&Find..."));
+  EXPECT_EQ(Child<QAction>("popupFindNextItem")->text(), QStringLiteral("Find &next"));
+  EXPECT_EQ(Child<QAction>("popupFindNextItem")->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(form->ResultEditor()->PopupMenu(), Child<QMenu>("editorPopup"));
   const struct {
     const char* text;
     const char* search;
@@ -496,9 +499,10 @@ TEST_F(SearchTest, PopupMenuFindItems) {
   for (const auto& c : cases) {
     Load(c.text);
     form->FindDlg->Edit1->setText(QString::fromLatin1(c.search));
-    emit form->PopupMenu1->aboutToShow();
-    EXPECT_EQ(form->Find2->isEnabled(), c.find) << c.text << "/" << c.search;
-    EXPECT_EQ(form->Findnext2->isEnabled(), c.next) << c.text << "/" << c.search;
+    emit Child<QMenu>("editorPopup")->aboutToShow();
+    EXPECT_EQ(Child<QAction>("popupFindItem")->isEnabled(), c.find) << c.text << "/" << c.search;
+    EXPECT_EQ(Child<QAction>("popupFindNextItem")->isEnabled(), c.next)
+        << c.text << "/" << c.search;
   }
 }
 

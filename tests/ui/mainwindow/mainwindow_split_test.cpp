@@ -13,19 +13,19 @@
 namespace veskor {
 namespace {
 
-class MainFormSplitTest : public test::MainFormTest {
+class MainWindowSplitTest : public test::MainWindowTest {
  protected:
   void SetUp() override {
-    MainFormTest::SetUp();
+    MainWindowTest::SetUp();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
 
-  QFrame* Bar() { return form->SplitPanel; }
-  int Viewer() { return form->OrigMemo->height(); }
+  QFrame* Bar() { return Child<QFrame>("splitBar"); }
+  int Viewer() { return form->SourceViewer()->height(); }
   // The y of the window's client area (below the menu bar) for a y of the bar.
-  int ClientY(int barY) { return Bar()->y() + barY - form->MainMenu->height(); }
-  int ClientHeight() { return form->height() - form->MainMenu->height(); }
+  int ClientY(int barY) { return Bar()->y() + barY - Child<QMenuBar>("menuBar")->height(); }
+  int ClientHeight() { return form->height() - Child<QMenuBar>("menuBar")->height(); }
 
   // A drag with the left button from (x, fromY) of the bar through each of the bar's ys.
   void Drag(int fromY, std::initializer_list<int> ys) {
@@ -37,36 +37,37 @@ class MainFormSplitTest : public test::MainFormTest {
   }
 };
 
-TEST_F(MainFormSplitTest, DraggingDown40PixelsMakesTheViewer40Taller) {
-  const int editor = form->ConvMemo->height();
+TEST_F(MainWindowSplitTest, DraggingDown40PixelsMakesTheViewer40Taller) {
+  const int editor = form->ResultEditor()->height();
   for (const int pressY : {0, 1, 2}) {
-    form->OrigMemo->setFixedHeight(100);
+    form->SourceViewer()->setFixedHeight(100);
     QCoreApplication::processEvents();
     Drag(pressY, {pressY + 10, pressY + 25, pressY + 40});
     QCoreApplication::processEvents();
     EXPECT_EQ(Viewer(), 140) << "pressed at " << pressY;
-    EXPECT_EQ(form->ConvMemo->height(), editor - 40) << "pressed at " << pressY;
-    EXPECT_FALSE(form->Dragging);
-    EXPECT_FALSE(form->LineDrawn);
-    EXPECT_FALSE(form->SplitLine->isVisible());
+    EXPECT_EQ(form->ResultEditor()->height(), editor - 40) << "pressed at " << pressY;
+    EXPECT_FALSE(form->SplitDragState().Running);
+    EXPECT_FALSE(form->SplitDragState().LineShown);
+    EXPECT_FALSE(Child<QWidget>("splitLine")->isVisible());
   }
 }
 
-TEST_F(MainFormSplitTest, TheLineFollowsTheMouseAndTheLayoutChangesOnlyAtRelease) {
+TEST_F(MainWindowSplitTest, TheLineFollowsTheMouseAndTheLayoutChangesOnlyAtRelease) {
   QTest::mousePress(Bar(), Qt::LeftButton, {}, QPoint(10, 1));
-  EXPECT_TRUE(form->Dragging);
-  EXPECT_EQ(form->StartY, Bar()->y() + 1);
+  EXPECT_TRUE(form->SplitDragState().Running);
+  EXPECT_EQ(form->SplitDragState().StartY, Bar()->y() + 1);
   QTest::mouseMove(Bar(), QPoint(200, 31));
-  EXPECT_TRUE(form->LineDrawn);
-  EXPECT_TRUE(form->SplitLine->isVisible());
-  EXPECT_EQ(form->SplitLine->geometry(), QRect(Bar()->x(), Bar()->y() + 31, form->width(), 2));
-  EXPECT_EQ(form->LastPos, QPoint(Bar()->x(), Bar()->y() + 31));
+  EXPECT_TRUE(form->SplitDragState().LineShown);
+  EXPECT_TRUE(Child<QWidget>("splitLine")->isVisible());
+  EXPECT_EQ(Child<QWidget>("splitLine")->geometry(),
+            QRect(Bar()->x(), Bar()->y() + 31, form->width(), 2));
+  EXPECT_EQ(form->SplitDragState().LinePos, QPoint(Bar()->x(), Bar()->y() + 31));
   EXPECT_EQ(Viewer(), 100);
   QTest::mouseRelease(Bar(), Qt::LeftButton, {}, QPoint(200, 31));
   EXPECT_EQ(Viewer(), 130);
 }
 
-TEST_F(MainFormSplitTest, TheLineStopsAtTheEdgesOfItsBand) {
+TEST_F(MainWindowSplitTest, TheLineStopsAtTheEdgesOfItsBand) {
   // Up: the last permitted line lies 71 pixels below the top of the client area.
   std::vector<int> up;
   for (int y = 0; ClientY(y) > 40; --y) {
@@ -76,59 +77,60 @@ TEST_F(MainFormSplitTest, TheLineStopsAtTheEdgesOfItsBand) {
   for (const int y : up) {
     QTest::mouseMove(Bar(), QPoint(10, y));
   }
-  EXPECT_EQ(form->LastPos.y() - form->MainMenu->height(), 71);
+  EXPECT_EQ(form->SplitDragState().LinePos.y() - Child<QMenuBar>("menuBar")->height(), 71);
   QTest::mouseRelease(Bar(), Qt::LeftButton, {}, QPoint(10, up.back()));
   EXPECT_EQ(Viewer(), 100 + (71 - ClientY(1)));
 
   // Down: 94 pixels above the bottom of the client area.
-  form->OrigMemo->setFixedHeight(100);
+  form->SourceViewer()->setFixedHeight(100);
   QCoreApplication::processEvents();
   QTest::mousePress(Bar(), Qt::LeftButton, {}, QPoint(10, 0));
   for (int y = 0; ClientY(y) < ClientHeight() - 60; ++y) {
     QTest::mouseMove(Bar(), QPoint(10, y));
   }
-  EXPECT_EQ(form->LastPos.y() - form->MainMenu->height(), ClientHeight() - 94);
+  EXPECT_EQ(form->SplitDragState().LinePos.y() - Child<QMenuBar>("menuBar")->height(),
+            ClientHeight() - 94);
   const int startClientY = ClientY(0);
   QTest::mouseRelease(Bar(), Qt::LeftButton, {}, QPoint(10, 0));
   EXPECT_EQ(Viewer(), 100 + (ClientHeight() - 94 - startClientY));
 }
 
-TEST_F(MainFormSplitTest, APressWithoutAPermittedMoveKeepsTheViewer) {
+TEST_F(MainWindowSplitTest, APressWithoutAPermittedMoveKeepsTheViewer) {
   Drag(1, {});
   EXPECT_EQ(Viewer(), 100);
   // Only moves outside the band.
   Drag(1, {-200, -300});
   EXPECT_EQ(Viewer(), 100);
-  EXPECT_FALSE(form->LineDrawn);
+  EXPECT_FALSE(form->SplitDragState().LineShown);
   // A move without a press draws nothing.
   QTest::mouseMove(Bar(), QPoint(10, 20));
-  EXPECT_FALSE(form->LineDrawn);
+  EXPECT_FALSE(form->SplitDragState().LineShown);
 }
 
-TEST_F(MainFormSplitTest, ReleaseRunsNoPendingEvents) {
-  form->SplitPanelMouseDown(QPoint(10, 1));
-  form->SplitPanelMouseMove(QPoint(10, 21));
+TEST_F(MainWindowSplitTest, ReleaseRunsNoPendingEvents) {
+  form->BeginSplitDrag(QPoint(10, 1));
+  form->MoveSplitLine(QPoint(10, 21));
   bool ran = false;
   QTimer::singleShot(0, form.get(), [&] { ran = true; });
-  form->SplitPanelMouseUp(QPoint(10, 21));
+  form->EndSplitDrag(QPoint(10, 21));
   EXPECT_FALSE(ran) << "a queued event ran inside the release";
   EXPECT_EQ(Viewer(), 120);
   QCoreApplication::processEvents();
   EXPECT_TRUE(ran);
 }
 
-TEST_F(MainFormSplitTest, WideningTheWindowRaisesTheWrapColumn) {
+TEST_F(MainWindowSplitTest, WideningTheWindowRaisesTheWrapColumn) {
   form->resize(600, form->height());
   QCoreApplication::processEvents();
   const int narrow = Editor().WrapColumn();
-  EXPECT_EQ(narrow, form->ConvMemo->VisibleColumns() - 1);
+  EXPECT_EQ(narrow, form->ResultEditor()->VisibleColumns() - 1);
   form->resize(900, form->height());
   QCoreApplication::processEvents();
-  EXPECT_EQ(Editor().WrapColumn(), form->ConvMemo->VisibleColumns() - 1);
+  EXPECT_EQ(Editor().WrapColumn(), form->ResultEditor()->VisibleColumns() - 1);
   EXPECT_GT(Editor().WrapColumn(), narrow + 30);
 }
 
-TEST_F(MainFormSplitTest, ShrinkingPutsATallViewerBackTo100) {
+TEST_F(MainWindowSplitTest, ShrinkingPutsATallViewerBackTo100) {
   // At the smallest window the designed heights fit.
   form->resize(1, 1);
   QCoreApplication::processEvents();

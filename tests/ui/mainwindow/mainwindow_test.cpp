@@ -31,19 +31,19 @@ namespace {
 using test::FileExists;
 using test::kDosSource;
 using test::kUnixSource;
-using test::MainFormTest;
+using test::MainWindowTest;
 
-TEST_F(MainFormTest, StartsWithTheDesignedLayoutAndStates) {
+TEST_F(MainWindowTest, StartsWithTheDesignedLayoutAndStates) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("VESKOR 1.1"));
-  EXPECT_EQ(form->SpeedPanel->height(), 30);
-  EXPECT_EQ(form->Panel1->height(), 23);
-  EXPECT_EQ(form->OrigMemo->height(), 100);
-  EXPECT_EQ(form->SplitPanel->height(), 3);
-  EXPECT_EQ(form->Panel2->height(), 23);
-  EXPECT_EQ(form->Panel7->height(), 47);
-  EXPECT_EQ(form->StatusBar->height(), 23);
-  EXPECT_EQ(form->InfoPanel->height(), 23);
-  EXPECT_EQ(form->SplitPanel->cursor().shape(), Qt::SplitVCursor);
+  EXPECT_EQ(Child<QFrame>("toolBar")->height(), 30);
+  EXPECT_EQ(Child<QFrame>("sourcePanel")->height(), 23);
+  EXPECT_EQ(form->SourceViewer()->height(), 100);
+  EXPECT_EQ(Child<QFrame>("splitBar")->height(), 3);
+  EXPECT_EQ(Child<QFrame>("resultPanel")->height(), 23);
+  EXPECT_EQ(Child<QFrame>("statusPanel")->height(), 47);
+  EXPECT_EQ(Child<QLabel>("statusBar")->height(), 23);
+  EXPECT_EQ(Child<QFrame>("lightBar")->height(), 23);
+  EXPECT_EQ(Child<QFrame>("splitBar")->cursor().shape(), Qt::SplitVCursor);
 
   const struct {
     QToolButton* button;
@@ -52,16 +52,16 @@ TEST_F(MainFormTest, StartsWithTheDesignedLayoutAndStates) {
     const char* toolTip;
     bool enabled;
   } buttons[] = {
-      {form->ExitBtn, 7, 25, "Exit", true},
-      {form->OpenBtn, 42, 25, "Open", true},
-      {form->GoBtn, 74, 35, "Convert File To Plain Text", false},
-      {form->SaveBtn, 116, 25, "Save", false},
-      {form->SaveAsBtn, 141, 25, "Save As...", false},
-      {form->CutBtn, 173, 25, "Cut", false},
-      {form->CopyBtn, 198, 25, "Copy", false},
-      {form->PasteBtn, 223, 25, "Paste", false},
-      {form->FindBtn, 255, 25, "Find", false},
-      {form->FindAgainBtn, 280, 25, "Search Again", false},
+      {Child<QToolButton>("exitButton"), 7, 25, "Exit", true},
+      {Child<QToolButton>("openButton"), 42, 25, "Open", true},
+      {Child<QToolButton>("convertButton"), 74, 35, "Convert File To Plain Text", false},
+      {Child<QToolButton>("saveButton"), 116, 25, "Save", false},
+      {Child<QToolButton>("saveAsButton"), 141, 25, "Save As...", false},
+      {Child<QToolButton>("cutButton"), 173, 25, "Cut", false},
+      {Child<QToolButton>("copyButton"), 198, 25, "Copy", false},
+      {Child<QToolButton>("pasteButton"), 223, 25, "Paste", false},
+      {Child<QToolButton>("findButton"), 255, 25, "Find", false},
+      {Child<QToolButton>("findNextButton"), 280, 25, "Search Again", false},
   };
   for (const auto& b : buttons) {
     EXPECT_EQ(b.button->geometry(), QRect(b.left, 2, b.width, 25)) << b.toolTip;
@@ -72,24 +72,24 @@ TEST_F(MainFormTest, StartsWithTheDesignedLayoutAndStates) {
   }
 
   QStringList items;
-  for (QAction* action : form->FileMenu->actions()) {
+  for (QAction* action : Child<QMenu>("fileMenu")->actions()) {
     items << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
   EXPECT_EQ(items, (QStringList{"&Open...", "&Convert", "&Save", "Save &As...", "-", "&Print...",
                                 "P&rint Setup...", "-", "E&xit"}));
-  EXPECT_EQ(form->ExitItem->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+  EXPECT_EQ(Child<QAction>("exitItem")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
-  EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
+  EXPECT_TRUE(Child<QLabel>("sourceLabel")->text().isEmpty());
+  EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
   EXPECT_TRUE(Editor().ReadOnly());
   EXPECT_EQ(Status(), OutputStatus());
-  EXPECT_EQ(form->OpenFileDialog.InitialDir, ProgramDirectory());
-  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
+  EXPECT_EQ(form->OpenRequest().InitialDir, ProgramDirectory());
+  EXPECT_TRUE(form->Files().FileKind.empty());
 }
 
-TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
-  ASSERT_EQ(form->Help1->title(), QStringLiteral("&Help"));
-  ASSERT_EQ(form->About1->text(), QStringLiteral("&About..."));
+TEST_F(MainWindowTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
+  ASSERT_EQ(Child<QMenu>("helpMenu")->title(), QStringLiteral("&Help"));
+  ASSERT_EQ(Child<QAction>("aboutItem")->text(), QStringLiteral("&About..."));
   QString caption;
   bool scrolling = false;
   QTimer::singleShot(0, [&] {
@@ -99,7 +99,7 @@ TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
     scrolling = box->BMScroll1->ScrollIt();
     box->OKButton->click();
   });
-  form->About1->trigger();
+  Child<QAction>("aboutItem")->trigger();
   EXPECT_EQ(caption, QStringLiteral("About"));
   EXPECT_TRUE(scrolling);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -108,7 +108,7 @@ TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
   }
 }
 
-TEST_F(MainFormTest, TrackSizeLimits) {
+TEST_F(MainWindowTest, TrackSizeLimits) {
   form->show();
   const QSize frame = form->frameGeometry().size() - form->size();
   EXPECT_EQ(form->minimumSize() + frame, QSize(377, 325));
@@ -117,24 +117,24 @@ TEST_F(MainFormTest, TrackSizeLimits) {
   EXPECT_EQ(form->size(), form->minimumSize());
 }
 
-TEST_F(MainFormTest, HoveringToolButtonsLeavesTheStatusLine) {
+TEST_F(MainWindowTest, HoveringToolButtonsLeavesTheStatusLine) {
   const QString before = Status();
-  for (QToolButton* button : {form->ExitBtn, form->OpenBtn}) {
+  for (QToolButton* button : {Child<QToolButton>("exitButton"), Child<QToolButton>("openButton")}) {
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(button, &enter);
   }
   EXPECT_EQ(Status(), before);
   QStatusTipEvent tip(QStringLiteral("A hint with status text"));
-  QCoreApplication::sendEvent(form->OpenBtn, &tip);
+  QCoreApplication::sendEvent(Child<QToolButton>("openButton"), &tip);
   EXPECT_EQ(Status(), QStringLiteral("A hint with status text"));
 }
 
-TEST_F(MainFormTest, ClosingDeletesWorkFilesStoresOptionsAndClosesHelp) {
+TEST_F(MainWindowTest, ClosingDeletesWorkFilesStoresOptionsAndClosesHelp) {
   const std::string unix = tmp.Write("unix.htm", kUnixSource);
   OpenAndConvert(unix);
-  const std::string temp1 = form->ConversionFiles.TempFile1;
+  const std::string temp1 = form->Files().TempFile1;
   ASSERT_TRUE(FileExists(temp1));
-  form->ExitItem->trigger();
+  Child<QAction>("exitItem")->trigger();
   EXPECT_FALSE(FileExists(temp1));
   EXPECT_FALSE(std::filesystem::exists(DirectoryPart(temp1)));
   ASSERT_FALSE(app.HelpRequests().empty());
@@ -145,14 +145,14 @@ TEST_F(MainFormTest, ClosingDeletesWorkFilesStoresOptionsAndClosesHelp) {
   EXPECT_EQ(ini.ReadString("Options", "OutputDir", "unset"), "");
 }
 
-TEST_F(MainFormTest, ExitButtonAndAltF4TakeTheCloseQuery) {
+TEST_F(MainWindowTest, ExitButtonAndAltF4TakeTheCloseQuery) {
   OpenAndConvert(tmp.Write("page.htm", kDosSource));
   Edit();
   form->show();
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   const std::function<void()> ways[] = {
-      [&] { form->ExitBtn->click(); },
+      [&] { Child<QToolButton>("exitButton")->click(); },
       [&] { QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier); },
   };
   for (const auto& way : ways) {
@@ -170,19 +170,19 @@ TEST_F(MainFormTest, ExitButtonAndAltF4TakeTheCloseQuery) {
   EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(MainFormTest, ClosingBeforeAnyOpenStillStoresOptions) {
+TEST_F(MainWindowTest, ClosingBeforeAnyOpenStillStoresOptions) {
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(FileExists(IniFileName()));
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(MainFormTest, PlacementIsSavedOnlyWithSavePos) {
+TEST_F(MainWindowTest, PlacementIsSavedOnlyWithSavePos) {
   const IniFile ini(IniFileName());
-  form->AppOptions.SavePos = false;
+  form->Options().SavePos = false;
   form.reset();
   EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Width", -1), -1);
   Create();
-  form->AppOptions.SavePos = true;
+  form->Options().SavePos = true;
   form.reset();
   EXPECT_NE(ini.ReadInteger("WindowsRestorer", "TMainForm_Width", -1), -1);
 }

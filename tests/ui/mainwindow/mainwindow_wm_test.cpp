@@ -30,6 +30,7 @@
 #include "settingsfile/inifile.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowmanager.h"
+#include "tests/ui/mainwindow/mainwindow_fixture.h"
 
 // Rectangles in failure messages as x,y widthxheight.
 QT_BEGIN_NAMESPACE
@@ -43,6 +44,8 @@ QT_END_NAMESPACE
 
 namespace veskor {
 namespace {
+
+using test::Child;
 
 using test::ReadFileBytes;
 using test::TempDir;
@@ -121,7 +124,7 @@ class WatchingDialogs : public ScriptedDialogs {
   std::vector<bool> windowShown;
 };
 
-class MainFormWmTest : public testing::Test {
+class MainWindowWmTest : public testing::Test {
  protected:
   void SetUp() override { home_.emplace(tmp); }
   void TearDown() override {
@@ -154,7 +157,7 @@ class MainFormWmTest : public testing::Test {
   }
   // Closes the window as the user does and ends the program.
   void Finish() {
-    form->ExitItem->trigger();
+    Child<QAction>(*form, "exitItem")->trigger();
     form.reset();
   }
 
@@ -176,7 +179,7 @@ class MainFormWmTest : public testing::Test {
   std::optional<test::PrivateHome> home_;
 };
 
-TEST_F(MainFormWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
+TEST_F(MainWindowWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   const QRect normal = form->frameGeometry();
@@ -212,7 +215,7 @@ TEST_F(MainFormWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
 // bounds by then: a window manager that frames the window at its old bounds applies the restored
 // ones later, over the placement (the window came back framed twice, now and then, on a busy
 // machine).
-TEST_F(MainFormWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
+TEST_F(MainWindowWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   const QRect stored(300, 200, 600, 420);
   WriteFileBytes(IniFileName(),
@@ -236,7 +239,7 @@ TEST_F(MainFormWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
   EXPECT_EQ(form->frameGeometry(), stored);
 }
 
-TEST_F(MainFormWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds) {
+TEST_F(MainWindowWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   test::WindowManagerDisplay* display = test::WindowManagerDisplay::Current();
   ASSERT_NE(display, nullptr);
@@ -267,7 +270,7 @@ TEST_F(MainFormWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds) 
   EXPECT_EQ(ServerGeometry(*form), form->geometry());
 }
 
-TEST_F(MainFormWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
+TEST_F(MainWindowWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   const QRect area = Available();
   const struct {
@@ -297,7 +300,7 @@ TEST_F(MainFormWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
   }
 }
 
-TEST_F(MainFormWmTest, TrackLimitsCountTheWholeFramedWindow) {
+TEST_F(MainWindowWmTest, TrackLimitsCountTheWholeFramedWindow) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   const QSize frame = form->frameGeometry().size() - form->size();
@@ -311,19 +314,19 @@ TEST_F(MainFormWmTest, TrackLimitsCountTheWholeFramedWindow) {
   EXPECT_EQ(form->frameGeometry().size(), QSize(377, 325));
 }
 
-TEST_F(MainFormWmTest, DesignedClientAreaLiesBelowTheMenuBar) {
+TEST_F(MainWindowWmTest, DesignedClientAreaLiesBelowTheMenuBar) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
-  const int menu = form->MainMenu->height();
+  const int menu = Child<QMenuBar>(*form, "menuBar")->height();
   EXPECT_GT(menu, 0);
-  EXPECT_EQ(form->SpeedPanel->y(), menu);
+  EXPECT_EQ(Child<QFrame>(*form, "toolBar")->y(), menu);
   EXPECT_EQ(form->size(), QSize(584, 350 + menu));
   // 350 less the tool bar, the two titles, the viewer, the split bar and the status panels.
-  EXPECT_EQ(form->ConvMemo->height(), 124);
-  EXPECT_EQ(form->OrigMemo->height(), 100);
+  EXPECT_EQ(form->ResultEditor()->height(), 124);
+  EXPECT_EQ(form->SourceViewer()->height(), 100);
 }
 
-TEST_F(MainFormWmTest, RefusedSettingsWriteIsReportedOnceWhileTheWindowIsUp) {
+TEST_F(MainWindowWmTest, RefusedSettingsWriteIsReportedOnceWhileTheWindowIsUp) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   const std::string settings = "[Options]\nOEM=1\n";
   WriteFileBytes(IniFileName(), settings);
@@ -340,31 +343,31 @@ TEST_F(MainFormWmTest, RefusedSettingsWriteIsReportedOnceWhileTheWindowIsUp) {
   EXPECT_EQ(ReadFileBytes(IniFileName()), settings);
 }
 
-TEST_F(MainFormWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
+TEST_F(MainWindowWmTest, FirstFocusIsTheToolBarsAndTabLeadsToTheViewer) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
-  EXPECT_EQ(QApplication::focusWidget(), form->SpeedPanel);
-  EXPECT_FALSE(form->OrigMemo->hasFocus());
-  EXPECT_FALSE(form->ConvMemo->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), Child<QFrame>(*form, "toolBar"));
+  EXPECT_FALSE(form->SourceViewer()->hasFocus());
+  EXPECT_FALSE(form->ResultEditor()->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_TRUE(form->OrigMemo->hasFocus());
+  EXPECT_TRUE(form->SourceViewer()->hasFocus());
 }
 
-TEST_F(MainFormWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
+TEST_F(MainWindowWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
-  const QPoint bar = form->SplitPanel->mapToGlobal(QPoint(100, 1));
+  const QPoint bar = Child<QFrame>(*form, "splitBar")->mapToGlobal(QPoint(100, 1));
   const auto at = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
   Output("xdotool mousemove " + at(bar) + " mousedown 1 mousemove " + at(bar + QPoint(0, 20)) +
          " mousemove " + at(bar + QPoint(0, 40)));
-  ASSERT_TRUE(WaitUntil([&] { return form->SplitLine->isVisible(); }));
-  EXPECT_EQ(form->SplitLine->y(), form->SplitPanel->y() + 41);
-  EXPECT_EQ(form->OrigMemo->height(), 100) << "the panes changed before the release";
+  ASSERT_TRUE(WaitUntil([&] { return Child<QWidget>(*form, "splitLine")->isVisible(); }));
+  EXPECT_EQ(Child<QWidget>(*form, "splitLine")->y(), Child<QFrame>(*form, "splitBar")->y() + 41);
+  EXPECT_EQ(form->SourceViewer()->height(), 100) << "the panes changed before the release";
   Output("xdotool mouseup 1");
-  EXPECT_TRUE(WaitUntil([&] { return form->OrigMemo->height() == 140; }));
-  EXPECT_FALSE(form->SplitLine->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return form->SourceViewer()->height() == 140; }));
+  EXPECT_FALSE(Child<QWidget>(*form, "splitLine")->isVisible());
 }
 
 }  // namespace
