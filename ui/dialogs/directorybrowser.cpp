@@ -126,7 +126,7 @@ void DirectoryBrowser::FormShow() {
 
 void DirectoryBrowser::FormActivate() {
   const PathStyle style = options_.Style();
-  const std::string typed = AbsoluteDirectoryName(options_.EditOutDir->Text(), style);
+  const std::string typed = AbsoluteDirectoryName(options_.OutputDirText(), style);
   if (NamesExistingDirectory(typed, style)) {
     DirectoryListBox1->SetDirectory(RemoveTrailingBackslash(typed, style));
     SetEditText(style == PathStyle::Dos ? UpperCaseAscii(typed) : typed);
@@ -156,7 +156,7 @@ void DirectoryBrowser::FormCloseQuery(bool& canClose) {
   const PathStyle style = options_.Style();
   const std::string typed = AbsoluteDirectoryName(EditText(), style);
   if (NamesExistingDirectory(typed, style)) {
-    options_.EditOutDir->SetText(StoredDirectoryName(typed, style));
+    options_.SetOutputDirText(StoredDirectoryName(typed, style));
     return;
   }
   const std::string name = NewDirectoryName(typed, style);
@@ -171,7 +171,7 @@ void DirectoryBrowser::FormCloseQuery(bool& canClose) {
   }
   // A creation that fails raises: the browser stays open and the field keeps its text.
   ForceDirectories(RemoveTrailingBackslash(typed, style));
-  options_.EditOutDir->SetText(name);
+  options_.SetOutputDirText(name);
 }
 
 void DirectoryBrowser::showEvent(QShowEvent* event) {

@@ -143,11 +143,11 @@ void MainWindow::UpdateLights() {
   SameDirLight->SetActiveLight(LightColour(AppOptions.SameDir));
 }
 
-void MainWindow::FlipOption(bool veskor::AppOptions::*option, QCheckBox* OptionsDialog::*box) {
+void MainWindow::FlipOption(bool veskor::AppOptions::*option) {
   bool& value = AppOptions.*option;
   value = !value;
   if (OptionsDlg) {
-    (OptionsDlg->*box)->setChecked(value);
+    OptionsDlg->ShowOption(option, value);
   }
   IniFile->WriteBool(kOptionsSection, KeyOf(option), value);
 }
@@ -155,22 +155,22 @@ void MainWindow::FlipOption(bool veskor::AppOptions::*option, QCheckBox* Options
 void MainWindow::HintsLightClick() {
   AppOptions.ShowHints = !AppOptions.ShowHints;
   if (OptionsDlg) {
-    OptionsDlg->CheckBox1->setChecked(AppOptions.ShowHints);
+    OptionsDlg->ShowOption(&AppOptions::ShowHints, AppOptions.ShowHints);
   }
   app_.SetShowHints(AppOptions.ShowHints);
   IniFile->WriteBool(kOptionsSection, KeyOf(&AppOptions::ShowHints), AppOptions.ShowHints);
 }
 
 void MainWindow::PosLightClick() {
-  FlipOption(&AppOptions::SavePos, &OptionsDialog::CheckBox2);
+  FlipOption(&AppOptions::SavePos);
 }
 
 void MainWindow::OEMLightClick() {
-  FlipOption(&AppOptions::Oem, &OptionsDialog::CheckBox3);
+  FlipOption(&AppOptions::Oem);
 }
 
 void MainWindow::LinksLightClick() {
-  FlipOption(&AppOptions::ShowHref, &OptionsDialog::CheckBox4);
+  FlipOption(&AppOptions::ShowHref);
 }
 
 void MainWindow::SameDirLightClick() {
@@ -178,7 +178,7 @@ void MainWindow::SameDirLightClick() {
     AppOptions.SavedOutputDir = AppOptions.OutputDir;
   }
   // A refused write raises here: the status line and OutputDir stay as they were.
-  FlipOption(&AppOptions::SameDir, &OptionsDialog::CheckBoxSameDir);
+  FlipOption(&AppOptions::SameDir);
   if (!AppOptions.SameDir) {
     if (!AppOptions.SavedOutputDir.empty()) {
       AppOptions.OutputDir = AppOptions.SavedOutputDir;

@@ -18,6 +18,7 @@ namespace veskor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Control;
 using test::RunUnprivileged;
 using test::SharedDir;
 
@@ -26,7 +27,7 @@ class BrowseDirTest : public test::OptionsDialogTest {
   // A browser over the open Options dialog whose field holds field, after its activation.
   DirectoryBrowser& Browse(const std::string& field, PathStyle style = kNativePathStyle) {
     Open(style);
-    dialog->EditOutDir->SetText(field);
+    dialog->SetOutputDirText(field);
     browser = std::make_unique<DirectoryBrowser>(*dialog);
     browser->show();
     QCoreApplication::processEvents();
@@ -153,7 +154,7 @@ TEST_F(BrowseDirTest, DoubleClickingASubdirectoryMovesThereAndNamesIt) {
   EXPECT_EQ(b.DirectoryListBox1->Directory(), "/");
   EXPECT_EQ(EditText(), "/");
   EXPECT_TRUE(Ok());
-  EXPECT_EQ(dialog->EditOutDir->Text(), "/");
+  EXPECT_EQ(dialog->OutputDirText(), "/");
 }
 
 TEST_F(BrowseDirTest, OkPutsAnExistingDirectoryIntoTheOptionsFieldWithItsCase) {
@@ -161,13 +162,13 @@ TEST_F(BrowseDirTest, OkPutsAnExistingDirectoryIntoTheOptionsFieldWithItsCase) {
   Browse(tmp.File("out/"));
   browser->Edit1->setText(DecodeFileName(tmp.File("Temp")));
   EXPECT_TRUE(Ok());
-  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("Temp/"));
+  EXPECT_EQ(dialog->OutputDirText(), tmp.File("Temp/"));
   EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
 
   Browse(tmp.File("out/"));
   browser->Edit1->setText(QStringLiteral("Temp"));
   EXPECT_TRUE(Ok());
-  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("Temp/"));
+  EXPECT_EQ(dialog->OutputDirText(), tmp.File("Temp/"));
 }
 
 TEST_F(BrowseDirTest, LongAndRelativeNamesArriveWhole) {
@@ -180,7 +181,7 @@ TEST_F(BrowseDirTest, LongAndRelativeNamesArriveWhole) {
   EXPECT_EQ(b.DirectoryListBox1->Directory(), deep.substr(0, deep.size() - 1));
   EXPECT_EQ(EditText(), deep);
   EXPECT_TRUE(Ok());
-  EXPECT_EQ(dialog->EditOutDir->Text(), deep);
+  EXPECT_EQ(dialog->OutputDirText(), deep);
 
   // The field names a directory relative to the current one: the browser shows where it is.
   fs::create_directories(tmp.File("rel"));
@@ -188,7 +189,7 @@ TEST_F(BrowseDirTest, LongAndRelativeNamesArriveWhole) {
   EXPECT_EQ(browser->DirectoryListBox1->Directory(), Cwd() + "/rel");
   EXPECT_EQ(EditText(), Cwd() + "/rel");
   EXPECT_TRUE(Ok());
-  EXPECT_EQ(dialog->EditOutDir->Text(), Cwd() + "/rel/");
+  EXPECT_EQ(dialog->OutputDirText(), Cwd() + "/rel/");
 }
 
 TEST_F(BrowseDirTest, OkOnAMissingDirectoryAsksAndCancelKeepsTheField) {
@@ -196,7 +197,7 @@ TEST_F(BrowseDirTest, OkOnAMissingDirectoryAsksAndCancelKeepsTheField) {
   browser->Edit1->setText(DecodeFileName(tmp.File("Missing")));
   dialogs.AnswerMessage(mrCancel);
   EXPECT_TRUE(Ok());
-  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("out/"));
+  EXPECT_EQ(dialog->OutputDirText(), tmp.File("out/"));
   EXPECT_FALSE(fs::exists(tmp.File("Missing")));
 
   Browse(tmp.File("out/"));
@@ -204,7 +205,7 @@ TEST_F(BrowseDirTest, OkOnAMissingDirectoryAsksAndCancelKeepsTheField) {
   dialogs.AnswerMessage(mrOk);
   EXPECT_TRUE(Ok());
   EXPECT_TRUE(fs::is_directory(tmp.File("Missing")));
-  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("Missing/"));
+  EXPECT_EQ(dialog->OutputDirText(), tmp.File("Missing/"));
 }
 
 TEST_F(BrowseDirTest, OkOnAnInvalidNameWarnsAndKeepsTheTypedText) {
@@ -234,7 +235,7 @@ TEST_F(BrowseDirTest, CancelEscapeAndCloseLeaveTheOptionsFieldAlone) {
       browser->close();
     }
     EXPECT_FALSE(browser->isVisible()) << way;
-    EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("out/")) << way;
+    EXPECT_EQ(dialog->OutputDirText(), tmp.File("out/")) << way;
   }
 }
 
@@ -248,11 +249,11 @@ TEST_F(BrowseDirTest, BrowseOpensItModallyAndTheOptionsOkTakesItsChoice) {
     b->Edit1->setText(DecodeFileName(tmp.File("picked")));
     b->OKBtn->click();
   });
-  dialog->btnBrowse->click();
+  Control<QPushButton>(*dialog, "browseButton").click();
   EXPECT_EQ(dialog->findChild<DirectoryBrowser*>(), nullptr);
-  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("picked/"));
+  EXPECT_EQ(dialog->OutputDirText(), tmp.File("picked/"));
   EXPECT_TRUE(dialog->isVisible());
-  dialog->BitBtn1->click();
+  Control<QPushButton>(*dialog, "okButton").click();
   EXPECT_EQ(owner.options.OutputDir, tmp.File("picked/"));
 }
 
@@ -261,7 +262,7 @@ TEST_F(BrowseDirTest, DosStyleUpperCasesTheChoice) {
   Browse("c:\\out", PathStyle::Dos);
   browser->Edit1->setText(QStringLiteral("c:\\temp"));
   EXPECT_TRUE(Ok());
-  EXPECT_EQ(dialog->EditOutDir->Text(), "C:\\TEMP\\");
+  EXPECT_EQ(dialog->OutputDirText(), "C:\\TEMP\\");
 
   dialogs.ClearRecords();
   Browse("c:\\out", PathStyle::Dos);
@@ -286,7 +287,7 @@ TEST_F(BrowseDirTest, AFailedCreationAtOkIsReportedAndTheBrowserStaysOpen) {
     if (dialogs.Messages().size() != 2 || dialogs.Messages()[1].Type != MsgDlgType::Error) {
       return 2;
     }
-    return dialog->EditOutDir->Text() == tmp.File("out/") ? 0 : 3;
+    return dialog->OutputDirText() == tmp.File("out/") ? 0 : 3;
   });
   EXPECT_EQ(result, 0) << "1: closed, 2: no error box, 3: field changed, 100: no nobody";
   EXPECT_FALSE(fs::exists(parent + "/new"));

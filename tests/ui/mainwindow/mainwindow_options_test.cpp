@@ -14,6 +14,7 @@
 
 #include "settingsfile/appoptions.h"
 #include "settingsfile/inifile.h"
+#include "tests/support/controls.h"
 #include "tests/support/unprivileged.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/dialogs/optionsdialog.h"
@@ -21,6 +22,7 @@
 namespace veskor {
 namespace {
 
+using test::Control;
 using test::ReadFileBytes;
 
 // The window as start-up makes it: the Options dialog right after the window.
@@ -160,14 +162,13 @@ TEST_F(MainFormOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) 
   const struct {
     LightPanel* panel;
     bool AppOptions::*option;
-    QCheckBox* OptionsDialog::*box;
     const char* key;
   } lights[] = {
-      {form->Panel3, &AppOptions::ShowHints, &OptionsDialog::CheckBox1, "ShowHints"},
-      {form->Panel4, &AppOptions::SavePos, &OptionsDialog::CheckBox2, "SavePos"},
-      {form->Panel6, &AppOptions::Oem, &OptionsDialog::CheckBox3, "OEM"},
-      {form->Panel5, &AppOptions::ShowHref, &OptionsDialog::CheckBox4, "ShowHref"},
-      {form->Panel8, &AppOptions::SameDir, &OptionsDialog::CheckBoxSameDir, "SameDir"},
+      {form->Panel3, &AppOptions::ShowHints, "ShowHints"},
+      {form->Panel4, &AppOptions::SavePos, "SavePos"},
+      {form->Panel6, &AppOptions::Oem, "OEM"},
+      {form->Panel5, &AppOptions::ShowHref, "ShowHref"},
+      {form->Panel8, &AppOptions::SameDir, "SameDir"},
   };
   for (const auto& l : lights) {
     SCOPED_TRACE(l.key);
@@ -175,7 +176,7 @@ TEST_F(MainFormOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce) 
       const bool before = form->AppOptions.*l.option;
       ClickLight(*l.panel, onLamp);
       EXPECT_EQ(form->AppOptions.*l.option, !before) << onLamp;
-      EXPECT_EQ((form->OptionsDlg->*l.box)->isChecked(), !before);
+      EXPECT_EQ(form->OptionsDlg->OptionShown(l.option), !before);
       EXPECT_EQ(IniFile(IniFileName()).ReadString("Options", l.key, ""), before ? "0" : "1");
       form->ApplicationIdle();
       EXPECT_EQ(l.panel->Light->ActiveLight(), LightColour(!before));
@@ -196,8 +197,8 @@ TEST_F(MainFormOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpens
   form->AppOptions.OutputDir = chosen;
   form->SameDirLightClick();
   EXPECT_EQ(form->AppOptions.SavedOutputDir, chosen);
-  EXPECT_TRUE(form->OptionsDlg->CheckBoxSameDir->isChecked());
-  EXPECT_FALSE(form->OptionsDlg->EditOutDir->isEnabled());
+  EXPECT_TRUE(form->OptionsDlg->OptionShown(&AppOptions::SameDir));
+  EXPECT_FALSE(Control<EntryField>(*form->OptionsDlg, "outputDirField").isEnabled());
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + form->AppOptions.WorkDir));
   for (const char* dir : {"a", "b"}) {
     std::filesystem::create_directories(tmp.File(dir));
@@ -213,7 +214,7 @@ TEST_F(MainFormOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpens
   EXPECT_FALSE(form->AppOptions.SameDir);
   EXPECT_EQ(form->AppOptions.OutputDir, chosen);
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + chosen));
-  EXPECT_TRUE(form->OptionsDlg->EditOutDir->isEnabled());
+  EXPECT_TRUE(Control<EntryField>(*form->OptionsDlg, "outputDirField").isEnabled());
 }
 
 TEST_F(MainFormOptionsTest, SameDirOffWithNothingSetAsideKeepsTheWorkDirectory) {
@@ -236,7 +237,7 @@ TEST_F(MainFormOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionStay
       return 1;
     }
     if (!form->AppOptions.Oem || !form->AppOptions.SameDir ||
-        !form->OptionsDlg->CheckBoxSameDir->isChecked()) {
+        !form->OptionsDlg->OptionShown(&AppOptions::SameDir)) {
       return 2;
     }
     // The SD light's status line and output directory stay as they were.
@@ -249,7 +250,7 @@ TEST_F(MainFormOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) 
   OptionsDialog* dlg = form->OptionsDlg;
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->isVisible());
-  EXPECT_EQ(dlg->EditOutDir->Text(), form->AppOptions.OutputDir);
+  EXPECT_EQ(dlg->OutputDirText(), form->AppOptions.OutputDir);
   for (int opening = 0; opening < 2; ++opening) {
     WithOptionsDialog([](OptionsDialog& open) {
       EXPECT_TRUE(open.isModal());
@@ -265,9 +266,9 @@ TEST_F(MainFormOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConvert
   const std::string out = tmp.File("Converted");
   std::filesystem::create_directory(out);
   WithOptionsDialog([&](OptionsDialog& dlg) {
-    dlg.CheckBox3->setChecked(true);
-    dlg.EditOutDir->SetText(out);
-    dlg.BitBtn1->click();
+    Control<QCheckBox>(dlg, "oemCheck").setChecked(true);
+    dlg.SetOutputDirText(out);
+    Control<QPushButton>(dlg, "okButton").click();
     EXPECT_FALSE(dlg.isVisible());
   });
   EXPECT_TRUE(form->AppOptions.Oem);
@@ -290,9 +291,9 @@ TEST_F(MainFormOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine) 
   const std::string other = tmp.File("other/");
   std::filesystem::create_directory(other);
   WithOptionsDialog([&](OptionsDialog& dlg) {
-    dlg.EditOutDir->SetText(other);
-    dlg.CheckBoxSameDir->setChecked(true);
-    dlg.BitBtn1->click();
+    dlg.SetOutputDirText(other);
+    Control<QCheckBox>(dlg, "sameDirCheck").setChecked(true);
+    Control<QPushButton>(dlg, "okButton").click();
   });
   EXPECT_TRUE(form->AppOptions.SameDir);
   EXPECT_EQ(form->AppOptions.SavedOutputDir, other);

@@ -24,6 +24,7 @@
 
 #include "desktop/application.h"
 #include "desktop/scripteddialogs.h"
+#include "tests/support/controls.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowmanager.h"
 #include "ui/dialogs/directorybrowser.h"
@@ -33,6 +34,7 @@
 namespace veskor {
 namespace {
 
+using test::Control;
 using test::TempDir;
 
 QApplication& App() {
@@ -149,7 +151,8 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
       }
     });
     poll.start(20);
-    Click(*dlg.btnBrowse, dlg.btnBrowse->rect().center());
+    QPushButton& browse = Control<QPushButton>(dlg, "browseButton");
+    Click(browse, browse.rect().center());
     WaitUntil(
         [&] { return browserAt.has_value() && dlg.findChild<DirectoryBrowser*>() == nullptr; });
     poll.stop();
