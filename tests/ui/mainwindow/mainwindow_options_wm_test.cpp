@@ -146,7 +146,7 @@ TEST_F(MainFormOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOp
       if ((Framed(*browser) && browser->pos() == CentredOver(*browser, dlg)) || ++ticks > 1000) {
         browserAt = browser->pos();
         browserWanted = CentredOver(*browser, dlg);
-        browserDirectory = browser->DirectoryListBox1->Directory();
+        browserDirectory = Control<DirectoryList>(*browser, "directoryList").Directory();
         browser->reject();
       }
     });
