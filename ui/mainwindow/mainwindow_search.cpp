@@ -96,7 +96,7 @@ void MainWindow::CreateFindDlg() {
 }
 
 std::string MainWindow::SearchText() const {
-  return FindDlg != nullptr ? FindDlg->Edit1->Bytes() : std::string();
+  return FindDlg != nullptr ? FindDlg->SearchText() : std::string();
 }
 
 void MainWindow::Find1Click() {
@@ -104,13 +104,13 @@ void MainWindow::Find1Click() {
     return;
   }
   unsigned options = 0;
-  if (FindDlg->RadioButton2->isChecked()) {
+  if (FindDlg->Backward()) {
     options |= kSearchBackward;
   }
-  if (FindDlg->CheckBox1->isChecked()) {
+  if (FindDlg->MatchCase()) {
     options |= kSearchMatchCase;
   }
-  if (FindDlg->CheckBox2->isChecked()) {
+  if (FindDlg->Global()) {
     options |= kSearchGlobal;
   }
   SearchEditor(options);
@@ -123,10 +123,10 @@ void MainWindow::Findnext1Click() {
   }
   // Never global: Find next goes on from the caret.
   unsigned options = 0;
-  if (FindDlg->RadioButton2->isChecked()) {
+  if (FindDlg->Backward()) {
     options |= kSearchBackward;
   }
-  if (FindDlg->CheckBox1->isChecked()) {
+  if (FindDlg->MatchCase()) {
     options |= kSearchMatchCase;
   }
   SearchEditor(options);
