@@ -62,11 +62,11 @@ DirectoryBrowser::DirectoryBrowser(OptionsDialog& options)
   driveBox_->ShowDriveOf(directoryList_->Directory());
 
   okButton_ =
-      NewBitBtn(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {28, 198});
-  cancelButton_ = NewBitBtn(this, "cancelButton", QStringLiteral("Cancel"),
-                            QStyle::SP_DialogCancelButton, {119, 198});
-  helpButton_ = NewBitBtn(this, "helpButton", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton,
-                          {209, 198});
+      NewDialogButton(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {28, 198});
+  cancelButton_ = NewDialogButton(this, "cancelButton", QStringLiteral("Cancel"),
+                                  QStyle::SP_DialogCancelButton, {119, 198});
+  helpButton_ = NewDialogButton(this, "helpButton", QStringLiteral("&Help"),
+                                QStyle::SP_DialogHelpButton, {209, 198});
   okButton_->setDefault(true);
 
   setTabOrder(directoryField_, driveBox_);

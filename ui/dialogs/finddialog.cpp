@@ -98,11 +98,11 @@ FindDialog::FindDialog(Application& app, QWidget* parent) : DialogBase(parent), 
   }
 
   okButton_ =
-      NewBitBtn(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {207, 85});
-  cancelButton_ = NewBitBtn(this, "cancelButton", QStringLiteral("Cancel"),
-                            QStyle::SP_DialogCancelButton, {207, 127});
-  helpButton_ = NewBitBtn(this, "helpButton", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton,
-                          {207, 168});
+      NewDialogButton(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {207, 85});
+  cancelButton_ = NewDialogButton(this, "cancelButton", QStringLiteral("Cancel"),
+                                  QStyle::SP_DialogCancelButton, {207, 127});
+  helpButton_ = NewDialogButton(this, "helpButton", QStringLiteral("&Help"),
+                                QStyle::SP_DialogHelpButton, {207, 168});
   okButton_->setDefault(true);
 
   setTabOrder(searchTextField_, forwardButton_);

@@ -160,11 +160,11 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
                            QStringLiteral("Input Directory = Output Directory|"));
 
   okButton_ =
-      NewBitBtn(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {34, 218});
-  cancelButton_ = NewBitBtn(this, "cancelButton", QStringLiteral("Cancel"),
-                            QStyle::SP_DialogCancelButton, {127, 218});
-  helpButton_ = NewBitBtn(this, "helpButton", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton,
-                          {220, 218});
+      NewDialogButton(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {34, 218});
+  cancelButton_ = NewDialogButton(this, "cancelButton", QStringLiteral("Cancel"),
+                                  QStyle::SP_DialogCancelButton, {127, 218});
+  helpButton_ = NewDialogButton(this, "helpButton", QStringLiteral("&Help"),
+                                QStyle::SP_DialogHelpButton, {220, 218});
   okButton_->setDefault(true);
 
   setTabOrder(outputDirField_, browseButton_);

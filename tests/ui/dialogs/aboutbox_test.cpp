@@ -176,7 +176,7 @@ TEST(AboutBox, EachOpeningIsANewBoxWithTheBandAtItsTop) {
       EXPECT_TRUE(box->isModal());
       EXPECT_EQ(box->parentWidget(), nullptr);
       for (int tick = 0; tick < 25; ++tick) {
-        Control<ScrollingPicture>(*box, "scrollingBand").WMTimer();
+        Control<ScrollingPicture>(*box, "scrollingBand").Tick();
       }
       Control<QPushButton>(*box, "okButton").click();
     });
