@@ -1,5 +1,8 @@
 #include "widgets/dialogbase.h"
 
+#include <QMetaObject>
+#include <QShowEvent>
+
 namespace veskor {
 
 DialogBase::DialogBase(QWidget* parent) : QDialog(parent) {}
@@ -20,6 +23,29 @@ void DialogBase::done(int r) {
   if (action != CloseAction::caNone) {
     QDialog::done(r);
   }
+}
+
+void DialogBase::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) {
+    return;
+  }
+  OnShow();
+  activatePending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (activatePending_ && isVisible()) {
+          activatePending_ = false;
+          OnActivate();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void DialogBase::hideEvent(QHideEvent* event) {
+  activatePending_ = false;
+  QDialog::hideEvent(event);
 }
 
 }  // namespace veskor

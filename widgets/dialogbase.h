@@ -1,6 +1,7 @@
 // A dialog form with the close-query and close events of the platform's forms: every way of
 // closing it (a button that ends it, Enter, Escape, the window's Close) first runs its
-// close-query handler, which may keep it open, then its close handler.
+// close-query handler, which may keep it open, then its close handler. Each opening runs the
+// OnShow and then the OnActivate step of the dialog, once each.
 #pragma once
 
 #include <QDialog>
@@ -27,9 +28,21 @@ class DialogBase : public QDialog {
   // caHide, then closes with result r unless it set caNone.
   void done(int r) override;
 
+ protected:
+  // Each opening, as the dialog is shown; not when the window system shows it again.
+  virtual void OnShow() {}
+  // Once per opening, after OnShow, as soon as the event loop runs while the dialog is still
+  // shown. Not on activation: Qt activates a window again after every message box over it.
+  virtual void OnActivate() {}
+
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   CloseQueryEvent onCloseQuery_;
   CloseEvent onClose_;
+  // OnActivate is due for the current opening.
+  bool activatePending_ = false;
 };
 
 }  // namespace veskor

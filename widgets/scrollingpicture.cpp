@@ -19,7 +19,7 @@ struct CloseHook {
   CloseEvent Saved;
   void operator()(QObject* sender, CloseAction& action) const {
     if (Control) {
-      Control->FormClose(sender, action);
+      Control->CloseWithForm(sender, action);
     } else if (Saved) {
       Saved(sender, action);
     }
@@ -35,11 +35,11 @@ ScrollingPicture::ScrollingPicture(QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setContentsMargins(1, 1, 1, 1);
   resize(80, 80);
-  connect(&timer_, &QTimer::timeout, this, &ScrollingPicture::WMTimer);
+  connect(&timer_, &QTimer::timeout, this, &ScrollingPicture::Tick);
 }
 
 ScrollingPicture::~ScrollingPicture() {
-  DestroyWnd();
+  DestroyWindow();
 }
 
 void ScrollingPicture::SetBitmap(const QPixmap& picture) {
@@ -55,9 +55,9 @@ void ScrollingPicture::SetBorderStyle(FrameStyle value) {
   borderStyle_ = value;
   const int margin = value == FrameStyle::bsSingle ? 1 : 0;
   setContentsMargins(margin, margin, margin, margin);
-  if (handleAllocated_) {
-    DestroyWnd();
-    CreateWnd();
+  if (hasWindow_) {
+    DestroyWindow();
+    CreateWindow();
   }
   update();
 }
@@ -80,8 +80,8 @@ void ScrollingPicture::SetScrollIt(bool value) {
   if (loading_) {
     return;
   }
-  if (!handleAllocated_) {
-    CreateWnd();
+  if (!hasWindow_) {
+    CreateWindow();
   }
   timer_.start(scrollTime_);
   loopsLeft_ = scrollLoops_;
@@ -130,16 +130,16 @@ void ScrollingPicture::Loaded() {
   form->SetOnClose(CloseHook{this, savedOnClose_});
 }
 
-void ScrollingPicture::FormClose(QObject* sender, CloseAction& action) {
+void ScrollingPicture::CloseWithForm(QObject* sender, CloseAction& action) {
   if (savedOnClose_) {
     savedOnClose_(sender, action);
   }
   SetScrollIt(false);
-  DestroyWnd();
+  DestroyWindow();
 }
 
-void ScrollingPicture::CreateWnd() {
-  handleAllocated_ = true;
+void ScrollingPicture::CreateWindow() {
+  hasWindow_ = true;
   scrollOffset_ = 0;
   if (autoScroll_) {
     // Cleared first so that the timer, the passes and the sound start afresh.
@@ -149,20 +149,16 @@ void ScrollingPicture::CreateWnd() {
   update();
 }
 
-void ScrollingPicture::DestroyWnd() {
-  if (handleAllocated_) {
-    WMDestroy();
-    handleAllocated_ = false;
+void ScrollingPicture::DestroyWindow() {
+  if (hasWindow_) {
+    if (scrollIt_) {
+      StopScrolling();
+    }
+    hasWindow_ = false;
   }
 }
 
-void ScrollingPicture::WMDestroy() {
-  if (scrollIt_) {
-    StopScrolling();
-  }
-}
-
-void ScrollingPicture::WMTimer() {
+void ScrollingPicture::Tick() {
   const int height = bitmap_.height();
   if (height == 0) {
     return;
@@ -239,8 +235,8 @@ void ScrollingPicture::PaintRows(QPainter& painter, int top, int bottom) {
 }
 
 void ScrollingPicture::showEvent(QShowEvent* event) {
-  if (!handleAllocated_) {
-    CreateWnd();
+  if (!hasWindow_) {
+    CreateWindow();
   }
   QWidget::showEvent(event);
 }

@@ -91,18 +91,18 @@ class ScrollingPicture : public QWidget {
   // control's close handler takes the place of the form's, which it calls first.
   void Loaded();
   // The close handler put on the owner form: calls the form's own, stops, unmakes the window.
-  void FormClose(QObject* sender, CloseAction& action);
+  void CloseWithForm(QObject* sender, CloseAction& action);
 
   // Whether the control's window exists.
-  bool HandleAllocated() const { return handleAllocated_; }
+  bool HasWindow() const { return hasWindow_; }
   // Makes the window: ScrollOffset back to 0 and, with AutoScroll, scrolling started afresh.
-  void CreateWnd();
+  void CreateWindow();
   // Unmakes the window: stops the timer and the sound; ScrollIt keeps its value.
-  void DestroyWnd();
+  void DestroyWindow();
 
   // One timer tick: moves the band up ScrollStep rows and paints the uncovered strip only, or
   // stops at row 0 when the passes are used up.
-  void WMTimer();
+  void Tick();
   // A click: toggles ScrollIt when ClickScroll is on, then OnClick.
   void Click();
 
@@ -119,7 +119,6 @@ class ScrollingPicture : public QWidget {
  private:
   void StartSound();
   void StopScrolling();
-  void WMDestroy();
   void PaintRows(QPainter& painter, int top, int bottom);
 
   bool autoScroll_ = true;
@@ -140,7 +139,7 @@ class ScrollingPicture : public QWidget {
 
   QColor color_;
   bool loading_ = false;
-  bool handleAllocated_ = false;
+  bool hasWindow_ = false;
   bool pressed_ = false;
   QTimer timer_;
   WavePlayer sound_;

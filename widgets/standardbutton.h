@@ -17,7 +17,7 @@ class StandardButton : public QPushButton {
 
 // A dialog's bitmap button (OK, Cancel, Help): the style's icon and the caption, 77 by 27 at
 // topLeft. It never becomes the default by taking the focus; the dialog names its default.
-QPushButton* NewBitBtn(QWidget* parent, const char* name, const QString& caption,
-                       QStyle::StandardPixmap icon, QPoint topLeft);
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& caption,
+                             QStyle::StandardPixmap icon, QPoint topLeft);
 
 }  // namespace veskor

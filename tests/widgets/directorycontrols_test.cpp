@@ -45,7 +45,7 @@ TEST(MountPoints, APathBelongsToTheLongestMountPointAboveIt) {
   EXPECT_EQ(MountPointOf("/", points), "/");
 }
 
-TEST(DirectoryListBox, StartsAtTheCurrentDirectoryAndListsVisibleSubdirectoriesInOrder) {
+TEST(DirectoryList, StartsAtTheCurrentDirectoryAndListsVisibleSubdirectoriesInOrder) {
   TempDir tmp;
   for (const char* dir : {"b", "A", "c/d", ".hidden"}) {
     fs::create_directories(tmp.File(dir));
@@ -79,7 +79,7 @@ TEST(DirectoryListBox, StartsAtTheCurrentDirectoryAndListsVisibleSubdirectoriesI
   EXPECT_EQ(changes.count(), 2);
 }
 
-TEST(DirectoryListBox, ADirectoryThatCannotBeReadRaisesAndTheListStays) {
+TEST(DirectoryList, ADirectoryThatCannotBeReadRaisesAndTheListStays) {
   TempDir tmp;
   DirectoryList list;
   list.SetDirectory(tmp.Path());

@@ -21,7 +21,7 @@ void Focus(EntryField& field, QEvent::Type type, Qt::FocusReason reason) {
   QCoreApplication::sendEvent(&field, &event);
 }
 
-TEST(SimpleField, RevertsToTheCopyTakenWhenItLastReceivedTheFocus) {
+TEST(EntryField, RevertsToTheCopyTakenWhenItLastReceivedTheFocus) {
   EntryField field;
   field.show();
   field.SetText("/first/");
@@ -56,7 +56,7 @@ TEST(SimpleField, RevertsToTheCopyTakenWhenItLastReceivedTheFocus) {
   EXPECT_EQ(field.Text(), "/third/");
 }
 
-TEST(SimpleField, InsSwitchesToOverwriteWithABlockCaret) {
+TEST(EntryField, InsSwitchesToOverwriteWithABlockCaret) {
   EntryField field;
   KeyController controller;
   field.SetController(&controller);
@@ -80,7 +80,7 @@ TEST(SimpleField, InsSwitchesToOverwriteWithABlockCaret) {
   EXPECT_EQ(field.text(), QStringLiteral("iaXYZW"));
 }
 
-TEST(SimpleField, TheControllersEditingKeysWork) {
+TEST(EntryField, TheControllersEditingKeysWork) {
   EntryField field;
   KeyController controller;
   field.SetController(&controller);
@@ -132,7 +132,7 @@ TEST(SimpleField, TheControllersEditingKeysWork) {
   EXPECT_EQ(field.text(), QStringLiteral(" two"));
 }
 
-TEST(SimpleField, HoldsAtMostMaxLengthBytesCountedEncoded) {
+TEST(EntryField, HoldsAtMostMaxLengthBytesCountedEncoded) {
   EntryField field;
   field.show();
   EXPECT_EQ(field.MaxLength(), 255u);
@@ -156,7 +156,7 @@ TEST(SimpleField, HoldsAtMostMaxLengthBytesCountedEncoded) {
   EXPECT_EQ(field.Text(), "abc");
 }
 
-TEST(SimpleField, CutToBytesKeepsWholeCharacters) {
+TEST(EntryField, CutToBytesKeepsWholeCharacters) {
   EXPECT_EQ(CutToBytes(QStringLiteral("abc"), 5), QStringLiteral("abc"));
   EXPECT_EQ(CutToBytes(QStringLiteral("a\u00e9b"), 2), QStringLiteral("a"));
   EXPECT_EQ(CutToBytes(QStringLiteral("a\U0001F600"), 4), QStringLiteral("a"));

@@ -28,7 +28,7 @@ EditorCommand Translate(const KeyCase& c) {
   return controller.Translate(event);
 }
 
-TEST(OvcControllerKeys, FrenchLayoutDigitRowReachesTheMarkers) {
+TEST(KeyController, FrenchLayoutDigitRowReachesTheMarkers) {
   // A French layout has & é " ' ( - è _ ç à on the digit row and the digits only with Shift.
   const KeyCase cases[] = {
       {"Ctrl+&", Qt::Key_Ampersand, kCtrl, 10, ccGotoMarker1},
@@ -58,7 +58,7 @@ TEST(OvcControllerKeys, FrenchLayoutDigitRowReachesTheMarkers) {
   }
 }
 
-TEST(OvcControllerKeys, UsLayoutAndEventsWithoutScanCodes) {
+TEST(KeyController, UsLayoutAndEventsWithoutScanCodes) {
   const KeyCase cases[] = {
       {"US Ctrl+1", Qt::Key_1, kCtrl, 10, ccGotoMarker1},
       {"US Ctrl+Shift+1 gives !", Qt::Key_Exclam, kCtrlShift, 10, ccSetMarker1},

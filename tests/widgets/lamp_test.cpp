@@ -60,7 +60,7 @@ QImage Expected(const QString& name, QSize size) {
   return expected;
 }
 
-TEST(GraphicLight, StartsGreenLitWithHeavyRimAt17By17) {
+TEST(Lamp, StartsGreenLitWithHeavyRimAt17By17) {
   Scene scene;
   EXPECT_EQ(scene.light->ActiveLight(), alGreen);
   EXPECT_FALSE(scene.light->DarkLite());
@@ -74,7 +74,7 @@ TEST(GraphicLight, StartsGreenLitWithHeavyRimAt17By17) {
   EXPECT_NE(shown.pixel(8, 8), kParentColour);
 }
 
-TEST(GraphicLight, PictureNameForEveryCombination) {
+TEST(Lamp, PictureNameForEveryCombination) {
   for (const NameRow& row : kNames) {
     EXPECT_EQ(LightPictureName(row.light, false, true), row.names[0]);
     EXPECT_EQ(LightPictureName(row.light, true, true), row.names[1]);
@@ -83,7 +83,7 @@ TEST(GraphicLight, PictureNameForEveryCombination) {
   }
 }
 
-TEST(GraphicLight, PaintsTheChosenPictureForEveryCombination) {
+TEST(Lamp, PaintsTheChosenPictureForEveryCombination) {
   Scene scene;
   for (const NameRow& row : kNames) {
     for (int column = 0; column < 4; ++column) {
@@ -97,7 +97,7 @@ TEST(GraphicLight, PaintsTheChosenPictureForEveryCombination) {
   }
 }
 
-TEST(GraphicLight, PlainPictureLosesItsLastRowAndColumnAtDefaultSize) {
+TEST(Lamp, PlainPictureLosesItsLastRowAndColumnAtDefaultSize) {
   Scene scene;
   scene.light->SetActiveLight(alGray);
   scene.light->SetHeavyLite(false);
@@ -110,7 +110,7 @@ TEST(GraphicLight, PlainPictureLosesItsLastRowAndColumnAtDefaultSize) {
   EXPECT_EQ(scene.Grab(), Expected("DARK_GRAY", {19, 19}));
 }
 
-TEST(GraphicLight, ColourWithoutPictureDrawsNothing) {
+TEST(Lamp, ColourWithoutPictureDrawsNothing) {
   Scene scene;
   scene.light->SetActiveLight(static_cast<LampColour>(8));
   EXPECT_EQ(LightPictureName(static_cast<LampColour>(8), false, true), QString());
@@ -128,7 +128,7 @@ class PaintCounter : public QObject {
   }
 };
 
-TEST(GraphicLight, RepaintsOnlyWhenAValueChanges) {
+TEST(Lamp, RepaintsOnlyWhenAValueChanges) {
   Scene scene;
   scene.parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.parent));
@@ -160,7 +160,7 @@ TEST(GraphicLight, RepaintsOnlyWhenAValueChanges) {
   EXPECT_FALSE(scene.light->HeavyLite());
 }
 
-TEST(GraphicLight, LeftClickCallsOnClickWithTheLamp) {
+TEST(Lamp, LeftClickCallsOnClickWithTheLamp) {
   Scene scene;
   scene.parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.parent));

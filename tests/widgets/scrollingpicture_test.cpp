@@ -60,7 +60,7 @@ testing::AssertionResult ShowsBand(const QImage& image, QRect client, int offset
 
 void Tick(ScrollingPicture& scroll, int times) {
   for (int i = 0; i < times; ++i) {
-    scroll.WMTimer();
+    scroll.Tick();
   }
 }
 
@@ -88,7 +88,7 @@ struct Form {
   }
 };
 
-TEST(BMScroll, StartsStoppedWithItsInitialValues) {
+TEST(ScrollingPicture, StartsStoppedWithItsInitialValues) {
   ScrollingPicture scroll;
   EXPECT_EQ(scroll.size(), QSize(80, 80));
   EXPECT_TRUE(scroll.AutoScroll());
@@ -104,17 +104,17 @@ TEST(BMScroll, StartsStoppedWithItsInitialValues) {
   EXPECT_EQ(scroll.SoundFile(), "");
   EXPECT_TRUE(scroll.SoundLoop());
   EXPECT_EQ(scroll.ScrollOffset(), 0);
-  EXPECT_FALSE(scroll.HandleAllocated());
+  EXPECT_FALSE(scroll.HasWindow());
   EXPECT_FALSE(scroll.Timer().isActive());
   EXPECT_EQ(scroll.contentsRect(), QRect(1, 1, 78, 78));
 }
 
-TEST(BMScroll, NewControlOnAFormScrollsOnePixelEvery50MsWithoutEnd) {
+TEST(ScrollingPicture, NewControlOnAFormScrollsOnePixelEvery50MsWithoutEnd) {
   Form f(false);
   f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   EXPECT_FALSE(f.scroll->Timer().isActive());
   f.Show();
-  EXPECT_TRUE(f.scroll->HandleAllocated());
+  EXPECT_TRUE(f.scroll->HasWindow());
   EXPECT_TRUE(f.scroll->ScrollIt());
   ASSERT_TRUE(f.scroll->Timer().isActive());
   EXPECT_EQ(f.scroll->Timer().interval(), 50);
@@ -130,7 +130,7 @@ TEST(BMScroll, NewControlOnAFormScrollsOnePixelEvery50MsWithoutEnd) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return f.scroll->ScrollOffset() != before; }, 20000));
 }
 
-TEST(BMScroll, TwoPassesOverA100RowBandStopAfter200TicksAtTheTopRow) {
+TEST(ScrollingPicture, TwoPassesOverA100RowBandStopAfter200TicksAtTheTopRow) {
   Form f;
   std::vector<QObject*> completions;
   f.Load([&](ScrollingPicture& s) {
@@ -160,7 +160,7 @@ TEST(BMScroll, TwoPassesOverA100RowBandStopAfter200TicksAtTheTopRow) {
   EXPECT_TRUE(ShowsBand(Grab(*f.scroll), f.scroll->contentsRect(), 0, 100));
 }
 
-TEST(BMScroll, StepOf3WrapsFrom99To2AndCountsOnePass) {
+TEST(ScrollingPicture, StepOf3WrapsFrom99To2AndCountsOnePass) {
   Form f;
   f.Load([](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
@@ -179,7 +179,7 @@ TEST(BMScroll, StepOf3WrapsFrom99To2AndCountsOnePass) {
   EXPECT_EQ(f.scroll->LoopsLeft(), 4);
 }
 
-TEST(BMScroll, StepBelowOneIsIgnored) {
+TEST(ScrollingPicture, StepBelowOneIsIgnored) {
   ScrollingPicture scroll;
   scroll.SetScrollStep(4);
   for (std::int16_t step : {0, -1, -32768}) {
@@ -188,7 +188,7 @@ TEST(BMScroll, StepBelowOneIsIgnored) {
   }
 }
 
-TEST(BMScroll, ScrollTimeTakes10To5000AndRestartsARunningTimer) {
+TEST(ScrollingPicture, ScrollTimeTakes10To5000AndRestartsARunningTimer) {
   const struct {
     std::int32_t value;
     std::int32_t kept;
@@ -209,7 +209,7 @@ TEST(BMScroll, ScrollTimeTakes10To5000AndRestartsARunningTimer) {
   EXPECT_FALSE(stopped.Timer().isActive());
 }
 
-TEST(BMScroll, ClickStopsAndResumesFromTheSameOffsetWithThePassesReset) {
+TEST(ScrollingPicture, ClickStopsAndResumesFromTheSameOffsetWithThePassesReset) {
   Form f;
   std::vector<QObject*> clicks;
   f.Load([&](ScrollingPicture& s) {
@@ -234,7 +234,7 @@ TEST(BMScroll, ClickStopsAndResumesFromTheSameOffsetWithThePassesReset) {
   EXPECT_EQ(clicks, (std::vector<QObject*>{f.scroll, f.scroll}));
 }
 
-TEST(BMScroll, ClickWithoutClickScrollOnlyCallsOnClick) {
+TEST(ScrollingPicture, ClickWithoutClickScrollOnlyCallsOnClick) {
   Form f;
   int clicks = 0;
   f.Load([&](ScrollingPicture& s) {
@@ -251,7 +251,7 @@ TEST(BMScroll, ClickWithoutClickScrollOnlyCallsOnClick) {
   EXPECT_EQ(clicks, 2);
 }
 
-TEST(BMScroll, AutoScrollOffKeepsAStoredScrollItFromStarting) {
+TEST(ScrollingPicture, AutoScrollOffKeepsAStoredScrollItFromStarting) {
   Form f;
   f.Load([](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
@@ -260,7 +260,7 @@ TEST(BMScroll, AutoScrollOffKeepsAStoredScrollItFromStarting) {
   });
   EXPECT_FALSE(f.scroll->Timer().isActive());
   f.Show();
-  EXPECT_TRUE(f.scroll->HandleAllocated());
+  EXPECT_TRUE(f.scroll->HasWindow());
   EXPECT_TRUE(f.scroll->ScrollIt());
   EXPECT_FALSE(f.scroll->Timer().isActive());
   f.scroll->SetScrollIt(true);
@@ -270,17 +270,17 @@ TEST(BMScroll, AutoScrollOffKeepsAStoredScrollItFromStarting) {
   EXPECT_TRUE(f.scroll->Timer().isActive());
 }
 
-TEST(BMScroll, ScrollItBeforeTheWindowExistsMakesItAndStarts) {
+TEST(ScrollingPicture, ScrollItBeforeTheWindowExistsMakesItAndStarts) {
   ScrollingPicture scroll;
   scroll.SetBitmap(Band(100));
   scroll.SetScrollLoops(4);
   scroll.SetScrollIt(true);
-  EXPECT_TRUE(scroll.HandleAllocated());
+  EXPECT_TRUE(scroll.HasWindow());
   EXPECT_TRUE(scroll.Timer().isActive());
   EXPECT_EQ(scroll.LoopsLeft(), 4);
 }
 
-TEST(BMScroll, ClosingTheOwnerRunsItsOwnHandlerFirstThenStops) {
+TEST(ScrollingPicture, ClosingTheOwnerRunsItsOwnHandlerFirstThenStops) {
   TempDir dir;
   const std::string wave = dir.Write("roll.wav", SilentWave());
   const struct {
@@ -315,12 +315,12 @@ TEST(BMScroll, ClosingTheOwnerRunsItsOwnHandlerFirstThenStops) {
     EXPECT_FALSE(f.scroll->ScrollIt()) << way.how;
     EXPECT_FALSE(f.scroll->Timer().isActive()) << way.how;
     EXPECT_EQ(f.scroll->Sound().Playing(), "") << way.how;
-    EXPECT_FALSE(f.scroll->HandleAllocated()) << way.how;
+    EXPECT_FALSE(f.scroll->HasWindow()) << way.how;
     EXPECT_TRUE(WaitUntilRead(f.scroll->Sound())) << way.how;
   }
 }
 
-TEST(BMScroll, OwnerWithoutHandlerStillStopsOnClose) {
+TEST(ScrollingPicture, OwnerWithoutHandlerStillStopsOnClose) {
   Form f;
   f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
@@ -330,7 +330,7 @@ TEST(BMScroll, OwnerWithoutHandlerStillStopsOnClose) {
   EXPECT_FALSE(f.scroll->ScrollIt());
 }
 
-TEST(BMScroll, ReopenedOwnerStartsTheBandAgainFromItsTop) {
+TEST(ScrollingPicture, ReopenedOwnerStartsTheBandAgainFromItsTop) {
   Form f;
   f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
@@ -342,7 +342,7 @@ TEST(BMScroll, ReopenedOwnerStartsTheBandAgainFromItsTop) {
   EXPECT_EQ(f.scroll->ScrollOffset(), 0);
 }
 
-TEST(BMScroll, ControlGoneBeforeItsOwnerGivesTheOwnerItsHandlerBack) {
+TEST(ScrollingPicture, ControlGoneBeforeItsOwnerGivesTheOwnerItsHandlerBack) {
   Form f;
   int ownCalls = 0;
   f.form.SetOnClose([&](QObject*, CloseAction&) { ++ownCalls; });
@@ -354,7 +354,7 @@ TEST(BMScroll, ControlGoneBeforeItsOwnerGivesTheOwnerItsHandlerBack) {
   EXPECT_FALSE(f.form.isVisible());
 }
 
-TEST(BMScroll, ControlNotOnAFormHooksNothing) {
+TEST(ScrollingPicture, ControlNotOnAFormHooksNothing) {
   QWidget plain;
   auto* scroll = new ScrollingPicture(&plain);
   scroll->BeginLoading();
@@ -368,25 +368,25 @@ TEST(BMScroll, ControlNotOnAFormHooksNothing) {
   EXPECT_TRUE(scroll->ScrollIt());
 }
 
-TEST(BMScroll, WindowGoingAwayStopsTheTimerButKeepsScrollIt) {
+TEST(ScrollingPicture, WindowGoingAwayStopsTheTimerButKeepsScrollIt) {
   Form f;
   f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
   Tick(*f.scroll, 7);
-  f.scroll->DestroyWnd();
+  f.scroll->DestroyWindow();
   EXPECT_TRUE(f.scroll->ScrollIt());
   EXPECT_FALSE(f.scroll->Timer().isActive());
-  f.scroll->CreateWnd();
+  f.scroll->CreateWindow();
   EXPECT_TRUE(f.scroll->Timer().isActive());
   EXPECT_EQ(f.scroll->ScrollOffset(), 0);
   f.scroll->SetAutoScroll(false);
-  f.scroll->DestroyWnd();
-  f.scroll->CreateWnd();
+  f.scroll->DestroyWindow();
+  f.scroll->CreateWindow();
   EXPECT_TRUE(f.scroll->ScrollIt());
   EXPECT_FALSE(f.scroll->Timer().isActive());
 }
 
-TEST(BMScroll, NewBorderStyleRemakesTheWindow) {
+TEST(ScrollingPicture, NewBorderStyleRemakesTheWindow) {
   Form f;
   f.Load([](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
@@ -406,7 +406,7 @@ TEST(BMScroll, NewBorderStyleRemakesTheWindow) {
   EXPECT_EQ(f.scroll->ScrollOffset(), 5);
 }
 
-TEST(BMScroll, NewPictureStopsScrollingAndKeepsTheOffset) {
+TEST(ScrollingPicture, NewPictureStopsScrollingAndKeepsTheOffset) {
   Form f;
   f.Load([](ScrollingPicture& s) { s.SetBitmap(Band(100)); });
   f.Show();
@@ -418,7 +418,7 @@ TEST(BMScroll, NewPictureStopsScrollingAndKeepsTheOffset) {
   EXPECT_EQ(f.scroll->Bitmap().height(), 200);
 }
 
-TEST(BMScroll, SoundFollowsScrollingAndTheSoundSettings) {
+TEST(ScrollingPicture, SoundFollowsScrollingAndTheSoundSettings) {
   TempDir dir;
   const std::string first = dir.Write("first.wav", SilentWave());
   const std::string second = dir.Write(std::string(150, 's') + ".wav", SilentWave());
@@ -454,13 +454,13 @@ TEST(BMScroll, SoundFollowsScrollingAndTheSoundSettings) {
   EXPECT_TRUE(f.scroll->Sound().Ready());
 }
 
-TEST(BMScroll, SoundFileIsCutLikeEveryPath) {
+TEST(ScrollingPicture, SoundFileIsCutLikeEveryPath) {
   ScrollingPicture scroll;
   scroll.SetSoundFile("/" + std::string(5000, 'x'));
   EXPECT_EQ(scroll.SoundFile().size(), 4095u);
 }
 
-TEST(BMScroll, PaintsTheBandFromTheOffsetAndWrapsToItsStart) {
+TEST(ScrollingPicture, PaintsTheBandFromTheOffsetAndWrapsToItsStart) {
   ScrollingPicture scroll;
   scroll.SetBorderStyle(FrameStyle::bsNone);
   scroll.SetBitmap(Band(100));
@@ -472,7 +472,7 @@ TEST(BMScroll, PaintsTheBandFromTheOffsetAndWrapsToItsStart) {
   EXPECT_TRUE(ShowsBand(Grab(scroll), client, 99, 100));
 }
 
-TEST(BMScroll, BorderIsOnePixelAroundTheBand) {
+TEST(ScrollingPicture, BorderIsOnePixelAroundTheBand) {
   ScrollingPicture scroll;
   scroll.SetBitmap(Band(100));
   Tick(scroll, 60);
@@ -485,7 +485,7 @@ TEST(BMScroll, BorderIsOnePixelAroundTheBand) {
   }
 }
 
-TEST(BMScroll, ShortPictureRepeatsAndNarrowPictureLeavesTheColour) {
+TEST(ScrollingPicture, ShortPictureRepeatsAndNarrowPictureLeavesTheColour) {
   ScrollingPicture scroll;
   scroll.SetBorderStyle(FrameStyle::bsNone);
   scroll.SetColor(QColor(1, 2, 3));
@@ -499,7 +499,7 @@ TEST(BMScroll, ShortPictureRepeatsAndNarrowPictureLeavesTheColour) {
   }
 }
 
-TEST(BMScroll, WithoutPictureShowsItsColourAndTicksDoNothing) {
+TEST(ScrollingPicture, WithoutPictureShowsItsColourAndTicksDoNothing) {
   ScrollingPicture scroll;
   scroll.SetColor(QColor(200, 10, 10));
   scroll.SetScrollIt(true);
@@ -524,7 +524,7 @@ class PaintLog : public QObject {
   }
 };
 
-TEST(BMScroll, EachTickPaintsOnlyTheUncoveredStripAndTheScreenShowsTheBand) {
+TEST(ScrollingPicture, EachTickPaintsOnlyTheUncoveredStripAndTheScreenShowsTheBand) {
   for (int step : {1, 3, 7}) {
     for (FrameStyle border : {FrameStyle::bsNone, FrameStyle::bsSingle}) {
       Form f;
@@ -540,7 +540,7 @@ TEST(BMScroll, EachTickPaintsOnlyTheUncoveredStripAndTheScreenShowsTheBand) {
       const QRect client = f.scroll->contentsRect();
       for (int tick = 1; tick <= 40; ++tick) {
         log.rects.clear();
-        f.scroll->WMTimer();
+        f.scroll->Tick();
         ASSERT_EQ(log.rects.size(), 1u) << "step " << step << " tick " << tick;
         EXPECT_EQ(log.rects[0],
                   QRect(client.left(), client.bottom() + 1 - step, client.width(), step))

@@ -38,6 +38,7 @@ QLabel* MakeCaption(const QString& text, QWidget* parent, int left, int top) {
 
 AboutBox::AboutBox(QWidget* parent) : DialogBase(parent) {
   RegisterControlPictures();
+  setObjectName(QStringLiteral("aboutBox"));
   setWindowTitle("About");
   // A fixed dialog frame whose only border icon is the system menu with Close.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -45,40 +46,46 @@ AboutBox::AboutBox(QWidget* parent) : DialogBase(parent) {
   setFixedSize(458, 166);
   setFont(SystemFont(13, true));
 
-  Panel1 = new QFrame(this);
-  Panel1->setGeometry(0, 0, 458, 166);
-  Panel1->setFrameShape(QFrame::NoFrame);
-  QPalette black = Panel1->palette();
+  backgroundPanel_ = new QFrame(this);
+  backgroundPanel_->setObjectName(QStringLiteral("backgroundPanel"));
+  backgroundPanel_->setGeometry(0, 0, 458, 166);
+  backgroundPanel_->setFrameShape(QFrame::NoFrame);
+  QPalette black = backgroundPanel_->palette();
   black.setColor(QPalette::Window, Qt::black);
-  Panel1->setPalette(black);
-  Panel1->setAutoFillBackground(true);
+  backgroundPanel_->setPalette(black);
+  backgroundPanel_->setAutoFillBackground(true);
 
-  ProductName = MakeCaption(kProductName, Panel1, 15, 105);
-  Version = MakeCaption(kVersionLine, Panel1, 86, 105);
+  productNameLabel_ = MakeCaption(kProductName, backgroundPanel_, 15, 105);
+  productNameLabel_->setObjectName(QStringLiteral("productNameLabel"));
+  versionLabel_ = MakeCaption(kVersionLine, backgroundPanel_, 86, 105);
+  versionLabel_->setObjectName(QStringLiteral("versionLabel"));
 
-  Image1 = new QLabel(Panel1);
-  Image1->setPixmap(QPixmap(":/bitmaps/ABOUT_LOGO"));
-  Image1->move(6, 13);
-  Image1->adjustSize();
+  logoLabel_ = new QLabel(backgroundPanel_);
+  logoLabel_->setObjectName(QStringLiteral("logoLabel"));
+  logoLabel_->setPixmap(QPixmap(":/bitmaps/ABOUT_LOGO"));
+  logoLabel_->move(6, 13);
+  logoLabel_->adjustSize();
 
-  BMScroll1 = new ScrollingPicture(Panel1);
-  BMScroll1->BeginLoading();
-  BMScroll1->setGeometry(278, 23, 168, 130);
-  BMScroll1->SetBorderStyle(FrameStyle::bsNone);
-  BMScroll1->SetClickScroll(false);
-  BMScroll1->SetColor(Qt::black);
-  BMScroll1->SetBitmap(QPixmap(":/bitmaps/ABOUT_BAND"));
-  BMScroll1->SetScrollIt(true);
+  scrollingBand_ = new ScrollingPicture(backgroundPanel_);
+  scrollingBand_->setObjectName(QStringLiteral("scrollingBand"));
+  scrollingBand_->BeginLoading();
+  scrollingBand_->setGeometry(278, 23, 168, 130);
+  scrollingBand_->SetBorderStyle(FrameStyle::bsNone);
+  scrollingBand_->SetClickScroll(false);
+  scrollingBand_->SetColor(Qt::black);
+  scrollingBand_->SetBitmap(QPixmap(":/bitmaps/ABOUT_BAND"));
+  scrollingBand_->SetScrollIt(true);
 
-  OKButton = new QPushButton("OK", this);
-  OKButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-  OKButton->setGeometry(190, 126, 77, 27);
-  OKButton->setDefault(true);
-  OKButton->raise();
-  OKButton->setFocus();
-  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+  okButton_ = new QPushButton("OK", this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  okButton_->setGeometry(190, 126, 77, 27);
+  okButton_->setDefault(true);
+  okButton_->raise();
+  okButton_->setFocus();
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
-  BMScroll1->Loaded();
+  scrollingBand_->Loaded();
 }
 
 void ShowAboutBox() {

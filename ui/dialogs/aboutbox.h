@@ -18,12 +18,13 @@ class AboutBox : public DialogBase {
   // The box with all its controls, the band ready to scroll from its top once shown.
   explicit AboutBox(QWidget* parent = nullptr);
 
-  QFrame* Panel1;
-  QLabel* ProductName;
-  QLabel* Version;
-  QLabel* Image1;
-  ScrollingPicture* BMScroll1;
-  QPushButton* OKButton;
+ private:
+  QFrame* backgroundPanel_;
+  QLabel* productNameLabel_;
+  QLabel* versionLabel_;
+  QLabel* logoLabel_;
+  ScrollingPicture* scrollingBand_;
+  QPushButton* okButton_;
 };
 
 // Creates an About box owned by the application, shows it modally and destroys it once closed.

@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeySequence>
-#include <QMetaObject>
 #include <QShortcut>
-#include <QShowEvent>
 #include <QStyle>
 
 #include "desktop/application.h"
@@ -28,7 +26,7 @@ QString CreateQuestion(const std::string& name) {
 
 DirectoryBrowser::DirectoryBrowser(OptionsDialog& options)
     : DialogBase(&options), options_(options) {
-  setObjectName(QStringLiteral("BrowseDir"));
+  setObjectName(QStringLiteral("directoryBrowser"));
   setWindowTitle(QStringLiteral("Select Directory"));
   // A fixed dialog frame with a system menu, whose Close acts as Cancel.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -38,98 +36,105 @@ DirectoryBrowser::DirectoryBrowser(OptionsDialog& options)
   setPalette(options.palette());
   const PathStyle style = options.Style();
 
-  Label1 = new QLabel(QStringLiteral("Output Directory"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(16, 12, 94, 13);
-  WidenToText(*Label1);
+  directoryLabel_ = new QLabel(QStringLiteral("Output Directory"), this);
+  directoryLabel_->setObjectName(QStringLiteral("directoryLabel"));
+  directoryLabel_->setGeometry(16, 12, 94, 13);
+  WidenToText(*directoryLabel_);
 
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(16, 30, 285, 20);
-  Edit1->setValidator(new ByteLengthValidator(PathTextMax(style), Edit1));
-  Label1->setBuddy(Edit1);
+  directoryField_ = new QLineEdit(this);
+  directoryField_->setObjectName(QStringLiteral("directoryField"));
+  directoryField_->setGeometry(16, 30, 285, 20);
+  directoryField_->setValidator(new ByteLengthValidator(PathTextMax(style), directoryField_));
+  directoryLabel_->setBuddy(directoryField_);
 
-  Bevel1 = new QFrame(this);
-  Bevel1->setObjectName(QStringLiteral("Bevel1"));
-  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Bevel1->setGeometry(8, 56, 300, 137);
+  bevel_ = new QFrame(this);
+  bevel_->setObjectName(QStringLiteral("bevel"));
+  bevel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  bevel_->setGeometry(8, 56, 300, 137);
 
-  DriveComboBox1 = new DriveBox(this);
-  DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-  DriveComboBox1->setGeometry(16, 64, 284, 19);
+  driveBox_ = new DriveBox(this);
+  driveBox_->setObjectName(QStringLiteral("driveBox"));
+  driveBox_->setGeometry(16, 64, 284, 19);
 
-  DirectoryListBox1 = new DirectoryList(this);
-  DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-  DirectoryListBox1->setGeometry(16, 88, 284, 97);
-  DriveComboBox1->ShowDriveOf(DirectoryListBox1->Directory());
+  directoryList_ = new DirectoryList(this);
+  directoryList_->setObjectName(QStringLiteral("directoryList"));
+  directoryList_->setGeometry(16, 88, 284, 97);
+  driveBox_->ShowDriveOf(directoryList_->Directory());
 
-  OKBtn = NewBitBtn(this, "OKBtn", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {28, 198});
-  CancelBtn = NewBitBtn(this, "CancelBtn", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton,
-                        {119, 198});
-  BitBtn1 =
-      NewBitBtn(this, "BitBtn1", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton, {209, 198});
-  OKBtn->setDefault(true);
+  okButton_ =
+      NewDialogButton(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {28, 198});
+  cancelButton_ = NewDialogButton(this, "cancelButton", QStringLiteral("Cancel"),
+                                  QStyle::SP_DialogCancelButton, {119, 198});
+  helpButton_ = NewDialogButton(this, "helpButton", QStringLiteral("&Help"),
+                                QStyle::SP_DialogHelpButton, {209, 198});
+  okButton_->setDefault(true);
 
-  setTabOrder(Edit1, DriveComboBox1);
-  setTabOrder(DriveComboBox1, DirectoryListBox1);
-  setTabOrder(DirectoryListBox1, OKBtn);
-  setTabOrder(OKBtn, CancelBtn);
-  setTabOrder(CancelBtn, BitBtn1);
+  setTabOrder(directoryField_, driveBox_);
+  setTabOrder(driveBox_, directoryList_);
+  setTabOrder(directoryList_, okButton_);
+  setTabOrder(okButton_, cancelButton_);
+  setTabOrder(cancelButton_, helpButton_);
 
   veskor::Dialogs& dialogs = options_.Dialogs();
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
   const auto help = [this] { options_.App().Help(HelpCommand::Context, kBrowseDirHelpContext); };
-  connect(BitBtn1, &QPushButton::clicked, this, help);
+  connect(helpButton_, &QPushButton::clicked, this, help);
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, help);
 
-  connect(DirectoryListBox1, &DirectoryList::DirectoryChanged, this, [this] {
-    DriveComboBox1->ShowDriveOf(DirectoryListBox1->Directory());
-    DirectoryListBox1Change();
+  connect(directoryList_, &DirectoryList::DirectoryChanged, this, [this] {
+    driveBox_->ShowDriveOf(directoryList_->Directory());
+    ShowListDirectory();
   });
   // Queued: the list refills itself, and the item that was clicked goes with the old filling.
   connect(
-      DirectoryListBox1, &DirectoryList::DirectoryDoubleClicked, this,
+      directoryList_, &DirectoryList::DirectoryDoubleClicked, this,
       [this](const QString& dir) {
         MoveList(EncodeFileName(dir));
-        DirectoryListBox1Change();
+        ShowListDirectory();
       },
       Qt::QueuedConnection);
-  connect(DriveComboBox1, &DriveBox::DriveChosen, this, [this] {
-    MoveList(DriveComboBox1->Drive());
+  connect(driveBox_, &DriveBox::DriveChosen, this, [this] {
+    MoveList(driveBox_->Drive());
     // A drive that cannot be read leaves the list, and so the box, where they were.
-    DriveComboBox1->ShowDriveOf(DirectoryListBox1->Directory());
+    driveBox_->ShowDriveOf(directoryList_->Directory());
   });
   SetOnCloseQuery([this, &dialogs](QObject*, bool& canClose) {
-    if (!RunCommand(dialogs, [&] { FormCloseQuery(canClose); })) {
+    if (!RunCommand(dialogs, [&] { CommitDirectory(canClose); })) {
       canClose = false;
     }
   });
 }
 
-std::string DirectoryBrowser::EditText() const {
-  return EncodeFileName(Edit1->text());
+std::string DirectoryBrowser::FieldText() const {
+  return EncodeFileName(directoryField_->text());
 }
 
-void DirectoryBrowser::SetEditText(const std::string& text) {
-  Edit1->setText(CutToBytes(DecodeFileName(text), PathTextMax(options_.Style())));
+void DirectoryBrowser::SetFieldText(const std::string& text) {
+  directoryField_->setText(CutToBytes(DecodeFileName(text), PathTextMax(options_.Style())));
 }
 
 void DirectoryBrowser::MoveList(const std::string& dir) {
-  RunCommand(options_.Dialogs(), [&] { DirectoryListBox1->SetDirectory(dir); });
+  RunCommand(options_.Dialogs(), [&] { directoryList_->SetDirectory(dir); });
 }
 
-void DirectoryBrowser::FormShow() {
-  CenterOnFormOnceFramed(*this, options_);
-  Edit1->setFocus(Qt::OtherFocusReason);
+void DirectoryBrowser::OnShow() {
+  RunCommand(options_.Dialogs(), [this] {
+    CenterOnFormOnceFramed(*this, options_);
+    directoryField_->setFocus(Qt::OtherFocusReason);
+  });
 }
 
-void DirectoryBrowser::FormActivate() {
+void DirectoryBrowser::OnActivate() {
+  RunCommand(options_.Dialogs(), [this] { TakeOptionsDirectory(); });
+}
+
+void DirectoryBrowser::TakeOptionsDirectory() {
   const PathStyle style = options_.Style();
-  const std::string typed = AbsoluteDirectoryName(options_.EditOutDir->Text(), style);
+  const std::string typed = AbsoluteDirectoryName(options_.OutputDirText(), style);
   if (NamesExistingDirectory(typed, style)) {
-    DirectoryListBox1->SetDirectory(RemoveTrailingBackslash(typed, style));
-    SetEditText(style == PathStyle::Dos ? UpperCaseAscii(typed) : typed);
+    directoryList_->SetDirectory(RemoveTrailingBackslash(typed, style));
+    SetFieldText(style == PathStyle::Dos ? UpperCaseAscii(typed) : typed);
     return;
   }
   const std::string name = NewDirectoryName(typed, style);
@@ -141,27 +146,27 @@ void DirectoryBrowser::FormActivate() {
     return;
   }
   ForceDirectories(RemoveTrailingBackslash(typed, style));
-  SetEditText(name);
-  DirectoryListBox1->SetDirectory(RemoveTrailingBackslash(EditText(), style));
+  SetFieldText(name);
+  directoryList_->SetDirectory(RemoveTrailingBackslash(FieldText(), style));
 }
 
-void DirectoryBrowser::DirectoryListBox1Change() {
-  SetEditText(StoredDirectoryName(DirectoryListBox1->Directory(), options_.Style()));
+void DirectoryBrowser::ShowListDirectory() {
+  SetFieldText(StoredDirectoryName(directoryList_->Directory(), options_.Style()));
 }
 
-void DirectoryBrowser::FormCloseQuery(bool& canClose) {
+void DirectoryBrowser::CommitDirectory(bool& canClose) {
   if (result() != QDialog::Accepted || QCoreApplication::closingDown()) {
     return;
   }
   const PathStyle style = options_.Style();
-  const std::string typed = AbsoluteDirectoryName(EditText(), style);
+  const std::string typed = AbsoluteDirectoryName(FieldText(), style);
   if (NamesExistingDirectory(typed, style)) {
-    options_.EditOutDir->SetText(StoredDirectoryName(typed, style));
+    options_.SetOutputDirText(StoredDirectoryName(typed, style));
     return;
   }
   const std::string name = NewDirectoryName(typed, style);
   if (!ValidateDirectoryName(name, options_.Dialogs(), style)) {
-    Edit1->setFocus(Qt::OtherFocusReason);
+    directoryField_->setFocus(Qt::OtherFocusReason);
     canClose = false;
     return;
   }
@@ -171,30 +176,7 @@ void DirectoryBrowser::FormCloseQuery(bool& canClose) {
   }
   // A creation that fails raises: the browser stays open and the field keeps its text.
   ForceDirectories(RemoveTrailingBackslash(typed, style));
-  options_.EditOutDir->SetText(name);
-}
-
-void DirectoryBrowser::showEvent(QShowEvent* event) {
-  DialogBase::showEvent(event);
-  if (event->spontaneous()) {
-    return;
-  }
-  RunCommand(options_.Dialogs(), [this] { FormShow(); });
-  activatePending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (activatePending_ && isVisible()) {
-          activatePending_ = false;
-          RunCommand(options_.Dialogs(), [this] { FormActivate(); });
-        }
-      },
-      Qt::QueuedConnection);
-}
-
-void DirectoryBrowser::hideEvent(QHideEvent* event) {
-  activatePending_ = false;
-  DialogBase::hideEvent(event);
+  options_.SetOutputDirText(name);
 }
 
 }  // namespace veskor

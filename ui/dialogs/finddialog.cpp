@@ -1,7 +1,6 @@
 #include "ui/dialogs/finddialog.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFont>
 #include <QScreen>
 #include <QStyle>
@@ -48,8 +47,8 @@ std::string SearchField::Bytes() const {
   return UnicodeToBytes(text());
 }
 
-FindDialog::FindDialog(Application& app, QWidget* parent) : QDialog(parent), app_(app) {
-  setObjectName(QStringLiteral("FindDlg"));
+FindDialog::FindDialog(Application& app, QWidget* parent) : DialogBase(parent), app_(app) {
+  setObjectName(QStringLiteral("findDialog"));
   setWindowTitle(QStringLiteral("Find"));
   // A dialog frame with the system menu only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -61,82 +60,91 @@ FindDialog::FindDialog(Application& app, QWidget* parent) : QDialog(parent), app
   font.setBold(true);
   setFont(font);
 
-  GroupBox1 = new QGroupBox(QStringLiteral("&Search Text"), this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(16, 8, 280, 65);
-  Edit1 = new SearchField(GroupBox1);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(16, 25, 249, 20);
+  searchTextGroup_ = new QGroupBox(QStringLiteral("&Search Text"), this);
+  searchTextGroup_->setObjectName(QStringLiteral("searchTextGroup"));
+  searchTextGroup_->setGeometry(16, 8, 280, 65);
+  searchTextField_ = new SearchField(searchTextGroup_);
+  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
+  searchTextField_->setGeometry(16, 25, 249, 20);
   // The group box's access key leads to the field.
-  GroupBox1->setFocusProxy(Edit1);
+  searchTextGroup_->setFocusProxy(searchTextField_);
 
-  GroupBox2 = new QGroupBox(QStringLiteral("Search &Options"), this);
-  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  GroupBox2->setGeometry(16, 80, 161, 113);
-  RadioButton1 = new QRadioButton(QStringLiteral("Search &Forward"), GroupBox2);
-  RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-  RadioButton1->setGeometry(16, 18, 113, 17);
-  RadioButton1->setChecked(true);
-  RadioButton2 = new QRadioButton(QStringLiteral("Search &Backward"), GroupBox2);
-  RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-  RadioButton2->setGeometry(16, 38, 129, 17);
-  Bevel1 = new QFrame(GroupBox2);
-  Bevel1->setObjectName(QStringLiteral("Bevel1"));
-  Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-  Bevel1->setGeometry(1, 60, 158, 3);
-  CheckBox1 = new QCheckBox(QStringLiteral("&Match Case"), GroupBox2);
-  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  CheckBox1->setGeometry(16, 68, 97, 17);
-  CheckBox2 = new QCheckBox(QStringLiteral("&Global Search"), GroupBox2);
-  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-  CheckBox2->setGeometry(16, 89, 113, 17);
+  searchOptionsGroup_ = new QGroupBox(QStringLiteral("Search &Options"), this);
+  searchOptionsGroup_->setObjectName(QStringLiteral("searchOptionsGroup"));
+  searchOptionsGroup_->setGeometry(16, 80, 161, 113);
+  forwardButton_ = new QRadioButton(QStringLiteral("Search &Forward"), searchOptionsGroup_);
+  forwardButton_->setObjectName(QStringLiteral("forwardButton"));
+  forwardButton_->setGeometry(16, 18, 113, 17);
+  forwardButton_->setChecked(true);
+  backwardButton_ = new QRadioButton(QStringLiteral("Search &Backward"), searchOptionsGroup_);
+  backwardButton_->setObjectName(QStringLiteral("backwardButton"));
+  backwardButton_->setGeometry(16, 38, 129, 17);
+  bevel_ = new QFrame(searchOptionsGroup_);
+  bevel_->setObjectName(QStringLiteral("bevel"));
+  bevel_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+  bevel_->setGeometry(1, 60, 158, 3);
+  matchCaseCheck_ = new QCheckBox(QStringLiteral("&Match Case"), searchOptionsGroup_);
+  matchCaseCheck_->setObjectName(QStringLiteral("matchCaseCheck"));
+  matchCaseCheck_->setGeometry(16, 68, 97, 17);
+  globalCheck_ = new QCheckBox(QStringLiteral("&Global Search"), searchOptionsGroup_);
+  globalCheck_->setObjectName(QStringLiteral("globalCheck"));
+  globalCheck_->setGeometry(16, 89, 113, 17);
   // The bold stand-in face is wider than the designed one: never cut a caption.
-  for (QWidget* box : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
-                       static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2)}) {
+  for (QWidget* box :
+       {static_cast<QWidget*>(forwardButton_), static_cast<QWidget*>(backwardButton_),
+        static_cast<QWidget*>(matchCaseCheck_), static_cast<QWidget*>(globalCheck_)}) {
     box->resize(std::min(std::max(box->width(), box->sizeHint().width()), 161 - 16 - 2),
                 box->height());
   }
 
-  BitBtn1 = NewBitBtn(this, "BitBtn1", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {207, 85});
-  BitBtn2 = NewBitBtn(this, "BitBtn2", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton,
-                      {207, 127});
-  BitBtn3 =
-      NewBitBtn(this, "BitBtn3", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton, {207, 168});
-  BitBtn1->setDefault(true);
+  okButton_ =
+      NewDialogButton(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {207, 85});
+  cancelButton_ = NewDialogButton(this, "cancelButton", QStringLiteral("Cancel"),
+                                  QStyle::SP_DialogCancelButton, {207, 127});
+  helpButton_ = NewDialogButton(this, "helpButton", QStringLiteral("&Help"),
+                                QStyle::SP_DialogHelpButton, {207, 168});
+  okButton_->setDefault(true);
 
-  setTabOrder(Edit1, RadioButton1);
-  setTabOrder(RadioButton1, RadioButton2);
-  setTabOrder(RadioButton2, CheckBox1);
-  setTabOrder(CheckBox1, CheckBox2);
-  setTabOrder(CheckBox2, BitBtn1);
-  setTabOrder(BitBtn1, BitBtn2);
-  setTabOrder(BitBtn2, BitBtn3);
+  setTabOrder(searchTextField_, forwardButton_);
+  setTabOrder(forwardButton_, backwardButton_);
+  setTabOrder(backwardButton_, matchCaseCheck_);
+  setTabOrder(matchCaseCheck_, globalCheck_);
+  setTabOrder(globalCheck_, okButton_);
+  setTabOrder(okButton_, cancelButton_);
+  setTabOrder(cancelButton_, helpButton_);
 
-  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
   // Esc and the close box give Cancel through QDialog's own reject.
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
   // F1 anywhere in the dialog and its Help button show topic 31.
   SetHelpContext(*this, kFindHelpContext);
-  ConnectHelpButton(*BitBtn3, app_);
+  ConnectHelpButton(*helpButton_, app_);
 }
 
-void FindDialog::FormActivate() {
-  Edit1->setFocus(Qt::OtherFocusReason);
-  Edit1->selectAll();
+std::string FindDialog::SearchText() const {
+  return searchTextField_->Bytes();
 }
 
-void FindDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+bool FindDialog::Backward() const {
+  return backwardButton_->isChecked();
+}
+
+bool FindDialog::MatchCase() const {
+  return matchCaseCheck_->isChecked();
+}
+
+bool FindDialog::Global() const {
+  return globalCheck_->isChecked();
+}
+
+void FindDialog::SelectSearchText() {
+  searchTextField_->setFocus(Qt::OtherFocusReason);
+  searchTextField_->selectAll();
+}
+
+void FindDialog::OnShow() {
   CenterOnScreen();
-  // Activation may come late or, without a window manager, not at all.
-  FormActivate();
-}
-
-void FindDialog::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    FormActivate();
-  }
+  SelectSearchText();
 }
 
 void FindDialog::CenterOnScreen() {

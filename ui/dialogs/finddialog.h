@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "engine/io/paths.h"
+#include "widgets/dialogbase.h"
 
 namespace veskor {
 
@@ -37,35 +37,45 @@ class SearchField : public QLineEdit {
   void Beeped();
 };
 
-class FindDialog : public QDialog {
+class FindDialog : public DialogBase {
   Q_OBJECT
  public:
   // Forward, no Match Case, no Global, empty text. app must outlive the dialog.
   explicit FindDialog(Application& app, QWidget* parent = nullptr);
 
-  // The focus into Edit1 with its whole text selected, so that typing replaces it.
-  void FormActivate();
+  // The search text as Windows-1252 bytes.
+  std::string SearchText() const;
+  // Search Backward is chosen.
+  bool Backward() const;
+  bool MatchCase() const;
+  // Global Search: from the text's start or end instead of the caret.
+  bool Global() const;
 
-  QGroupBox* GroupBox1;
-  SearchField* Edit1;
-  QGroupBox* GroupBox2;
-  QRadioButton* RadioButton1;
-  QRadioButton* RadioButton2;
-  QCheckBox* CheckBox1;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
-  QCheckBox* CheckBox2;
-  QFrame* Bevel1;
-  QPushButton* BitBtn3;
+  // The focus into the search text's field with its whole text selected, so that typing
+  // replaces it.
+  void SelectSearchText();
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  // Centres the dialog on the screen and selects the search text, before the window is
+  // active: the activation may come late or, without a window manager, not at all.
+  void OnShow() override;
 
  private:
   void CenterOnScreen();
 
   Application& app_;
+
+  QGroupBox* searchTextGroup_;
+  SearchField* searchTextField_;
+  QGroupBox* searchOptionsGroup_;
+  QRadioButton* forwardButton_;
+  QRadioButton* backwardButton_;
+  QFrame* bevel_;
+  QCheckBox* matchCaseCheck_;
+  QCheckBox* globalCheck_;
+  QPushButton* okButton_;
+  QPushButton* cancelButton_;
+  QPushButton* helpButton_;
 };
 
 }  // namespace veskor

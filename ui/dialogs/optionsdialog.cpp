@@ -4,12 +4,11 @@
 #include <QEvent>
 #include <QFont>
 #include <QKeySequence>
-#include <QMetaObject>
 #include <QPointer>
 #include <QShortcut>
-#include <QShowEvent>
 #include <QStyle>
 #include <memory>
+#include <stdexcept>
 
 #include "desktop/application.h"
 #include "desktop/commandguard.h"
@@ -100,7 +99,7 @@ QString OutputDirStatusText(const std::string& dir) {
 OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dialogs& dialogs,
                              PathStyle style, QWidget* parent)
     : DialogBase(parent), owner_(owner), app_(app), dialogs_(dialogs), style_(style) {
-  setObjectName(QStringLiteral("OptionsDlg"));
+  setObjectName(QStringLiteral("optionsDialog"));
   setWindowTitle(QStringLiteral("Options"));
   // A fixed dialog frame without border icons: no system menu, no close box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -115,29 +114,30 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   pal.setColor(QPalette::ButtonText, Qt::black);
   setPalette(pal);
 
-  lblOutputDir = new QLabel(QStringLiteral("Output directory"), this);
-  lblOutputDir->setObjectName(QStringLiteral("lblOutputDir"));
-  lblOutputDir->setGeometry(15, 5, 92, 13);
-  WidenToText(*lblOutputDir);
+  outputDirLabel_ = new QLabel(QStringLiteral("Output directory"), this);
+  outputDirLabel_->setObjectName(QStringLiteral("outputDirLabel"));
+  outputDirLabel_->setGeometry(15, 5, 92, 13);
+  WidenToText(*outputDirLabel_);
 
-  OvcController1 = new KeyController(this);
-  EditOutDir = new EntryField(this);
-  EditOutDir->setObjectName(QStringLiteral("EditOutDir"));
-  EditOutDir->setGeometry(16, 24, 219, 20);
-  EditOutDir->SetMaxLength(PathTextMax(style));
-  EditOutDir->SetController(OvcController1);
-  lblOutputDir->setBuddy(EditOutDir);
+  keyController_ = new KeyController(this);
+  keyController_->setObjectName(QStringLiteral("keyController"));
+  outputDirField_ = new EntryField(this);
+  outputDirField_->setObjectName(QStringLiteral("outputDirField"));
+  outputDirField_->setGeometry(16, 24, 219, 20);
+  outputDirField_->SetMaxLength(PathTextMax(style));
+  outputDirField_->SetController(keyController_);
+  outputDirLabel_->setBuddy(outputDirField_);
 
-  btnBrowse = new StandardButton(this);
-  btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
-  btnBrowse->setText(QStringLiteral("Browse..."));
-  btnBrowse->setGeometry(241, 22, 63, 23);
-  btnBrowse->setAutoDefault(false);
+  browseButton_ = new StandardButton(this);
+  browseButton_->setObjectName(QStringLiteral("browseButton"));
+  browseButton_->setText(QStringLiteral("Browse..."));
+  browseButton_->setGeometry(241, 22, 63, 23);
+  browseButton_->setAutoDefault(false);
 
-  Bevel1 = new QFrame(this);
-  Bevel1->setObjectName(QStringLiteral("Bevel1"));
-  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Bevel1->setGeometry(15, 63, 298, 139);
+  bevel_ = new QFrame(this);
+  bevel_->setObjectName(QStringLiteral("bevel"));
+  bevel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  bevel_->setGeometry(15, 63, 298, 139);
 
   const auto checkBox = [this](const char* name, const char* caption, const QRect& place,
                                const QString& hint) {
@@ -148,58 +148,88 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
     WidenToText(*box);
     return box;
   };
-  CheckBox1 = checkBox("CheckBox1", "Show Hints", QRect(40, 76, 97, 17),
-                       QStringLiteral("Shows these popup tooltips|"));
-  CheckBox2 = checkBox("CheckBox2", "Save Window Position", QRect(40, 100, 153, 17),
-                       QStringLiteral("Saves Window Size and Position|"));
-  CheckBox3 = checkBox("CheckBox3", "Output OEM (DOS)", QRect(40, 124, 157, 17),
+  hintsCheck_ = checkBox("hintsCheck", "Show Hints", QRect(40, 76, 97, 17),
+                         QStringLiteral("Shows these popup tooltips|"));
+  savePosCheck_ = checkBox("savePosCheck", "Save Window Position", QRect(40, 100, 153, 17),
+                           QStringLiteral("Saves Window Size and Position|"));
+  oemCheck_ = checkBox("oemCheck", "Output OEM (DOS)", QRect(40, 124, 157, 17),
                        QStringLiteral("Converts to OEM Format (*.ASC)|"));
-  CheckBox4 = checkBox("CheckBox4", "Show Links", QRect(40, 147, 97, 17),
-                       QStringLiteral("Shows all HREF=\"xxx ....\" in the converted file|"));
-  CheckBoxSameDir = checkBox("CheckBoxSameDir", "Same Directory", QRect(40, 171, 139, 17),
-                             QStringLiteral("Input Directory = Output Directory|"));
+  linksCheck_ = checkBox("linksCheck", "Show Links", QRect(40, 147, 97, 17),
+                         QStringLiteral("Shows all HREF=\"xxx ....\" in the converted file|"));
+  sameDirCheck_ = checkBox("sameDirCheck", "Same Directory", QRect(40, 171, 139, 17),
+                           QStringLiteral("Input Directory = Output Directory|"));
 
-  BitBtn1 = NewBitBtn(this, "BitBtn1", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {34, 218});
-  BitBtn2 = NewBitBtn(this, "BitBtn2", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton,
-                      {127, 218});
-  BitBtn3 =
-      NewBitBtn(this, "BitBtn3", QStringLiteral("&Help"), QStyle::SP_DialogHelpButton, {220, 218});
-  BitBtn1->setDefault(true);
+  okButton_ =
+      NewDialogButton(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {34, 218});
+  cancelButton_ = NewDialogButton(this, "cancelButton", QStringLiteral("Cancel"),
+                                  QStyle::SP_DialogCancelButton, {127, 218});
+  helpButton_ = NewDialogButton(this, "helpButton", QStringLiteral("&Help"),
+                                QStyle::SP_DialogHelpButton, {220, 218});
+  okButton_->setDefault(true);
 
-  setTabOrder(EditOutDir, btnBrowse);
-  setTabOrder(btnBrowse, CheckBox1);
-  setTabOrder(CheckBox1, CheckBox2);
-  setTabOrder(CheckBox2, CheckBox3);
-  setTabOrder(CheckBox3, CheckBox4);
-  setTabOrder(CheckBox4, CheckBoxSameDir);
-  setTabOrder(CheckBoxSameDir, BitBtn1);
-  setTabOrder(BitBtn1, BitBtn2);
-  setTabOrder(BitBtn2, BitBtn3);
+  setTabOrder(outputDirField_, browseButton_);
+  setTabOrder(browseButton_, hintsCheck_);
+  setTabOrder(hintsCheck_, savePosCheck_);
+  setTabOrder(savePosCheck_, oemCheck_);
+  setTabOrder(oemCheck_, linksCheck_);
+  setTabOrder(linksCheck_, sameDirCheck_);
+  setTabOrder(sameDirCheck_, okButton_);
+  setTabOrder(okButton_, cancelButton_);
+  setTabOrder(cancelButton_, helpButton_);
 
   const auto guarded = [this](void (OptionsDialog::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
-  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
   const auto help = [this] { app_.Help(HelpCommand::Context, kOptionsHelpContext); };
-  connect(BitBtn3, &QPushButton::clicked, this, help);
+  connect(helpButton_, &QPushButton::clicked, this, help);
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, help);
-  connect(btnBrowse, &QPushButton::clicked, this, guarded(&OptionsDialog::btnBrowseClick));
+  connect(browseButton_, &QPushButton::clicked, this, guarded(&OptionsDialog::Browse));
   // A toggle, not a click: the lights set the box from code while the dialog is hidden, and the
   // field and Browse must follow then too.
-  connect(CheckBoxSameDir, &QCheckBox::toggled, this,
-          guarded(&OptionsDialog::CheckBoxSameDirClick));
+  connect(sameDirCheck_, &QCheckBox::toggled, this,
+          guarded(&OptionsDialog::UpdateDirectoryControls));
   SetOnCloseQuery([this](QObject*, bool& canClose) {
-    if (!RunCommand(dialogs_, [&] { FormCloseQuery(canClose); })) {
+    if (!RunCommand(dialogs_, [&] { CommitOptions(canClose); })) {
       canClose = false;
     }
   });
 
-  FormCreate();
+  outputDirField_->SetText(owner_.Options().OutputDir);
 }
 
-void OptionsDialog::FormCreate() {
-  EditOutDir->SetText(owner_.Options().OutputDir);
+QCheckBox& OptionsDialog::OptionCheck(bool AppOptions::*option) const {
+  const struct {
+    bool AppOptions::*option;
+    QCheckBox* box;
+  } boxes[] = {
+      {&AppOptions::ShowHints, hintsCheck_}, {&AppOptions::SavePos, savePosCheck_},
+      {&AppOptions::Oem, oemCheck_},         {&AppOptions::ShowHref, linksCheck_},
+      {&AppOptions::SameDir, sameDirCheck_},
+  };
+  for (const auto& b : boxes) {
+    if (b.option == option) {
+      return *b.box;
+    }
+  }
+  throw std::invalid_argument("OptionsDialog: no check box stands for that option");
+}
+
+void OptionsDialog::ShowOption(bool AppOptions::*option, bool on) {
+  OptionCheck(option).setChecked(on);
+}
+
+bool OptionsDialog::OptionShown(bool AppOptions::*option) const {
+  return OptionCheck(option).isChecked();
+}
+
+std::string OptionsDialog::OutputDirText() const {
+  return outputDirField_->Text();
+}
+
+void OptionsDialog::SetOutputDirText(const std::string& text) {
+  outputDirField_->SetText(text);
 }
 
 const std::string& OptionsDialog::OpeningDirectory() const {
@@ -207,33 +237,35 @@ const std::string& OptionsDialog::OpeningDirectory() const {
   return options.SavedOutputDir.empty() ? options.OutputDir : options.SavedOutputDir;
 }
 
-void OptionsDialog::FormShow() {
-  const AppOptions& options = owner_.Options();
-  EditOutDir->SetText(OpeningDirectory());
-  EditOutDir->setEnabled(!options.SameDir);
-  btnBrowse->setEnabled(!options.SameDir);
-  CenterOnFormOnceFramed(*this, owner_.Window());
-  if (EditOutDir->isEnabled()) {
-    EditOutDir->setFocus(Qt::OtherFocusReason);
-  }
-  CheckBox1->setChecked(options.ShowHints);
-  CheckBox2->setChecked(options.SavePos);
-  CheckBox3->setChecked(options.Oem);
-  CheckBox4->setChecked(options.ShowHref);
-  CheckBoxSameDir->setChecked(options.SameDir);
+void OptionsDialog::OnShow() {
+  RunCommand(dialogs_, [this] {
+    const AppOptions& options = owner_.Options();
+    outputDirField_->SetText(OpeningDirectory());
+    outputDirField_->setEnabled(!options.SameDir);
+    browseButton_->setEnabled(!options.SameDir);
+    CenterOnFormOnceFramed(*this, owner_.Window());
+    if (outputDirField_->isEnabled()) {
+      outputDirField_->setFocus(Qt::OtherFocusReason);
+    }
+    hintsCheck_->setChecked(options.ShowHints);
+    savePosCheck_->setChecked(options.SavePos);
+    oemCheck_->setChecked(options.Oem);
+    linksCheck_->setChecked(options.ShowHref);
+    sameDirCheck_->setChecked(options.SameDir);
+  });
 }
 
-void OptionsDialog::FormActivate() {
-  EditOutDir->SetText(OpeningDirectory());
+void OptionsDialog::OnActivate() {
+  RunCommand(dialogs_, [this] { outputDirField_->SetText(OpeningDirectory()); });
 }
 
-void OptionsDialog::CheckBoxSameDirClick() {
-  const bool free = !CheckBoxSameDir->isChecked();
-  EditOutDir->setEnabled(free);
-  btnBrowse->setEnabled(free);
+void OptionsDialog::UpdateDirectoryControls() {
+  const bool free = !sameDirCheck_->isChecked();
+  outputDirField_->setEnabled(free);
+  browseButton_->setEnabled(free);
 }
 
-void OptionsDialog::btnBrowseClick() {
+void OptionsDialog::Browse() {
   const auto browser = std::make_unique<DirectoryBrowser>(*this);
   browser->exec();
 }
@@ -244,22 +276,22 @@ void OptionsDialog::ShowSourceDirectoryStatus() {
       OutputDirStatusText(source ? DirectoryPart(*source, style_) : owner_.Options().WorkDir));
 }
 
-void OptionsDialog::FormCloseQuery(bool& canClose) {
+void OptionsDialog::CommitOptions(bool& canClose) {
   if (result() != QDialog::Accepted || QCoreApplication::closingDown()) {
     return;
   }
   AppOptions& options = owner_.Options();
-  options.ShowHints = CheckBox1->isChecked();
-  options.SavePos = CheckBox2->isChecked();
-  options.Oem = CheckBox3->isChecked();
-  options.ShowHref = CheckBox4->isChecked();
-  options.SameDir = CheckBoxSameDir->isChecked();
+  options.ShowHints = hintsCheck_->isChecked();
+  options.SavePos = savePosCheck_->isChecked();
+  options.Oem = oemCheck_->isChecked();
+  options.ShowHref = linksCheck_->isChecked();
+  options.SameDir = sameDirCheck_->isChecked();
 
   // A relative name would mean another directory at the next start.
-  const std::string text = AbsoluteDirectoryName(EditOutDir->Text(), style_);
+  const std::string text = AbsoluteDirectoryName(outputDirField_->Text(), style_);
   if (NamesExistingDirectory(text, style_)) {
-    EditOutDir->SetText(AddTrailingBackslash(text, style_));
-    options.OutputDir = EditOutDir->Text();
+    outputDirField_->SetText(AddTrailingBackslash(text, style_));
+    options.OutputDir = outputDirField_->Text();
     owner_.StoreAllOptions();
     if (!options.SameDir) {
       owner_.SetStatus(OutputDirStatusText(options.OutputDir));
@@ -276,47 +308,22 @@ void OptionsDialog::FormCloseQuery(bool& canClose) {
   canClose = false;
   const std::string name = NewDirectoryName(text, style_);
   if (!ValidateDirectoryName(name, dialogs_, style_)) {
-    EditOutDir->Restore();
-    EditOutDir->setFocus(Qt::OtherFocusReason);
+    outputDirField_->Restore();
+    outputDirField_->setFocus(Qt::OtherFocusReason);
     return;
   }
   const QString question =
       QStringLiteral("Path ") + DecodeFileName(name) + QStringLiteral(" doesn't exist, create?");
   if (MessageDlg(dialogs_, question, MsgDlgType::Confirmation, mbOKCancel) != mrOk) {
-    EditOutDir->Restore();
+    outputDirField_->Restore();
     return;
   }
   // Created as typed: in the Dos style the question names it upper-cased.
   ForceDirectories(RemoveTrailingBackslash(text, style_));
-  EditOutDir->SetText(name);
-  options.OutputDir = EditOutDir->Text();
+  outputDirField_->SetText(name);
+  options.OutputDir = outputDirField_->Text();
   owner_.StoreAllOptions();
   owner_.SetStatus(OutputDirStatusText(options.OutputDir));
-}
-
-void OptionsDialog::showEvent(QShowEvent* event) {
-  DialogBase::showEvent(event);
-  if (event->spontaneous()) {
-    return;
-  }
-  RunCommand(dialogs_, [this] { FormShow(); });
-  // Qt activates a window again after every message box over it closes; the handler runs once
-  // per opening, right after FormShow.
-  activatePending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (activatePending_ && isVisible()) {
-          activatePending_ = false;
-          RunCommand(dialogs_, [this] { FormActivate(); });
-        }
-      },
-      Qt::QueuedConnection);
-}
-
-void OptionsDialog::hideEvent(QHideEvent* event) {
-  activatePending_ = false;
-  DialogBase::hideEvent(event);
 }
 
 }  // namespace veskor

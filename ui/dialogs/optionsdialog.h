@@ -63,49 +63,44 @@ QString OutputDirStatusText(const std::string& dir);
 class OptionsDialog : public DialogBase {
   Q_OBJECT
  public:
-  // Runs FormCreate. owner, app and dialogs must outlive the dialog. style: the path style of
-  // the names typed into the field.
+  // The field shows OutputDir. owner, app and dialogs must outlive the dialog. style: the path
+  // style of the names typed into the field.
   OptionsDialog(OptionsOwner& owner, Application& app, Dialogs& dialogs,
                 PathStyle style = kNativePathStyle, QWidget* parent = nullptr);
 
-  // The field shows OutputDir.
-  void FormCreate();
-  // Each opening: field, enabled states, place, focus, check boxes from AppOptions.
-  void FormShow();
-  // Once per opening, after FormShow: the field again, by FormShow's rule.
-  void FormActivate();
-  // The field and Browse are enabled exactly while CheckBoxSameDir is unchecked.
-  void CheckBoxSameDirClick();
+  // Checks or clears the box of one of the five switches (ShowHints, SavePos, Oem, ShowHref,
+  // SameDir), as the main window's lights flip them.
+  void ShowOption(bool AppOptions::*option, bool on);
+  // Whether the box of that switch is checked.
+  bool OptionShown(bool AppOptions::*option) const;
+
+  // The output directory's field, as the platform's bytes; the directory browser takes it and
+  // gives it back.
+  std::string OutputDirText() const;
+  void SetOutputDirText(const std::string& text);
+
   // The directory browser over this dialog, for one use.
-  void btnBrowseClick();
-  // The close check: on OK copies the check boxes, then takes, creates or refuses the
-  // directory; canClose false keeps the dialog open.
-  void FormCloseQuery(bool& canClose);
+  void Browse();
 
   PathStyle Style() const { return style_; }
   Application& App() const { return app_; }
   veskor::Dialogs& Dialogs() const { return dialogs_; }
 
-  QLabel* lblOutputDir;
-  EntryField* EditOutDir;
-  StandardButton* btnBrowse;
-  QFrame* Bevel1;
-  QCheckBox* CheckBox1;
-  QCheckBox* CheckBox2;
-  QCheckBox* CheckBox3;
-  QCheckBox* CheckBox4;
-  QCheckBox* CheckBoxSameDir;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
-  QPushButton* BitBtn3;
-  KeyController* OvcController1;
-
  protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
+  // Field, enabled states, place, focus, check boxes from AppOptions.
+  void OnShow() override;
+  // The field again, by OnShow's rule.
+  void OnActivate() override;
 
  private:
-  // The text FormShow and FormActivate put into the field.
+  // The check box standing for option.
+  QCheckBox& OptionCheck(bool AppOptions::*option) const;
+  // The field and Browse are enabled exactly while Same Directory is unchecked.
+  void UpdateDirectoryControls();
+  // The close check: on OK copies the check boxes, then takes, creates or refuses the
+  // directory; canClose false keeps the dialog open.
+  void CommitOptions(bool& canClose);
+  // The text OnShow and OnActivate put into the field.
   const std::string& OpeningDirectory() const;
   // The status line naming the source's directory, as under SameDir.
   void ShowSourceDirectoryStatus();
@@ -114,8 +109,20 @@ class OptionsDialog : public DialogBase {
   Application& app_;
   veskor::Dialogs& dialogs_;
   PathStyle style_;
-  // FormActivate is due for the current opening.
-  bool activatePending_ = false;
+
+  QLabel* outputDirLabel_;
+  KeyController* keyController_;
+  EntryField* outputDirField_;
+  StandardButton* browseButton_;
+  QFrame* bevel_;
+  QCheckBox* hintsCheck_;
+  QCheckBox* savePosCheck_;
+  QCheckBox* oemCheck_;
+  QCheckBox* linksCheck_;
+  QCheckBox* sameDirCheck_;
+  QPushButton* okButton_;
+  QPushButton* cancelButton_;
+  QPushButton* helpButton_;
 };
 
 }  // namespace veskor

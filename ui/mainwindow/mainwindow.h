@@ -208,7 +208,7 @@ class MainWindow : public QWidget {
   void AddMenuShortcut(QAction* item, const QKeySequence& key, void (MainWindow::*openHandler)(),
                        bool editing);
   // Flips one option of a light, its check box in the Options dialog, and writes its key.
-  void FlipOption(bool veskor::AppOptions::*option, QCheckBox* OptionsDialog::*box);
+  void FlipOption(bool veskor::AppOptions::*option);
   void CreateHelpMenu();
   void CreateToolBar();
   void CreatePanes();

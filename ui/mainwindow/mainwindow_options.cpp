@@ -145,11 +145,11 @@ void MainWindow::UpdateLights() {
   sameDirLamp_->SetActiveLight(LightColour(options_.SameDir));
 }
 
-void MainWindow::FlipOption(bool veskor::AppOptions::*option, QCheckBox* OptionsDialog::*box) {
+void MainWindow::FlipOption(bool veskor::AppOptions::*option) {
   bool& value = options_.*option;
   value = !value;
   if (OptionsDlg) {
-    (OptionsDlg->*box)->setChecked(value);
+    OptionsDlg->ShowOption(option, value);
   }
   settings_->WriteBool(kOptionsSection, KeyOf(option), value);
 }
@@ -157,24 +157,22 @@ void MainWindow::FlipOption(bool veskor::AppOptions::*option, QCheckBox* Options
 void MainWindow::ToggleHints() {
   options_.ShowHints = !options_.ShowHints;
   if (OptionsDlg) {
-    // The line below reads the options by their old name until the dialog's controls are renamed.
-    const veskor::AppOptions& AppOptions = options_;
-    OptionsDlg->CheckBox1->setChecked(AppOptions.ShowHints);
+    OptionsDlg->ShowOption(&AppOptions::ShowHints, options_.ShowHints);
   }
   app_.SetShowHints(options_.ShowHints);
   settings_->WriteBool(kOptionsSection, KeyOf(&AppOptions::ShowHints), options_.ShowHints);
 }
 
 void MainWindow::ToggleSavePos() {
-  FlipOption(&AppOptions::SavePos, &OptionsDialog::CheckBox2);
+  FlipOption(&AppOptions::SavePos);
 }
 
 void MainWindow::ToggleOem() {
-  FlipOption(&AppOptions::Oem, &OptionsDialog::CheckBox3);
+  FlipOption(&AppOptions::Oem);
 }
 
 void MainWindow::ToggleLinks() {
-  FlipOption(&AppOptions::ShowHref, &OptionsDialog::CheckBox4);
+  FlipOption(&AppOptions::ShowHref);
 }
 
 void MainWindow::ToggleSameDir() {
@@ -182,7 +180,7 @@ void MainWindow::ToggleSameDir() {
     options_.SavedOutputDir = options_.OutputDir;
   }
   // A refused write raises here: the status line and OutputDir stay as they were.
-  FlipOption(&AppOptions::SameDir, &OptionsDialog::CheckBoxSameDir);
+  FlipOption(&AppOptions::SameDir);
   if (!options_.SameDir) {
     if (!options_.SavedOutputDir.empty()) {
       options_.OutputDir = options_.SavedOutputDir;

@@ -97,7 +97,7 @@ void MainWindow::CreateFindDialog() {
 }
 
 std::string MainWindow::SearchText() const {
-  return FindDlg != nullptr ? FindDlg->Edit1->Bytes() : std::string();
+  return FindDlg != nullptr ? FindDlg->SearchText() : std::string();
 }
 
 void MainWindow::Find() {
@@ -105,13 +105,13 @@ void MainWindow::Find() {
     return;
   }
   unsigned options = 0;
-  if (FindDlg->RadioButton2->isChecked()) {
+  if (FindDlg->Backward()) {
     options |= kSearchBackward;
   }
-  if (FindDlg->CheckBox1->isChecked()) {
+  if (FindDlg->MatchCase()) {
     options |= kSearchMatchCase;
   }
-  if (FindDlg->CheckBox2->isChecked()) {
+  if (FindDlg->Global()) {
     options |= kSearchGlobal;
   }
   SearchEditor(options);
@@ -124,10 +124,10 @@ void MainWindow::FindNext() {
   }
   // Never global: Find next goes on from the caret.
   unsigned options = 0;
-  if (FindDlg->RadioButton2->isChecked()) {
+  if (FindDlg->Backward()) {
     options |= kSearchBackward;
   }
-  if (FindDlg->CheckBox1->isChecked()) {
+  if (FindDlg->MatchCase()) {
     options |= kSearchMatchCase;
   }
   SearchEditor(options);

@@ -9,8 +9,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/controls.h"
+
 namespace veskor {
 namespace {
+
+using test::Control;
 
 TEST(AboutBox, FormAndControlsAreLaidOutAsDesigned) {
   AboutBox box;
@@ -27,54 +31,59 @@ TEST(AboutBox, FormAndControlsAreLaidOutAsDesigned) {
 
   const struct {
     const char* name;
-    QWidget* widget;
-    QWidget* parent;
+    const char* parent;  // nullptr: the box itself
     QPoint at;
     QSize size;  // empty: sized to its text
   } controls[] = {
-      {"Panel1", box.Panel1, &box, {0, 0}, {458, 166}},
-      {"ProductName", box.ProductName, box.Panel1, {15, 105}, {}},
-      {"Version", box.Version, box.Panel1, {86, 105}, {}},
-      {"Image1", box.Image1, box.Panel1, {6, 13}, {263, 66}},
-      {"BMScroll1", box.BMScroll1, box.Panel1, {278, 23}, {168, 130}},
-      {"OKButton", box.OKButton, &box, {190, 126}, {77, 27}},
+      {"backgroundPanel", nullptr, {0, 0}, {458, 166}},
+      {"productNameLabel", "backgroundPanel", {15, 105}, {}},
+      {"versionLabel", "backgroundPanel", {86, 105}, {}},
+      {"logoLabel", "backgroundPanel", {6, 13}, {263, 66}},
+      {"scrollingBand", "backgroundPanel", {278, 23}, {168, 130}},
+      {"okButton", nullptr, {190, 126}, {77, 27}},
   };
   for (const auto& c : controls) {
-    EXPECT_EQ(c.widget->parentWidget(), c.parent) << c.name;
-    EXPECT_EQ(c.widget->pos(), c.at) << c.name;
+    const QWidget& widget = Control<QWidget>(box, c.name);
+    const QWidget* parent = c.parent ? &Control<QWidget>(box, c.parent) : &box;
+    EXPECT_EQ(widget.parentWidget(), parent) << c.name;
+    EXPECT_EQ(widget.pos(), c.at) << c.name;
     if (!c.size.isEmpty()) {
-      EXPECT_EQ(c.widget->size(), c.size) << c.name;
+      EXPECT_EQ(widget.size(), c.size) << c.name;
     }
   }
   // The two captions sit side by side without running into each other or the logo's column.
-  EXPECT_LT(box.ProductName->geometry().right(), box.Version->x());
-  EXPECT_LT(box.Version->geometry().right(), box.BMScroll1->x());
-  EXPECT_LT(box.OKButton->geometry().bottom(), 166);
+  EXPECT_LT(Control<QLabel>(box, "productNameLabel").geometry().right(),
+            Control<QLabel>(box, "versionLabel").x());
+  EXPECT_LT(Control<QLabel>(box, "versionLabel").geometry().right(),
+            Control<ScrollingPicture>(box, "scrollingBand").x());
+  EXPECT_LT(Control<QPushButton>(box, "okButton").geometry().bottom(), 166);
 }
 
 TEST(AboutBox, TextsColoursAndFonts) {
   AboutBox box;
-  EXPECT_EQ(box.Panel1->frameShape(), QFrame::NoFrame);
-  EXPECT_TRUE(box.Panel1->autoFillBackground());
-  EXPECT_EQ(box.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+  EXPECT_EQ(Control<QFrame>(box, "backgroundPanel").frameShape(), QFrame::NoFrame);
+  EXPECT_TRUE(Control<QFrame>(box, "backgroundPanel").autoFillBackground());
+  EXPECT_EQ(Control<QFrame>(box, "backgroundPanel").palette().color(QPalette::Window),
+            QColor(Qt::black));
   EXPECT_EQ(box.font().pixelSize(), 13);
-  for (QLabel* label : {box.ProductName, box.Version}) {
+  for (QLabel* label :
+       {&Control<QLabel>(box, "productNameLabel"), &Control<QLabel>(box, "versionLabel")}) {
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::yellow));
     EXPECT_EQ(label->font().pixelSize(), 16);
     EXPECT_TRUE(label->font().bold());
     // The whole text fits in the label.
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
   }
-  EXPECT_EQ(box.ProductName->text(), "VESKOR");
-  EXPECT_EQ(box.Version->text(), "Version 1.1");
-  EXPECT_EQ(box.Image1->pixmap().size(), QSize(263, 66));
-  EXPECT_EQ(box.OKButton->text(), "OK");
-  EXPECT_TRUE(box.OKButton->isDefault());
+  EXPECT_EQ(Control<QLabel>(box, "productNameLabel").text(), "VESKOR");
+  EXPECT_EQ(Control<QLabel>(box, "versionLabel").text(), "Version 1.1");
+  EXPECT_EQ(Control<QLabel>(box, "logoLabel").pixmap().size(), QSize(263, 66));
+  EXPECT_EQ(Control<QPushButton>(box, "okButton").text(), "OK");
+  EXPECT_TRUE(Control<QPushButton>(box, "okButton").isDefault());
 }
 
 TEST(AboutBox, BandIsSetToScrollFromTheStart) {
   AboutBox box;
-  const ScrollingPicture& band = *box.BMScroll1;
+  const auto& band = Control<ScrollingPicture>(box, "scrollingBand");
   EXPECT_EQ(band.BorderStyle(), FrameStyle::bsNone);
   EXPECT_FALSE(band.ClickScroll());
   EXPECT_EQ(band.Color(), QColor(Qt::black));
@@ -94,22 +103,24 @@ TEST(AboutBox, ShownBoxScrollsItsBandAndFocusesOk) {
   box.show();
   box.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-  EXPECT_EQ(QApplication::focusWidget(), box.OKButton);
-  ASSERT_TRUE(box.BMScroll1->Timer().isActive());
-  EXPECT_EQ(box.BMScroll1->Timer().interval(), 50);
-  const QImage top = box.BMScroll1->grab().toImage();
-  const QImage band = box.BMScroll1->Bitmap().toImage().copy(0, 0, 168, 130);
-  EXPECT_EQ(top.convertToFormat(QImage::Format_RGB32), band.convertToFormat(QImage::Format_RGB32));
+  auto& band = Control<ScrollingPicture>(box, "scrollingBand");
+  EXPECT_EQ(QApplication::focusWidget(), &Control<QPushButton>(box, "okButton"));
+  ASSERT_TRUE(band.Timer().isActive());
+  EXPECT_EQ(band.Timer().interval(), 50);
+  const QImage top = band.grab().toImage();
+  const QImage bandTop = band.Bitmap().toImage().copy(0, 0, 168, 130);
+  EXPECT_EQ(top.convertToFormat(QImage::Format_RGB32),
+            bandTop.convertToFormat(QImage::Format_RGB32));
   // The real timer moves it: three ticks of 50 ms take the band off its top (waited for
   // generously: a loaded machine delivers timers late).
-  EXPECT_TRUE(QTest::qWaitFor([&] { return box.BMScroll1->ScrollOffset() > 2; }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return band.ScrollOffset() > 2; }, 20000));
   // A click on the band neither stops it nor starts it.
-  QTest::mouseClick(box.BMScroll1, Qt::LeftButton, {}, QPoint(80, 60));
-  EXPECT_TRUE(box.BMScroll1->ScrollIt());
-  EXPECT_TRUE(box.BMScroll1->Timer().isActive());
-  box.BMScroll1->SetScrollIt(false);
-  QTest::mouseClick(box.BMScroll1, Qt::LeftButton, {}, QPoint(80, 60));
-  EXPECT_FALSE(box.BMScroll1->ScrollIt());
+  QTest::mouseClick(&band, Qt::LeftButton, {}, QPoint(80, 60));
+  EXPECT_TRUE(band.ScrollIt());
+  EXPECT_TRUE(band.Timer().isActive());
+  band.SetScrollIt(false);
+  QTest::mouseClick(&band, Qt::LeftButton, {}, QPoint(80, 60));
+  EXPECT_FALSE(band.ScrollIt());
 }
 
 TEST(AboutBox, CentredOnTheScreen) {
@@ -127,8 +138,10 @@ TEST(AboutBox, ClosingStopsTheBand) {
     std::function<void(AboutBox&)> close;
     int result;
   } ways[] = {
-      {"OK button", [](AboutBox& b) { b.OKButton->click(); }, QDialog::Accepted},
-      {"Enter", [](AboutBox& b) { QTest::keyClick(b.OKButton, Qt::Key_Return); },
+      {"OK button", [](AboutBox& b) { Control<QPushButton>(b, "okButton").click(); },
+       QDialog::Accepted},
+      {"Enter",
+       [](AboutBox& b) { QTest::keyClick(&Control<QPushButton>(b, "okButton"), Qt::Key_Return); },
        QDialog::Accepted},
       {"window Close", [](AboutBox& b) { b.close(); }, QDialog::Rejected},
   };
@@ -136,12 +149,13 @@ TEST(AboutBox, ClosingStopsTheBand) {
     AboutBox box;
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    ASSERT_TRUE(box.BMScroll1->Timer().isActive()) << way.how;
+    const auto& band = Control<ScrollingPicture>(box, "scrollingBand");
+    ASSERT_TRUE(band.Timer().isActive()) << way.how;
     way.close(box);
     EXPECT_FALSE(box.isVisible()) << way.how;
     EXPECT_EQ(box.result(), way.result) << way.how;
-    EXPECT_FALSE(box.BMScroll1->Timer().isActive()) << way.how;
-    EXPECT_FALSE(box.BMScroll1->ScrollIt()) << way.how;
+    EXPECT_FALSE(band.Timer().isActive()) << way.how;
+    EXPECT_FALSE(band.ScrollIt()) << way.how;
   }
 }
 
@@ -159,13 +173,13 @@ TEST(AboutBox, EachOpeningIsANewBoxWithTheBandAtItsTop) {
         return;
       }
       boxes.emplace_back(box);
-      startOffsets.push_back(box->BMScroll1->ScrollOffset());
+      startOffsets.push_back(Control<ScrollingPicture>(*box, "scrollingBand").ScrollOffset());
       EXPECT_TRUE(box->isModal());
       EXPECT_EQ(box->parentWidget(), nullptr);
       for (int tick = 0; tick < 25; ++tick) {
-        box->BMScroll1->WMTimer();
+        Control<ScrollingPicture>(*box, "scrollingBand").Tick();
       }
-      box->OKButton->click();
+      Control<QPushButton>(*box, "okButton").click();
     });
     ShowAboutBox();
   }

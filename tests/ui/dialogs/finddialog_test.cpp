@@ -14,21 +14,25 @@
 #include <string>
 
 #include "desktop/application.h"
+#include "tests/support/controls.h"
 
 namespace veskor {
 namespace {
+
+using test::Control;
 
 QApplication& App() {
   return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
-class FindDlgTest : public testing::Test {
+class FindDialogTest : public testing::Test {
  protected:
   Application app{App()};
   FindDialog dlg{app};
+  SearchField& field = Control<SearchField>(dlg, "searchTextField");
 };
 
-TEST_F(FindDlgTest, ControlsStandWhereTheFormPutsThem) {
+TEST_F(FindDialogTest, ControlsStandWhereTheFormPutsThem) {
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Find"));
   EXPECT_EQ(dlg.size(), QSize(311, 209));
   EXPECT_TRUE(dlg.font().bold());
@@ -39,17 +43,32 @@ TEST_F(FindDlgTest, ControlsStandWhereTheFormPutsThem) {
     QRect place;
     const char* caption;
   } controls[] = {
-      {dlg.GroupBox1, &dlg, {16, 8, 280, 65}, "&Search Text"},
-      {dlg.Edit1, dlg.GroupBox1, {16, 25, 249, 20}, ""},
-      {dlg.GroupBox2, &dlg, {16, 80, 161, 113}, "Search &Options"},
-      {dlg.RadioButton1, dlg.GroupBox2, {16, 18, 113, 17}, "Search &Forward"},
-      {dlg.RadioButton2, dlg.GroupBox2, {16, 38, 129, 17}, "Search &Backward"},
-      {dlg.CheckBox1, dlg.GroupBox2, {16, 68, 97, 17}, "&Match Case"},
-      {dlg.BitBtn1, &dlg, {207, 85, 77, 27}, "OK"},
-      {dlg.BitBtn2, &dlg, {207, 127, 77, 27}, "Cancel"},
-      {dlg.CheckBox2, dlg.GroupBox2, {16, 89, 113, 17}, "&Global Search"},
-      {dlg.Bevel1, dlg.GroupBox2, {1, 60, 158, 3}, ""},
-      {dlg.BitBtn3, &dlg, {207, 168, 77, 27}, "&Help"},
+      {&Control<QGroupBox>(dlg, "searchTextGroup"), &dlg, {16, 8, 280, 65}, "&Search Text"},
+      {&field, &Control<QGroupBox>(dlg, "searchTextGroup"), {16, 25, 249, 20}, ""},
+      {&Control<QGroupBox>(dlg, "searchOptionsGroup"), &dlg, {16, 80, 161, 113}, "Search &Options"},
+      {&Control<QRadioButton>(dlg, "forwardButton"),
+       &Control<QGroupBox>(dlg, "searchOptionsGroup"),
+       {16, 18, 113, 17},
+       "Search &Forward"},
+      {&Control<QRadioButton>(dlg, "backwardButton"),
+       &Control<QGroupBox>(dlg, "searchOptionsGroup"),
+       {16, 38, 129, 17},
+       "Search &Backward"},
+      {&Control<QCheckBox>(dlg, "matchCaseCheck"),
+       &Control<QGroupBox>(dlg, "searchOptionsGroup"),
+       {16, 68, 97, 17},
+       "&Match Case"},
+      {&Control<QPushButton>(dlg, "okButton"), &dlg, {207, 85, 77, 27}, "OK"},
+      {&Control<QPushButton>(dlg, "cancelButton"), &dlg, {207, 127, 77, 27}, "Cancel"},
+      {&Control<QCheckBox>(dlg, "globalCheck"),
+       &Control<QGroupBox>(dlg, "searchOptionsGroup"),
+       {16, 89, 113, 17},
+       "&Global Search"},
+      {&Control<QFrame>(dlg, "bevel"),
+       &Control<QGroupBox>(dlg, "searchOptionsGroup"),
+       {1, 60, 158, 3},
+       ""},
+      {&Control<QPushButton>(dlg, "helpButton"), &dlg, {207, 168, 77, 27}, "&Help"},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.control->objectName().toStdString());
@@ -66,57 +85,57 @@ TEST_F(FindDlgTest, ControlsStandWhereTheFormPutsThem) {
     }
     EXPECT_EQ(caption, QString::fromLatin1(c.caption));
   }
-  EXPECT_TRUE(dlg.RadioButton1->isChecked());
-  EXPECT_FALSE(dlg.RadioButton2->isChecked());
-  EXPECT_FALSE(dlg.CheckBox1->isChecked());
-  EXPECT_FALSE(dlg.CheckBox2->isChecked());
-  EXPECT_TRUE(dlg.BitBtn1->isDefault());
-  EXPECT_TRUE(dlg.Edit1->text().isEmpty());
+  EXPECT_TRUE(Control<QRadioButton>(dlg, "forwardButton").isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(dlg, "backwardButton").isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(dlg, "matchCaseCheck").isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(dlg, "globalCheck").isChecked());
+  EXPECT_TRUE(Control<QPushButton>(dlg, "okButton").isDefault());
+  EXPECT_TRUE(field.text().isEmpty());
 }
 
-TEST_F(FindDlgTest, ShowingPutsTheFocusIntoTheWholeSelectedText) {
-  dlg.Edit1->setText(QStringLiteral("previous"));
-  dlg.Edit1->setCursorPosition(2);
-  dlg.RadioButton2->setFocus();
+TEST_F(FindDialogTest, ShowingPutsTheFocusIntoTheWholeSelectedText) {
+  field.setText(QStringLiteral("previous"));
+  field.setCursorPosition(2);
+  Control<QRadioButton>(dlg, "backwardButton").setFocus();
   dlg.show();
   QApplication::setActiveWindow(&dlg);
   EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
-  EXPECT_EQ(QApplication::focusWidget(), dlg.Edit1);
-  EXPECT_EQ(dlg.Edit1->selectedText(), QStringLiteral("previous"));
+  EXPECT_EQ(QApplication::focusWidget(), &field);
+  EXPECT_EQ(field.selectedText(), QStringLiteral("previous"));
   // Typing replaces the previous text.
-  QTest::keyClicks(dlg.Edit1, "new");
-  EXPECT_EQ(dlg.Edit1->text(), QStringLiteral("new"));
-  // FormActivate alone does the same.
-  dlg.CheckBox1->setFocus();
-  dlg.FormActivate();
-  EXPECT_EQ(QApplication::focusWidget(), dlg.Edit1);
-  EXPECT_EQ(dlg.Edit1->selectedText(), QStringLiteral("new"));
+  QTest::keyClicks(&field, "new");
+  EXPECT_EQ(field.text(), QStringLiteral("new"));
+  // SelectSearchText alone does the same.
+  Control<QCheckBox>(dlg, "matchCaseCheck").setFocus();
+  dlg.SelectSearchText();
+  EXPECT_EQ(QApplication::focusWidget(), &field);
+  EXPECT_EQ(field.selectedText(), QStringLiteral("new"));
 }
 
-TEST_F(FindDlgTest, HelpButtonAndF1ShowTopic31AndTheDialogStays) {
+TEST_F(FindDialogTest, HelpButtonAndF1ShowTopic31AndTheDialogStays) {
   dlg.show();
   QApplication::setActiveWindow(&dlg);
-  dlg.BitBtn3->click();
+  Control<QPushButton>(dlg, "helpButton").click();
   ASSERT_EQ(app.HelpRequests().size(), 1u);
   EXPECT_EQ(app.HelpRequests()[0].Command, HelpCommand::Context);
   EXPECT_EQ(app.HelpRequests()[0].Data, 31);
   EXPECT_TRUE(dlg.isVisible());
-  QTest::keyClick(dlg.Edit1, Qt::Key_F1);
+  QTest::keyClick(&field, Qt::Key_F1);
   ASSERT_EQ(app.HelpRequests().size(), 2u);
   EXPECT_EQ(app.HelpRequests()[1].Data, 31);
   EXPECT_TRUE(dlg.isVisible());
 }
 
-TEST_F(FindDlgTest, OkCancelAndEscGiveTheirResults) {
+TEST_F(FindDialogTest, OkCancelAndEscGiveTheirResults) {
   const struct {
     const char* name;
     std::function<void()> close;
     int result;
   } cases[] = {
-      {"OK", [&] { dlg.BitBtn1->click(); }, QDialog::Accepted},
-      {"Enter", [&] { QTest::keyClick(dlg.Edit1, Qt::Key_Return); }, QDialog::Accepted},
-      {"Cancel", [&] { dlg.BitBtn2->click(); }, QDialog::Rejected},
-      {"Esc", [&] { QTest::keyClick(dlg.Edit1, Qt::Key_Escape); }, QDialog::Rejected},
+      {"OK", [&] { Control<QPushButton>(dlg, "okButton").click(); }, QDialog::Accepted},
+      {"Enter", [&] { QTest::keyClick(&field, Qt::Key_Return); }, QDialog::Accepted},
+      {"Cancel", [&] { Control<QPushButton>(dlg, "cancelButton").click(); }, QDialog::Rejected},
+      {"Esc", [&] { QTest::keyClick(&field, Qt::Key_Escape); }, QDialog::Rejected},
       {"close box", [&] { dlg.close(); }, QDialog::Rejected},
   };
   for (const auto& c : cases) {
@@ -129,7 +148,7 @@ TEST_F(FindDlgTest, OkCancelAndEscGiveTheirResults) {
 
 // The search text's field against the written rule: at most 255 characters, each with a
 // Windows-1252 byte; everything else refused with a beep, typed or pasted.
-TEST_F(FindDlgTest, SearchFieldRefusesWhatTheSearchCouldNotHold) {
+TEST_F(FindDialogTest, SearchFieldRefusesWhatTheSearchCouldNotHold) {
   const QString arrow = QString::fromUtf8("\xE2\x86\x92");  // no Windows-1252 byte
   const QString euro = QString::fromUtf8("\xE2\x82\xAC");   // 0x80
   const QString max(255, QLatin1Char('x'));
@@ -177,20 +196,38 @@ TEST_F(FindDlgTest, SearchFieldRefusesWhatTheSearchCouldNotHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dlg.Edit1->setText(c.before);
-    dlg.Edit1->end(false);
-    QSignalSpy beeps(dlg.Edit1, &SearchField::Beeped);
-    c.input(*dlg.Edit1);
-    EXPECT_EQ(dlg.Edit1->text(), c.after);
+    field.setText(c.before);
+    field.end(false);
+    QSignalSpy beeps(&field, &SearchField::Beeped);
+    c.input(field);
+    EXPECT_EQ(field.text(), c.after);
     EXPECT_EQ(beeps.count(), c.beeps);
     // One byte for each character shown: the field holds exactly what is searched for.
-    EXPECT_EQ(dlg.Edit1->Bytes().size(), static_cast<std::size_t>(c.after.size()));
+    EXPECT_EQ(field.Bytes().size(), static_cast<std::size_t>(c.after.size()));
   }
 }
 
-TEST_F(FindDlgTest, SearchFieldBytesAreWindows1252) {
-  dlg.Edit1->setText(QString::fromUtf8("\xE2\x82\xAC\xC3\xA9z"));
-  EXPECT_EQ(dlg.Edit1->Bytes(), std::string("\x80\xE9z"));
+TEST_F(FindDialogTest, SearchFieldBytesAreWindows1252) {
+  field.setText(QString::fromUtf8("\xE2\x82\xAC\xC3\xA9z"));
+  EXPECT_EQ(field.Bytes(), std::string("\x80\xE9z"));
+  EXPECT_EQ(dlg.SearchText(), std::string("\x80\xE9z"));
+}
+
+TEST_F(FindDialogTest, TheSearchOptionsAreWhatTheControlsShow) {
+  EXPECT_FALSE(dlg.Backward());
+  EXPECT_FALSE(dlg.MatchCase());
+  EXPECT_FALSE(dlg.Global());
+  Control<QRadioButton>(dlg, "backwardButton").setChecked(true);
+  Control<QCheckBox>(dlg, "matchCaseCheck").setChecked(true);
+  EXPECT_TRUE(dlg.Backward());
+  EXPECT_TRUE(dlg.MatchCase());
+  EXPECT_FALSE(dlg.Global());
+  Control<QRadioButton>(dlg, "forwardButton").setChecked(true);
+  Control<QCheckBox>(dlg, "matchCaseCheck").setChecked(false);
+  Control<QCheckBox>(dlg, "globalCheck").setChecked(true);
+  EXPECT_FALSE(dlg.Backward());
+  EXPECT_FALSE(dlg.MatchCase());
+  EXPECT_TRUE(dlg.Global());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "desktop/scripteddialogs.h"
 #include "settingsfile/appoptions.h"
 #include "settingsfile/inifile.h"
+#include "tests/support/controls.h"
 #include "tests/support/tempdir.h"
 #include "ui/dialogs/optionsdialog.h"
 
@@ -120,10 +121,12 @@ class OptionsDialogTest : public testing::Test {
     return dlg;
   }
   // Types text into the field as a user replaces its text.
-  void Type(const std::string& text) { dialog->EditOutDir->setText(DecodeFileName(text)); }
+  void Type(const std::string& text) {
+    Control<EntryField>(*dialog, "outputDirField").setText(DecodeFileName(text));
+  }
   // OK; true when the dialog closed.
   bool Ok() {
-    dialog->BitBtn1->click();
+    Control<QPushButton>(*dialog, "okButton").click();
     return !dialog->isVisible();
   }
   std::string Setting(const char* key) { return owner.ini.ReadString("Options", key, "<absent>"); }

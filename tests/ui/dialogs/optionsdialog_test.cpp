@@ -18,6 +18,7 @@ namespace veskor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Control;
 using test::OptionsDialogTest;
 using test::ReadFileBytes;
 using test::RunUnprivileged;
@@ -42,22 +43,31 @@ TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
     const char* caption;
     const char* tip;
   } controls[] = {
-      {dlg.EditOutDir, {16, 24, 219, 20}, "", ""},
-      {dlg.btnBrowse, {241, 22, 63, 23}, "Browse...", ""},
-      {dlg.CheckBox1, {40, 76, 97, 17}, "Show Hints", "Shows these popup tooltips"},
-      {dlg.CheckBox2, {40, 100, 153, 17}, "Save Window Position", "Saves Window Size and Position"},
-      {dlg.CheckBox3, {40, 124, 157, 17}, "Output OEM (DOS)", "Converts to OEM Format (*.ASC)"},
-      {dlg.CheckBox4,
+      {&Control<EntryField>(dlg, "outputDirField"), {16, 24, 219, 20}, "", ""},
+      {&Control<QPushButton>(dlg, "browseButton"), {241, 22, 63, 23}, "Browse...", ""},
+      {&Control<QCheckBox>(dlg, "hintsCheck"),
+       {40, 76, 97, 17},
+       "Show Hints",
+       "Shows these popup tooltips"},
+      {&Control<QCheckBox>(dlg, "savePosCheck"),
+       {40, 100, 153, 17},
+       "Save Window Position",
+       "Saves Window Size and Position"},
+      {&Control<QCheckBox>(dlg, "oemCheck"),
+       {40, 124, 157, 17},
+       "Output OEM (DOS)",
+       "Converts to OEM Format (*.ASC)"},
+      {&Control<QCheckBox>(dlg, "linksCheck"),
        {40, 147, 97, 17},
        "Show Links",
        "Shows all HREF=\"xxx ....\" in the converted file"},
-      {dlg.CheckBoxSameDir,
+      {&Control<QCheckBox>(dlg, "sameDirCheck"),
        {40, 171, 139, 17},
        "Same Directory",
        "Input Directory = Output Directory"},
-      {dlg.BitBtn1, {34, 218, 77, 27}, "OK", ""},
-      {dlg.BitBtn2, {127, 218, 77, 27}, "Cancel", ""},
-      {dlg.BitBtn3, {220, 218, 77, 27}, "&Help", ""},
+      {&Control<QPushButton>(dlg, "okButton"), {34, 218, 77, 27}, "OK", ""},
+      {&Control<QPushButton>(dlg, "cancelButton"), {127, 218, 77, 27}, "Cancel", ""},
+      {&Control<QPushButton>(dlg, "helpButton"), {220, 218, 77, 27}, "&Help", ""},
   };
   QWidget* previous = nullptr;
   for (const auto& c : controls) {
@@ -76,46 +86,46 @@ TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
     }
     previous = c.widget;
   }
-  EXPECT_TRUE(dlg.BitBtn1->isDefault());
-  EXPECT_EQ(dlg.lblOutputDir->text(), QStringLiteral("Output directory"));
-  EXPECT_EQ(dlg.lblOutputDir->pos(), QPoint(15, 5));
-  EXPECT_EQ(dlg.Bevel1->geometry(), QRect(15, 63, 298, 139));
-  EXPECT_EQ(dlg.EditOutDir->MaxLength(), 4095u);
+  EXPECT_TRUE(Control<QPushButton>(dlg, "okButton").isDefault());
+  EXPECT_EQ(Control<QLabel>(dlg, "outputDirLabel").text(), QStringLiteral("Output directory"));
+  EXPECT_EQ(Control<QLabel>(dlg, "outputDirLabel").pos(), QPoint(15, 5));
+  EXPECT_EQ(Control<QFrame>(dlg, "bevel").geometry(), QRect(15, 63, 298, 139));
+  EXPECT_EQ(Control<EntryField>(dlg, "outputDirField").MaxLength(), 4095u);
 }
 
 TEST_F(OptionsDialogTest, CreationShowsTheOutputDirectoryAndEachOpeningPrefersTheSavedOne) {
   OptionsDialog& dlg = Dialog();
-  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("out/"));
-  dlg.EditOutDir->SetText("/typed/but/cancelled");
+  EXPECT_EQ(dlg.OutputDirText(), tmp.File("out/"));
+  dlg.SetOutputDirText("/typed/but/cancelled");
   owner.options.SavedOutputDir = tmp.File("saved/");
   owner.options.Oem = true;
   Open();
-  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("saved/"));
-  EXPECT_TRUE(dlg.CheckBox1->isChecked());
-  EXPECT_TRUE(dlg.CheckBox2->isChecked());
-  EXPECT_TRUE(dlg.CheckBox3->isChecked());
-  EXPECT_FALSE(dlg.CheckBox4->isChecked());
-  EXPECT_FALSE(dlg.CheckBoxSameDir->isChecked());
-  EXPECT_TRUE(dlg.EditOutDir->isEnabled());
-  EXPECT_TRUE(dlg.btnBrowse->isEnabled());
-  EXPECT_EQ(dlg.focusWidget(), dlg.EditOutDir);
+  EXPECT_EQ(dlg.OutputDirText(), tmp.File("saved/"));
+  EXPECT_TRUE(Control<QCheckBox>(dlg, "hintsCheck").isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(dlg, "savePosCheck").isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(dlg, "oemCheck").isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(dlg, "linksCheck").isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(dlg, "sameDirCheck").isChecked());
+  EXPECT_TRUE(Control<EntryField>(dlg, "outputDirField").isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(dlg, "browseButton").isEnabled());
+  EXPECT_EQ(dlg.focusWidget(), &Control<EntryField>(dlg, "outputDirField"));
 }
 
 TEST_F(OptionsDialogTest, SameDirDisablesTheFieldAndBrowseAlsoWhenSetFromCodeWhileHidden) {
   OptionsDialog& dlg = Dialog();
   ASSERT_FALSE(dlg.isVisible());
-  dlg.CheckBoxSameDir->setChecked(true);
-  EXPECT_FALSE(dlg.EditOutDir->isEnabled());
-  EXPECT_FALSE(dlg.btnBrowse->isEnabled());
-  dlg.CheckBoxSameDir->setChecked(false);
-  EXPECT_TRUE(dlg.EditOutDir->isEnabled());
-  EXPECT_TRUE(dlg.btnBrowse->isEnabled());
+  Control<QCheckBox>(dlg, "sameDirCheck").setChecked(true);
+  EXPECT_FALSE(Control<EntryField>(dlg, "outputDirField").isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(dlg, "browseButton").isEnabled());
+  Control<QCheckBox>(dlg, "sameDirCheck").setChecked(false);
+  EXPECT_TRUE(Control<EntryField>(dlg, "outputDirField").isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(dlg, "browseButton").isEnabled());
 
   owner.options.SameDir = true;
   Open();
-  EXPECT_TRUE(dlg.CheckBoxSameDir->isChecked());
-  EXPECT_FALSE(dlg.EditOutDir->isEnabled());
-  EXPECT_FALSE(dlg.btnBrowse->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(dlg, "sameDirCheck").isChecked());
+  EXPECT_FALSE(Control<EntryField>(dlg, "outputDirField").isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(dlg, "browseButton").isEnabled());
 }
 
 TEST_F(OptionsDialogTest, ActivationRunsOncePerOpeningNotAfterEveryMessageBox) {
@@ -124,28 +134,28 @@ TEST_F(OptionsDialogTest, ActivationRunsOncePerOpeningNotAfterEveryMessageBox) {
   // Changed between the showing and the posted activation: the activation takes it.
   owner.options.OutputDir = tmp.File("later/");
   QCoreApplication::processEvents();
-  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("later/"));
+  EXPECT_EQ(dlg.OutputDirText(), tmp.File("later/"));
 
-  dlg.EditOutDir->SetText("/chosen/in/the/browser/");
+  dlg.SetOutputDirText("/chosen/in/the/browser/");
   QEvent activate(QEvent::WindowActivate);
   QCoreApplication::sendEvent(&dlg, &activate);
   QCoreApplication::processEvents();
-  EXPECT_EQ(dlg.EditOutDir->Text(), "/chosen/in/the/browser/");
+  EXPECT_EQ(dlg.OutputDirText(), "/chosen/in/the/browser/");
 
   dlg.reject();
   Open();
-  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("later/"));
+  EXPECT_EQ(dlg.OutputDirText(), tmp.File("later/"));
 }
 
 TEST_F(OptionsDialogTest, OkWithAnExistingDirectoryKeepsItsCaseStoresAllAndCloses) {
   fs::create_directories(tmp.File("Mixed Case/Out"));
   Open();
-  dialog->CheckBox3->setChecked(true);
-  dialog->CheckBox1->setChecked(false);
+  Control<QCheckBox>(*dialog, "oemCheck").setChecked(true);
+  Control<QCheckBox>(*dialog, "hintsCheck").setChecked(false);
   Type(tmp.File("Mixed Case/Out"));
   EXPECT_TRUE(Ok());
   EXPECT_EQ(owner.options.OutputDir, tmp.File("Mixed Case/Out/"));
-  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("Mixed Case/Out/"));
+  EXPECT_EQ(dialog->OutputDirText(), tmp.File("Mixed Case/Out/"));
   EXPECT_TRUE(owner.options.Oem);
   EXPECT_FALSE(owner.options.ShowHints);
   EXPECT_EQ(owner.stores, 1);
@@ -169,7 +179,7 @@ TEST_F(OptionsDialogTest, OkWithAMissingDirectoryAsksCreatesItAsTypedAndStaysOpe
   // The written rule asks about and stores the upper-cased name, another directory here.
   EXPECT_EQ(dialogs.Messages()[0].Text, Question(typed + "/"));
   EXPECT_TRUE(fs::is_directory(typed));
-  EXPECT_EQ(dialog->EditOutDir->Text(), typed + "/");
+  EXPECT_EQ(dialog->OutputDirText(), typed + "/");
   EXPECT_EQ(owner.options.OutputDir, typed + "/");
   EXPECT_EQ(Setting("OutputDir"), typed + "/");
   EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " + typed + "/"));
@@ -183,12 +193,13 @@ TEST_F(OptionsDialogTest, OkWithAMissingDirectoryAsksCreatesItAsTypedAndStaysOpe
 TEST_F(OptionsDialogTest, DecliningTheCreationRevertsTheFieldToItsTextAtFocusIn) {
   OptionsDialog& dlg = Open();
   QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
-  QCoreApplication::sendEvent(dlg.EditOutDir, &focusIn);
-  ASSERT_EQ(dlg.EditOutDir->SavedText(), DecodeFileName(tmp.File("out/")));
+  QCoreApplication::sendEvent(&Control<EntryField>(dlg, "outputDirField"), &focusIn);
+  ASSERT_EQ(Control<EntryField>(dlg, "outputDirField").SavedText(),
+            DecodeFileName(tmp.File("out/")));
   Type(tmp.File("declined"));
   dialogs.AnswerMessage(mrCancel);
   EXPECT_FALSE(Ok());
-  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("out/"));
+  EXPECT_EQ(dlg.OutputDirText(), tmp.File("out/"));
   EXPECT_FALSE(fs::exists(tmp.File("declined")));
   EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
   EXPECT_EQ(owner.stores, 0);
@@ -197,9 +208,9 @@ TEST_F(OptionsDialogTest, DecliningTheCreationRevertsTheFieldToItsTextAtFocusIn)
 TEST_F(OptionsDialogTest, ARefusedNameWarnsRevertsAndCancelKeepsTheCheckBoxesOfThatOk) {
   OptionsDialog& dlg = Open();
   QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
-  QCoreApplication::sendEvent(dlg.EditOutDir, &focusIn);
-  dlg.CheckBox4->setChecked(true);
-  dlg.CheckBox2->setChecked(false);
+  QCoreApplication::sendEvent(&Control<EntryField>(dlg, "outputDirField"), &focusIn);
+  Control<QCheckBox>(dlg, "linksCheck").setChecked(true);
+  Control<QCheckBox>(dlg, "savePosCheck").setChecked(false);
   Type(tmp.File("a//b"));
   EXPECT_FALSE(Ok());
   ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -207,10 +218,10 @@ TEST_F(OptionsDialogTest, ARefusedNameWarnsRevertsAndCancelKeepsTheCheckBoxesOfT
   EXPECT_EQ(dialogs.Messages()[0].Buttons, mbOK);
   EXPECT_EQ(dialogs.Messages()[0].Text,
             QStringLiteral("Invalid Directory name! Please re-edit and try again."));
-  EXPECT_EQ(dlg.EditOutDir->Text(), tmp.File("out/"));
-  EXPECT_EQ(dlg.focusWidget(), dlg.EditOutDir);
+  EXPECT_EQ(dlg.OutputDirText(), tmp.File("out/"));
+  EXPECT_EQ(dlg.focusWidget(), &Control<EntryField>(dlg, "outputDirField"));
 
-  dlg.BitBtn2->click();
+  Control<QPushButton>(dlg, "cancelButton").click();
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_TRUE(owner.options.ShowHref);
   EXPECT_FALSE(owner.options.SavePos);
@@ -221,12 +232,12 @@ TEST_F(OptionsDialogTest, ARefusedNameWarnsRevertsAndCancelKeepsTheCheckBoxesOfT
 TEST_F(OptionsDialogTest, CancelAndEscapeChangeNothing) {
   for (const bool escape : {false, true}) {
     OptionsDialog& dlg = Open();
-    dlg.CheckBox3->setChecked(true);
+    Control<QCheckBox>(dlg, "oemCheck").setChecked(true);
     Type("/");
     if (escape) {
       QTest::keyClick(&dlg, Qt::Key_Escape);
     } else {
-      dlg.BitBtn2->click();
+      Control<QPushButton>(dlg, "cancelButton").click();
     }
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_FALSE(owner.options.Oem);
@@ -242,7 +253,7 @@ TEST_F(OptionsDialogTest, SameDirOnTakesAnExistingDirectoryAsTheSavedOneAndNames
   for (const bool sourceOpen : {false, true}) {
     owner.source = sourceOpen ? std::optional<std::string>(tmp.File("src/page.htm")) : std::nullopt;
     Open();
-    dialog->EditOutDir->SetText(other);
+    dialog->SetOutputDirText(other);
     EXPECT_TRUE(Ok());
     EXPECT_EQ(owner.options.OutputDir, other);
     EXPECT_EQ(owner.options.SavedOutputDir, other);
@@ -256,7 +267,7 @@ TEST_F(OptionsDialogTest, SameDirOnWithAMissingDirectoryClosesWithoutWriting) {
   owner.options.SameDir = true;
   for (const std::string& text : {tmp.File("missing"), std::string()}) {
     Open();
-    dialog->EditOutDir->SetText(text);
+    dialog->SetOutputDirText(text);
     EXPECT_TRUE(Ok()) << text;
     EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
     EXPECT_TRUE(owner.options.SavedOutputDir.empty());
@@ -274,7 +285,7 @@ TEST_F(OptionsDialogTest, TheSavedOutputDirectoryIsNeverEmptied) {
   EXPECT_EQ(owner.options.OutputDir, tmp.File("out/"));
   EXPECT_EQ(owner.options.SavedOutputDir, tmp.File("work/"));
   Open();
-  EXPECT_EQ(dialog->EditOutDir->Text(), tmp.File("work/"));
+  EXPECT_EQ(dialog->OutputDirText(), tmp.File("work/"));
 }
 
 TEST_F(OptionsDialogTest, TheRootIsAnExistingDirectoryAndAnEmptyFieldNone) {
@@ -348,7 +359,7 @@ TEST_F(OptionsDialogTest, RelativeNamesAreStoredAsTheAbsolutePathTheyName) {
 
 TEST_F(OptionsDialogTest, HelpAsksForTopic29) {
   Open();
-  dialog->BitBtn3->click();
+  Control<QPushButton>(*dialog, "helpButton").click();
   ASSERT_EQ(app.HelpRequests().size(), 1u);
   EXPECT_EQ(app.HelpRequests()[0].Command, HelpCommand::Context);
   EXPECT_EQ(app.HelpRequests()[0].Data, 29);
@@ -360,11 +371,11 @@ TEST_F(OptionsDialogTest, HelpAsksForTopic29) {
 TEST_F(OptionsDialogTest, DosStyleKeepsTheWrittenRules) {
   fs::create_directory("c:\\out");
   Open(PathStyle::Dos);
-  EXPECT_EQ(dialog->EditOutDir->MaxLength(), 255u);
+  EXPECT_EQ(Control<EntryField>(*dialog, "outputDirField").MaxLength(), 255u);
   Type("c:\\out");
   EXPECT_TRUE(Ok());
   EXPECT_EQ(owner.options.OutputDir, "c:\\out\\");
-  EXPECT_EQ(dialog->EditOutDir->Text(), "c:\\out\\");
+  EXPECT_EQ(dialog->OutputDirText(), "c:\\out\\");
   EXPECT_EQ(owner.status, QStringLiteral("Output Directory: c:\\out\\"));
 
   Open(PathStyle::Dos);
@@ -430,7 +441,7 @@ TEST_F(OptionsDialogTest, AFailedCreationIsReportedAndChangesNothing) {
       return 2;
     }
     if (owner.options.OutputDir != tmp.File("out/") || owner.stores != 0 ||
-        dialog->EditOutDir->Text() != parent + "/new/deeper") {
+        dialog->OutputDirText() != parent + "/new/deeper") {
       return 3;
     }
     return 0;
@@ -455,9 +466,9 @@ TEST(OptionsDialogSettings, ARefusedWriteIsReportedAndKeepsTheNewDirectoryInMemo
   OptionsDialog dlg(owner, app, dialogs);
   dlg.show();
   QCoreApplication::processEvents();
-  dlg.EditOutDir->SetText(chosen);
+  dlg.SetOutputDirText(chosen);
   const int result = RunUnprivileged([&] {
-    dlg.BitBtn1->click();
+    Control<QPushButton>(dlg, "okButton").click();
     if (!dlg.isVisible()) {
       return 1;
     }

@@ -14,6 +14,7 @@
 
 #include "settingsfile/appoptions.h"
 #include "settingsfile/inifile.h"
+#include "tests/support/controls.h"
 #include "tests/support/unprivileged.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/dialogs/optionsdialog.h"
@@ -21,6 +22,7 @@
 namespace veskor {
 namespace {
 
+using test::Control;
 using test::ReadFileBytes;
 
 // The window as start-up makes it: the Options dialog right after the window.
@@ -166,18 +168,13 @@ TEST_F(MainWindowOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce
   const struct {
     LightPanel* panel;
     bool AppOptions::*option;
-    QCheckBox* OptionsDialog::*box;
     const char* key;
   } lights[] = {
-      {Child<LightPanel>("hintsPanel"), &AppOptions::ShowHints, &OptionsDialog::CheckBox1,
-       "ShowHints"},
-      {Child<LightPanel>("savePosPanel"), &AppOptions::SavePos, &OptionsDialog::CheckBox2,
-       "SavePos"},
-      {Child<LightPanel>("oemPanel"), &AppOptions::Oem, &OptionsDialog::CheckBox3, "OEM"},
-      {Child<LightPanel>("linksPanel"), &AppOptions::ShowHref, &OptionsDialog::CheckBox4,
-       "ShowHref"},
-      {Child<LightPanel>("sameDirPanel"), &AppOptions::SameDir, &OptionsDialog::CheckBoxSameDir,
-       "SameDir"},
+      {Child<LightPanel>("hintsPanel"), &AppOptions::ShowHints, "ShowHints"},
+      {Child<LightPanel>("savePosPanel"), &AppOptions::SavePos, "SavePos"},
+      {Child<LightPanel>("oemPanel"), &AppOptions::Oem, "OEM"},
+      {Child<LightPanel>("linksPanel"), &AppOptions::ShowHref, "ShowHref"},
+      {Child<LightPanel>("sameDirPanel"), &AppOptions::SameDir, "SameDir"},
   };
   for (const auto& l : lights) {
     SCOPED_TRACE(l.key);
@@ -185,7 +182,7 @@ TEST_F(MainWindowOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce
       const bool before = form->Options().*l.option;
       ClickLight(*l.panel, onLamp);
       EXPECT_EQ(form->Options().*l.option, !before) << onLamp;
-      EXPECT_EQ((form->OptionsDlg->*l.box)->isChecked(), !before);
+      EXPECT_EQ(form->OptionsDlg->OptionShown(l.option), !before);
       EXPECT_EQ(IniFile(IniFileName()).ReadString("Options", l.key, ""), before ? "0" : "1");
       form->UpdateOnIdle();
       EXPECT_EQ(l.panel->Light()->ActiveLight(), LightColour(!before));
@@ -206,8 +203,8 @@ TEST_F(MainWindowOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpe
   form->Options().OutputDir = chosen;
   form->ToggleSameDir();
   EXPECT_EQ(form->Options().SavedOutputDir, chosen);
-  EXPECT_TRUE(form->OptionsDlg->CheckBoxSameDir->isChecked());
-  EXPECT_FALSE(form->OptionsDlg->EditOutDir->isEnabled());
+  EXPECT_TRUE(form->OptionsDlg->OptionShown(&AppOptions::SameDir));
+  EXPECT_FALSE(Control<EntryField>(*form->OptionsDlg, "outputDirField").isEnabled());
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + form->Options().WorkDir));
   for (const char* dir : {"a", "b"}) {
     std::filesystem::create_directories(tmp.File(dir));
@@ -223,7 +220,7 @@ TEST_F(MainWindowOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpe
   EXPECT_FALSE(form->Options().SameDir);
   EXPECT_EQ(form->Options().OutputDir, chosen);
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + chosen));
-  EXPECT_TRUE(form->OptionsDlg->EditOutDir->isEnabled());
+  EXPECT_TRUE(Control<EntryField>(*form->OptionsDlg, "outputDirField").isEnabled());
 }
 
 TEST_F(MainWindowOptionsTest, SameDirOffWithNothingSetAsideKeepsTheWorkDirectory) {
@@ -246,7 +243,7 @@ TEST_F(MainWindowOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionSt
       return 1;
     }
     if (!form->Options().Oem || !form->Options().SameDir ||
-        !form->OptionsDlg->CheckBoxSameDir->isChecked()) {
+        !form->OptionsDlg->OptionShown(&AppOptions::SameDir)) {
       return 2;
     }
     // The SD light's status line and output directory stay as they were.
@@ -259,7 +256,7 @@ TEST_F(MainWindowOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally
   OptionsDialog* dlg = form->OptionsDlg;
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->isVisible());
-  EXPECT_EQ(dlg->EditOutDir->Text(), form->Options().OutputDir);
+  EXPECT_EQ(dlg->OutputDirText(), form->Options().OutputDir);
   for (int opening = 0; opening < 2; ++opening) {
     WithOptionsDialog([](OptionsDialog& open) {
       EXPECT_TRUE(open.isModal());
@@ -275,9 +272,9 @@ TEST_F(MainWindowOptionsTest, OptionsAndDirectorySetInTheDialogServeTheNextConve
   const std::string out = tmp.File("Converted");
   std::filesystem::create_directory(out);
   WithOptionsDialog([&](OptionsDialog& dlg) {
-    dlg.CheckBox3->setChecked(true);
-    dlg.EditOutDir->SetText(out);
-    dlg.BitBtn1->click();
+    Control<QCheckBox>(dlg, "oemCheck").setChecked(true);
+    dlg.SetOutputDirText(out);
+    Control<QPushButton>(dlg, "okButton").click();
     EXPECT_FALSE(dlg.isVisible());
   });
   EXPECT_TRUE(form->Options().Oem);
@@ -300,9 +297,9 @@ TEST_F(MainWindowOptionsTest, SameDirNamesTheOpenSourcesDirectoryInTheStatusLine
   const std::string other = tmp.File("other/");
   std::filesystem::create_directory(other);
   WithOptionsDialog([&](OptionsDialog& dlg) {
-    dlg.EditOutDir->SetText(other);
-    dlg.CheckBoxSameDir->setChecked(true);
-    dlg.BitBtn1->click();
+    dlg.SetOutputDirText(other);
+    Control<QCheckBox>(dlg, "sameDirCheck").setChecked(true);
+    Control<QPushButton>(dlg, "okButton").click();
   });
   EXPECT_TRUE(form->Options().SameDir);
   EXPECT_EQ(form->Options().SavedOutputDir, other);

@@ -24,6 +24,7 @@
 
 #include "desktop/application.h"
 #include "desktop/scripteddialogs.h"
+#include "tests/support/controls.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowmanager.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
@@ -35,6 +36,7 @@ namespace veskor {
 namespace {
 
 using test::Child;
+using test::Control;
 
 using test::TempDir;
 
@@ -147,12 +149,13 @@ TEST_F(MainWindowOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirst
       if ((Framed(*browser) && browser->pos() == CentredOver(*browser, dlg)) || ++ticks > 1000) {
         browserAt = browser->pos();
         browserWanted = CentredOver(*browser, dlg);
-        browserDirectory = browser->DirectoryListBox1->Directory();
+        browserDirectory = Control<DirectoryList>(*browser, "directoryList").Directory();
         browser->reject();
       }
     });
     poll.start(20);
-    Click(*dlg.btnBrowse, dlg.btnBrowse->rect().center());
+    QPushButton& browse = Control<QPushButton>(dlg, "browseButton");
+    Click(browse, browse.rect().center());
     WaitUntil(
         [&] { return browserAt.has_value() && dlg.findChild<DirectoryBrowser*>() == nullptr; });
     poll.stop();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/controls.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/dialogs/finddialog.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -33,6 +34,8 @@ void PrintTo(const LineColumn& p, std::ostream* os) {
 }
 
 namespace {
+
+using test::Control;
 
 // What the dialog is given before it closes; nothing leaves a control as it is.
 struct Settings {
@@ -54,16 +57,16 @@ class SearchTest : public test::MainWindowTest {
   void Apply(const Settings& s) {
     FindDialog& dlg = *form->FindDlg;
     if (s.text) {
-      dlg.Edit1->setText(*s.text);
+      Control<SearchField>(dlg, "searchTextField").setText(*s.text);
     }
     if (s.backward) {
-      (*s.backward ? dlg.RadioButton2 : dlg.RadioButton1)->setChecked(true);
+      Control<QRadioButton>(dlg, *s.backward ? "backwardButton" : "forwardButton").setChecked(true);
     }
     if (s.matchCase) {
-      dlg.CheckBox1->setChecked(*s.matchCase);
+      Control<QCheckBox>(dlg, "matchCaseCheck").setChecked(*s.matchCase);
     }
     if (s.global) {
-      dlg.CheckBox2->setChecked(*s.global);
+      Control<QCheckBox>(dlg, "globalCheck").setChecked(*s.global);
     }
   }
 
@@ -75,7 +78,7 @@ class SearchTest : public test::MainWindowTest {
     QTimer::singleShot(0, dlg, [this, dlg, s, ok] {
       shown_ = dlg->isVisible();
       Apply(s);
-      (ok ? dlg->BitBtn1 : dlg->BitBtn2)->click();
+      Control<QPushButton>(*dlg, ok ? "okButton" : "cancelButton").click();
     });
     command();
     // A dialog that never showed leaves the timer pending: let it run into the hidden dialog.
@@ -244,7 +247,7 @@ TEST_F(SearchTest, TheDialogLivesForTheRunAndIsShownForEachFind) {
   EXPECT_TRUE(shown_);
   EXPECT_EQ(form->FindDlg, dlg);
   EXPECT_FALSE(dlg->isVisible());
-  EXPECT_EQ(dlg->Edit1->text(), QStringLiteral("abc"));
+  EXPECT_EQ(Control<SearchField>(*dlg, "searchTextField").text(), QStringLiteral("abc"));
   // Creating it again keeps the one there is.
   form->CreateFindDialog();
   EXPECT_EQ(form->FindDlg, dlg);
@@ -268,16 +271,16 @@ TEST_F(SearchTest, NotFoundBoxShowsTheWholeTextCutLikeAShortText) {
 TEST_F(SearchTest, ACharacterWindows1252LacksNeverBecomesAQuestionMark) {
   Load("a?b");
   QTimer::singleShot(0, form->FindDlg, [this] {
-    SearchField* edit = form->FindDlg->Edit1;
+    SearchField* edit = &Control<SearchField>(*form->FindDlg, "searchTextField");
     for (const QChar ch : QString::fromUtf8("a\xE2\x86\x92"
                                             "b")) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
       QApplication::sendEvent(edit, &press);
     }
-    form->FindDlg->BitBtn1->click();
+    Control<QPushButton>(*form->FindDlg, "okButton").click();
   });
   form->Find();
-  EXPECT_EQ(form->FindDlg->Edit1->text(), QStringLiteral("ab"));
+  EXPECT_EQ(Control<SearchField>(*form->FindDlg, "searchTextField").text(), QStringLiteral("ab"));
   EXPECT_FALSE(Editor().HasSelection());
   ASSERT_EQ(MessageCount(), 1u);
   EXPECT_EQ(LastMessage().Text, QStringLiteral("Search string 'ab' not found"));
@@ -289,12 +292,12 @@ TEST_F(SearchTest, AnEntryLongerThanTheFieldIsNeverSearchedAsItsPrefix) {
   Load(prefix + "z");
   QTimer::singleShot(0, form->FindDlg, [this, &prefix] {
     QGuiApplication::clipboard()->setText(QString::fromStdString(prefix + "y"));
-    form->FindDlg->Edit1->clear();
-    form->FindDlg->Edit1->paste();
-    form->FindDlg->BitBtn1->click();
+    Control<SearchField>(*form->FindDlg, "searchTextField").clear();
+    Control<SearchField>(*form->FindDlg, "searchTextField").paste();
+    Control<QPushButton>(*form->FindDlg, "okButton").click();
   });
   form->Find();
-  EXPECT_TRUE(form->FindDlg->Edit1->text().isEmpty());
+  EXPECT_TRUE(Control<SearchField>(*form->FindDlg, "searchTextField").text().isEmpty());
   EXPECT_FALSE(Editor().HasSelection());
 }
 
@@ -367,7 +370,7 @@ TEST_F(SearchTest, SearchMenuStates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Load(c.text);
-    form->FindDlg->Edit1->setText(QString::fromLatin1(c.search));
+    Control<SearchField>(*form->FindDlg, "searchTextField").setText(QString::fromLatin1(c.search));
     form->SourceViewer()->setFocus();
     emit Child<QMenu>("searchMenu")->aboutToShow();
     EXPECT_EQ(Child<QAction>("findItem")->isEnabled(), c.find);
@@ -400,7 +403,7 @@ TEST_F(SearchTest, ToolButtonsFollowTheIdlePass) {
   RunIdle();
   EXPECT_TRUE(Child<QToolButton>("findButton")->isEnabled());
   EXPECT_FALSE(Child<QToolButton>("findNextButton")->isEnabled());
-  form->FindDlg->Edit1->setText(QStringLiteral("abc"));
+  Control<SearchField>(*form->FindDlg, "searchTextField").setText(QStringLiteral("abc"));
   RunIdle();
   EXPECT_TRUE(Child<QToolButton>("findNextButton")->isEnabled());
   Load("");
@@ -437,7 +440,7 @@ TEST_F(SearchTest, MenusButtonsAndKeysReachFindAndFindNext) {
   EXPECT_TRUE(shown_);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 1}));
   // The menu items.
-  form->FindDlg->RadioButton1->setChecked(true);
+  Control<QRadioButton>(*form->FindDlg, "forwardButton").setChecked(true);
   Child<QAction>("findNextItem")->trigger();
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
   WithDialog({QStringLiteral("abc"), false, false, true}, true,
@@ -459,11 +462,11 @@ TEST_F(SearchTest, F3InTheEditorUsesThePopupItemAsItsLastOpeningLeftIt) {
   Load("abc abc");
   form->show();
   QApplication::setActiveWindow(form.get());
-  form->FindDlg->Edit1->setText(QStringLiteral("abc"));
+  Control<SearchField>(*form->FindDlg, "searchTextField").setText(QStringLiteral("abc"));
   emit Child<QMenu>("editorPopup")->aboutToShow();
   ASSERT_TRUE(Child<QAction>("popupFindNextItem")->isEnabled());
   // The search text is cleared without a refresh: the popup item still acts, on the empty text.
-  form->FindDlg->Edit1->clear();
+  Control<SearchField>(*form->FindDlg, "searchTextField").clear();
   form->ResultEditor()->setFocus();
   QTest::keyClick(form->ResultEditor(), Qt::Key_F3);
   EXPECT_FALSE(Editor().HasSelection());
@@ -471,7 +474,7 @@ TEST_F(SearchTest, F3InTheEditorUsesThePopupItemAsItsLastOpeningLeftIt) {
   // Without the popup item, the main menu's opening decides: no search text, no Find next.
   emit Child<QMenu>("editorPopup")->aboutToShow();
   EXPECT_FALSE(Child<QAction>("popupFindNextItem")->isEnabled());
-  form->FindDlg->Edit1->setText(QStringLiteral("abc"));
+  Control<SearchField>(*form->FindDlg, "searchTextField").setText(QStringLiteral("abc"));
   QTest::keyClick(form->ResultEditor(), Qt::Key_F3);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
   // An empty editor: the main menu's item stays disabled and F3 does nothing.
@@ -498,7 +501,7 @@ TEST_F(SearchTest, PopupMenuFindItems) {
   } cases[] = {{"", "abc", false, false}, {"abc", "", true, false}, {"abc", "abc", true, true}};
   for (const auto& c : cases) {
     Load(c.text);
-    form->FindDlg->Edit1->setText(QString::fromLatin1(c.search));
+    Control<SearchField>(*form->FindDlg, "searchTextField").setText(QString::fromLatin1(c.search));
     emit Child<QMenu>("editorPopup")->aboutToShow();
     EXPECT_EQ(Child<QAction>("popupFindItem")->isEnabled(), c.find) << c.text << "/" << c.search;
     EXPECT_EQ(Child<QAction>("popupFindNextItem")->isEnabled(), c.next)

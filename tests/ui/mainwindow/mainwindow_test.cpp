@@ -21,6 +21,7 @@
 
 #include "engine/io/paths.h"
 #include "settingsfile/inifile.h"
+#include "tests/support/controls.h"
 #include "tests/support/tempdir.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/dialogs/aboutbox.h"
@@ -28,6 +29,7 @@
 namespace veskor {
 namespace {
 
+using test::Control;
 using test::FileExists;
 using test::kDosSource;
 using test::kUnixSource;
@@ -96,8 +98,8 @@ TEST_F(MainWindowTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
     auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     caption = box->windowTitle();
-    scrolling = box->BMScroll1->ScrollIt();
-    box->OKButton->click();
+    scrolling = Control<ScrollingPicture>(*box, "scrollingBand").ScrollIt();
+    Control<QPushButton>(*box, "okButton").click();
   });
   Child<QAction>("aboutItem")->trigger();
   EXPECT_EQ(caption, QStringLiteral("About"));
