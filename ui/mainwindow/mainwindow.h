@@ -95,7 +95,7 @@ class MainWindow : public QWidget {
   bool AskToOverwrite();
 
   // The Options menu and dialog (mainwindow_options.cpp).
-  // Makes OptionsDlg, a window of its own over this one; start-up calls it right after the
+  // Makes optionsDialog_, a window of its own over this one; start-up calls it right after the
   // window is made, since creating the window must not touch the dialog.
   void CreateOptionsDialog();
   // Shows the Options dialog modally and ignores its result: the dialog commits its changes.
@@ -142,7 +142,7 @@ class MainWindow : public QWidget {
   void EndSplitDrag(QPoint pos);
 
   // Search (mainwindow_search.cpp).
-  // Makes FindDlg, a window of its own over this one; start-up calls it right after the window
+  // Makes findDialog_, a window of its own over this one; start-up calls it right after the window
   // is made, since creating the window must not touch the dialog.
   void CreateFindDialog();
   // Shows the Find dialog; after OK searches with its settings, then refreshes the Search menu.
@@ -179,9 +179,6 @@ class MainWindow : public QWidget {
   // The two panes.
   TextViewer* SourceViewer() const { return sourceViewer_; }
   TextEditor* ResultEditor() const { return resultEditor_; }
-
-  OptionsDialog* OptionsDlg = nullptr;
-  FindDialog* FindDlg = nullptr;
 
  protected:
   bool event(QEvent* event) override;
@@ -336,6 +333,10 @@ class MainWindow : public QWidget {
 
   Application& app_;
   Dialogs& dialogs_;
+  // Made once at start-up, kept hidden between showings (object names "optionsDialog" and
+  // "findDialog").
+  OptionsDialog* optionsDialog_ = nullptr;
+  FindDialog* findDialog_ = nullptr;
   // The private directory of the work files, made at the first Open.
   std::unique_ptr<WorkDirectory> workDir_;
   // The file whose text the editor shows; empty when it shows none.

@@ -113,12 +113,12 @@ void MainWindow::CreateLightBar() {
 
 void MainWindow::CreateOptionsDialog() {
   optionsOwner_ = std::make_unique<OptionsAccess>(*this);
-  OptionsDlg = new OptionsDialog(*optionsOwner_, app_, dialogs_, kNativePathStyle, this);
+  optionsDialog_ = new OptionsDialog(*optionsOwner_, app_, dialogs_, kNativePathStyle, this);
 }
 
 void MainWindow::ShowOptionsDialog() {
-  if (OptionsDlg) {
-    OptionsDlg->exec();
+  if (optionsDialog_) {
+    optionsDialog_->exec();
   }
 }
 
@@ -148,16 +148,16 @@ void MainWindow::UpdateLights() {
 void MainWindow::FlipOption(bool veskor::AppOptions::*option) {
   bool& value = options_.*option;
   value = !value;
-  if (OptionsDlg) {
-    OptionsDlg->ShowOption(option, value);
+  if (optionsDialog_) {
+    optionsDialog_->ShowOption(option, value);
   }
   settings_->WriteBool(kOptionsSection, KeyOf(option), value);
 }
 
 void MainWindow::ToggleHints() {
   options_.ShowHints = !options_.ShowHints;
-  if (OptionsDlg) {
-    OptionsDlg->ShowOption(&AppOptions::ShowHints, options_.ShowHints);
+  if (optionsDialog_) {
+    optionsDialog_->ShowOption(&AppOptions::ShowHints, options_.ShowHints);
   }
   app_.SetShowHints(options_.ShowHints);
   settings_->WriteBool(kOptionsSection, KeyOf(&AppOptions::ShowHints), options_.ShowHints);

@@ -91,27 +91,27 @@ void MainWindow::CreateSearchCommands() {
 }
 
 void MainWindow::CreateFindDialog() {
-  if (FindDlg == nullptr) {
-    FindDlg = new FindDialog(app_, this);
+  if (findDialog_ == nullptr) {
+    findDialog_ = new FindDialog(app_, this);
   }
 }
 
 std::string MainWindow::SearchText() const {
-  return FindDlg != nullptr ? FindDlg->SearchText() : std::string();
+  return findDialog_ != nullptr ? findDialog_->SearchText() : std::string();
 }
 
 void MainWindow::Find() {
-  if (FindDlg == nullptr || FindDlg->exec() != QDialog::Accepted) {
+  if (findDialog_ == nullptr || findDialog_->exec() != QDialog::Accepted) {
     return;
   }
   unsigned options = 0;
-  if (FindDlg->Backward()) {
+  if (findDialog_->Backward()) {
     options |= kSearchBackward;
   }
-  if (FindDlg->MatchCase()) {
+  if (findDialog_->MatchCase()) {
     options |= kSearchMatchCase;
   }
-  if (FindDlg->Global()) {
+  if (findDialog_->Global()) {
     options |= kSearchGlobal;
   }
   SearchEditor(options);
@@ -119,15 +119,15 @@ void MainWindow::Find() {
 }
 
 void MainWindow::FindNext() {
-  if (FindDlg == nullptr) {
+  if (findDialog_ == nullptr) {
     return;
   }
   // Never global: Find next goes on from the caret.
   unsigned options = 0;
-  if (FindDlg->Backward()) {
+  if (findDialog_->Backward()) {
     options |= kSearchBackward;
   }
-  if (FindDlg->MatchCase()) {
+  if (findDialog_->MatchCase()) {
     options |= kSearchMatchCase;
   }
   SearchEditor(options);

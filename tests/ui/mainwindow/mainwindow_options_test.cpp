@@ -38,7 +38,7 @@ class MainWindowOptionsTest : public test::MainWindowTest {
     bool ran = false;
     QTimer::singleShot(0, [&] {
       auto* dlg = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
-      ASSERT_EQ(dlg, form->OptionsDlg);
+      ASSERT_EQ(dlg, test::Child<OptionsDialog>(*form, "optionsDialog"));
       ran = true;
       whileOpen(*dlg);
       if (dlg->isVisible()) {
@@ -182,7 +182,7 @@ TEST_F(MainWindowOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce
       const bool before = form->Options().*l.option;
       ClickLight(*l.panel, onLamp);
       EXPECT_EQ(form->Options().*l.option, !before) << onLamp;
-      EXPECT_EQ(form->OptionsDlg->OptionShown(l.option), !before);
+      EXPECT_EQ(test::Child<OptionsDialog>(*form, "optionsDialog")->OptionShown(l.option), !before);
       EXPECT_EQ(IniFile(IniFileName()).ReadString("Options", l.key, ""), before ? "0" : "1");
       form->UpdateOnIdle();
       EXPECT_EQ(l.panel->Light()->ActiveLight(), LightColour(!before));
@@ -203,8 +203,11 @@ TEST_F(MainWindowOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpe
   form->Options().OutputDir = chosen;
   form->ToggleSameDir();
   EXPECT_EQ(form->Options().SavedOutputDir, chosen);
-  EXPECT_TRUE(form->OptionsDlg->OptionShown(&AppOptions::SameDir));
-  EXPECT_FALSE(Control<EntryField>(*form->OptionsDlg, "outputDirField").isEnabled());
+  EXPECT_TRUE(
+      test::Child<OptionsDialog>(*form, "optionsDialog")->OptionShown(&AppOptions::SameDir));
+  EXPECT_FALSE(
+      Control<EntryField>(*test::Child<OptionsDialog>(*form, "optionsDialog"), "outputDirField")
+          .isEnabled());
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + form->Options().WorkDir));
   for (const char* dir : {"a", "b"}) {
     std::filesystem::create_directories(tmp.File(dir));
@@ -220,7 +223,9 @@ TEST_F(MainWindowOptionsTest, SameDirOnAndOffRestoresTheOutputDirectoryAcrossOpe
   EXPECT_FALSE(form->Options().SameDir);
   EXPECT_EQ(form->Options().OutputDir, chosen);
   EXPECT_EQ(Status(), QString::fromStdString("Output Directory: " + chosen));
-  EXPECT_TRUE(Control<EntryField>(*form->OptionsDlg, "outputDirField").isEnabled());
+  EXPECT_TRUE(
+      Control<EntryField>(*test::Child<OptionsDialog>(*form, "optionsDialog"), "outputDirField")
+          .isEnabled());
 }
 
 TEST_F(MainWindowOptionsTest, SameDirOffWithNothingSetAsideKeepsTheWorkDirectory) {
@@ -243,7 +248,7 @@ TEST_F(MainWindowOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionSt
       return 1;
     }
     if (!form->Options().Oem || !form->Options().SameDir ||
-        !form->OptionsDlg->OptionShown(&AppOptions::SameDir)) {
+        !test::Child<OptionsDialog>(*form, "optionsDialog")->OptionShown(&AppOptions::SameDir)) {
       return 2;
     }
     // The SD light's status line and output directory stay as they were.
@@ -253,7 +258,7 @@ TEST_F(MainWindowOptionsTest, ARefusedWriteInALightClickIsReportedAndTheOptionSt
 }
 
 TEST_F(MainWindowOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally) {
-  OptionsDialog* dlg = form->OptionsDlg;
+  OptionsDialog* dlg = test::Child<OptionsDialog>(*form, "optionsDialog");
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(dlg->OutputDirText(), form->Options().OutputDir);
@@ -262,7 +267,7 @@ TEST_F(MainWindowOptionsTest, TheDialogLivesHiddenForTheRunAndMoreShowsItModally
       EXPECT_TRUE(open.isModal());
       EXPECT_TRUE(open.isVisible());
     });
-    EXPECT_EQ(form->OptionsDlg, dlg);
+    EXPECT_EQ(test::Child<OptionsDialog>(*form, "optionsDialog"), dlg);
     EXPECT_FALSE(dlg->isVisible());
   }
 }

@@ -134,7 +134,7 @@ TEST_F(MainWindowOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirst
   QPoint browserWanted;
   std::string browserDirectory;
   QTimer::singleShot(0, [&] {
-    OptionsDialog& dlg = *form->OptionsDlg;
+    OptionsDialog& dlg = *test::Child<OptionsDialog>(*form, "optionsDialog");
     WaitUntil([&] { return Framed(dlg) && dlg.pos() == CentredOver(dlg, *form); });
     dialogAt = dlg.pos();
     dialogWanted = CentredOver(dlg, *form);

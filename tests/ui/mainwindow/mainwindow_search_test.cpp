@@ -55,7 +55,7 @@ class SearchTest : public test::MainWindowTest {
   }
 
   void Apply(const Settings& s) {
-    FindDialog& dlg = *form->FindDlg;
+    FindDialog& dlg = *test::Child<FindDialog>(*form, "findDialog");
     if (s.text) {
       Control<SearchField>(dlg, "searchTextField").setText(*s.text);
     }
@@ -74,7 +74,7 @@ class SearchTest : public test::MainWindowTest {
   // Cancel. Records whether it showed.
   void WithDialog(const Settings& s, bool ok, const std::function<void()>& command) {
     shown_ = false;
-    FindDialog* dlg = form->FindDlg;
+    FindDialog* dlg = test::Child<FindDialog>(*form, "findDialog");
     QTimer::singleShot(0, dlg, [this, dlg, s, ok] {
       shown_ = dlg->isVisible();
       Apply(s);
@@ -240,17 +240,17 @@ TEST_F(SearchTest, FindAndFindNextEdgeCases) {
 }
 
 TEST_F(SearchTest, TheDialogLivesForTheRunAndIsShownForEachFind) {
-  FindDialog* dlg = form->FindDlg;
+  FindDialog* dlg = test::Child<FindDialog>(*form, "findDialog");
   ASSERT_NE(dlg, nullptr);
   Load("x abc");
   Find({QStringLiteral("abc")});
   EXPECT_TRUE(shown_);
-  EXPECT_EQ(form->FindDlg, dlg);
+  EXPECT_EQ(test::Child<FindDialog>(*form, "findDialog"), dlg);
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(Control<SearchField>(*dlg, "searchTextField").text(), QStringLiteral("abc"));
   // Creating it again keeps the one there is.
   form->CreateFindDialog();
-  EXPECT_EQ(form->FindDlg, dlg);
+  EXPECT_EQ(test::Child<FindDialog>(*form, "findDialog"), dlg);
 }
 
 TEST_F(SearchTest, NotFoundBoxShowsTheWholeTextCutLikeAShortText) {
@@ -270,17 +270,20 @@ TEST_F(SearchTest, NotFoundBoxShowsTheWholeTextCutLikeAShortText) {
 // found one with a question mark; the field refuses the arrow instead.
 TEST_F(SearchTest, ACharacterWindows1252LacksNeverBecomesAQuestionMark) {
   Load("a?b");
-  QTimer::singleShot(0, form->FindDlg, [this] {
-    SearchField* edit = &Control<SearchField>(*form->FindDlg, "searchTextField");
+  QTimer::singleShot(0, test::Child<FindDialog>(*form, "findDialog"), [this] {
+    SearchField* edit =
+        &Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField");
     for (const QChar ch : QString::fromUtf8("a\xE2\x86\x92"
                                             "b")) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
       QApplication::sendEvent(edit, &press);
     }
-    Control<QPushButton>(*form->FindDlg, "okButton").click();
+    Control<QPushButton>(*test::Child<FindDialog>(*form, "findDialog"), "okButton").click();
   });
   form->Find();
-  EXPECT_EQ(Control<SearchField>(*form->FindDlg, "searchTextField").text(), QStringLiteral("ab"));
+  EXPECT_EQ(
+      Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField").text(),
+      QStringLiteral("ab"));
   EXPECT_FALSE(Editor().HasSelection());
   ASSERT_EQ(MessageCount(), 1u);
   EXPECT_EQ(LastMessage().Text, QStringLiteral("Search string 'ab' not found"));
@@ -290,14 +293,16 @@ TEST_F(SearchTest, ACharacterWindows1252LacksNeverBecomesAQuestionMark) {
 TEST_F(SearchTest, AnEntryLongerThanTheFieldIsNeverSearchedAsItsPrefix) {
   const std::string prefix(255, 'x');
   Load(prefix + "z");
-  QTimer::singleShot(0, form->FindDlg, [this, &prefix] {
+  QTimer::singleShot(0, test::Child<FindDialog>(*form, "findDialog"), [this, &prefix] {
     QGuiApplication::clipboard()->setText(QString::fromStdString(prefix + "y"));
-    Control<SearchField>(*form->FindDlg, "searchTextField").clear();
-    Control<SearchField>(*form->FindDlg, "searchTextField").paste();
-    Control<QPushButton>(*form->FindDlg, "okButton").click();
+    Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField").clear();
+    Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField").paste();
+    Control<QPushButton>(*test::Child<FindDialog>(*form, "findDialog"), "okButton").click();
   });
   form->Find();
-  EXPECT_TRUE(Control<SearchField>(*form->FindDlg, "searchTextField").text().isEmpty());
+  EXPECT_TRUE(Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField")
+                  .text()
+                  .isEmpty());
   EXPECT_FALSE(Editor().HasSelection());
 }
 
@@ -370,7 +375,8 @@ TEST_F(SearchTest, SearchMenuStates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Load(c.text);
-    Control<SearchField>(*form->FindDlg, "searchTextField").setText(QString::fromLatin1(c.search));
+    Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField")
+        .setText(QString::fromLatin1(c.search));
     form->SourceViewer()->setFocus();
     emit Child<QMenu>("searchMenu")->aboutToShow();
     EXPECT_EQ(Child<QAction>("findItem")->isEnabled(), c.find);
@@ -403,7 +409,8 @@ TEST_F(SearchTest, ToolButtonsFollowTheIdlePass) {
   RunIdle();
   EXPECT_TRUE(Child<QToolButton>("findButton")->isEnabled());
   EXPECT_FALSE(Child<QToolButton>("findNextButton")->isEnabled());
-  Control<SearchField>(*form->FindDlg, "searchTextField").setText(QStringLiteral("abc"));
+  Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField")
+      .setText(QStringLiteral("abc"));
   RunIdle();
   EXPECT_TRUE(Child<QToolButton>("findNextButton")->isEnabled());
   Load("");
@@ -440,7 +447,8 @@ TEST_F(SearchTest, MenusButtonsAndKeysReachFindAndFindNext) {
   EXPECT_TRUE(shown_);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 1}));
   // The menu items.
-  Control<QRadioButton>(*form->FindDlg, "forwardButton").setChecked(true);
+  Control<QRadioButton>(*test::Child<FindDialog>(*form, "findDialog"), "forwardButton")
+      .setChecked(true);
   Child<QAction>("findNextItem")->trigger();
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
   WithDialog({QStringLiteral("abc"), false, false, true}, true,
@@ -462,11 +470,12 @@ TEST_F(SearchTest, F3InTheEditorUsesThePopupItemAsItsLastOpeningLeftIt) {
   Load("abc abc");
   form->show();
   QApplication::setActiveWindow(form.get());
-  Control<SearchField>(*form->FindDlg, "searchTextField").setText(QStringLiteral("abc"));
+  Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField")
+      .setText(QStringLiteral("abc"));
   emit Child<QMenu>("editorPopup")->aboutToShow();
   ASSERT_TRUE(Child<QAction>("popupFindNextItem")->isEnabled());
   // The search text is cleared without a refresh: the popup item still acts, on the empty text.
-  Control<SearchField>(*form->FindDlg, "searchTextField").clear();
+  Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField").clear();
   form->ResultEditor()->setFocus();
   QTest::keyClick(form->ResultEditor(), Qt::Key_F3);
   EXPECT_FALSE(Editor().HasSelection());
@@ -474,7 +483,8 @@ TEST_F(SearchTest, F3InTheEditorUsesThePopupItemAsItsLastOpeningLeftIt) {
   // Without the popup item, the main menu's opening decides: no search text, no Find next.
   emit Child<QMenu>("editorPopup")->aboutToShow();
   EXPECT_FALSE(Child<QAction>("popupFindNextItem")->isEnabled());
-  Control<SearchField>(*form->FindDlg, "searchTextField").setText(QStringLiteral("abc"));
+  Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField")
+      .setText(QStringLiteral("abc"));
   QTest::keyClick(form->ResultEditor(), Qt::Key_F3);
   EXPECT_EQ(Editor().CaretPosition(), (LineColumn{1, 4}));
   // An empty editor: the main menu's item stays disabled and F3 does nothing.
@@ -501,7 +511,8 @@ TEST_F(SearchTest, PopupMenuFindItems) {
   } cases[] = {{"", "abc", false, false}, {"abc", "", true, false}, {"abc", "abc", true, true}};
   for (const auto& c : cases) {
     Load(c.text);
-    Control<SearchField>(*form->FindDlg, "searchTextField").setText(QString::fromLatin1(c.search));
+    Control<SearchField>(*test::Child<FindDialog>(*form, "findDialog"), "searchTextField")
+        .setText(QString::fromLatin1(c.search));
     emit Child<QMenu>("editorPopup")->aboutToShow();
     EXPECT_EQ(Child<QAction>("popupFindItem")->isEnabled(), c.find) << c.text << "/" << c.search;
     EXPECT_EQ(Child<QAction>("popupFindNextItem")->isEnabled(), c.next)
