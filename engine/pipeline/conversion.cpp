@@ -11,7 +11,7 @@ void ConversionFiles::SetWorkFiles(const std::string& workDir) {
 }
 
 void RunConversion(const ConversionFiles& files, bool oem, bool showHref) {
-  if (files.FileKind == "dos" || files.FileKind == "bad") {
+  if (files.FileKind == FileKind::Dos || files.FileKind == FileKind::Unknown) {
     StripMarkup(files.InputFile, files.TempFile1, showHref);
     if (oem) {
       DecodeCharRefs(files.TempFile1, files.TempFile2);
@@ -19,7 +19,7 @@ void RunConversion(const ConversionFiles& files, bool oem, bool showHref) {
     } else {
       DecodeCharRefs(files.TempFile1, files.OutputFile);
     }
-  } else if (files.FileKind == "unix") {
+  } else if (files.FileKind == FileKind::Unix) {
     StripMarkup(files.TempFile1, files.TempFile2, showHref);
     if (oem) {
       DecodeCharRefs(files.TempFile2, files.TempFile3);

@@ -19,19 +19,19 @@ void RunHtml5Conversion(const ConversionFiles& files, const Html5Settings& setti
       Html5DecodeRefs(stripped, files.OutputFile, settings.encoding, output);
     }
   };
-  if (files.FileKind == "dos" || files.FileKind == "bad") {
+  if (files.FileKind == FileKind::Dos || files.FileKind == FileKind::Unknown) {
     chain(files.InputFile, files.TempFile1, files.TempFile2);
-  } else if (files.FileKind == "unix") {
+  } else if (files.FileKind == FileKind::Unix) {
     chain(files.TempFile1, files.TempFile2, files.TempFile3);
   }
 }
 
-std::vector<PipelinePass> Html5PassChain(std::string_view kind, const Html5Settings& settings) {
+std::vector<PipelinePass> Html5PassChain(FileKind kind, const Html5Settings& settings) {
   std::vector<PipelinePass> chain;
-  if (kind != "unix" && kind != "dos" && kind != "bad") {
+  if (kind == FileKind::None) {
     return chain;
   }
-  if (kind == "unix") {
+  if (kind == FileKind::Unix) {
     chain.emplace_back([](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); });
   }
   chain.emplace_back([settings](PassInput& in, PassOutput& out) {

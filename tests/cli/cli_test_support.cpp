@@ -17,18 +17,17 @@
 namespace veskor::test {
 
 std::string ConvertedByEngine(std::string_view source, bool oem, bool showHref) {
-  return ConvertedByEngineAs(source, {}, oem, showHref);
+  return ConvertedByEngineAs(source, FileKind::None, oem, showHref);
 }
 
-std::string ConvertedByEngineAs(std::string_view source, const std::string& kind, bool oem,
-                                bool showHref) {
+std::string ConvertedByEngineAs(std::string_view source, FileKind kind, bool oem, bool showHref) {
   TempDir dir;
   ConversionFiles files;
   files.SetWorkFiles(dir.Path());
   files.InputFile = dir.Write("source.htm", source);
   files.OutputFile = dir.File("output");
-  files.FileKind = kind.empty() ? ClassifyLineEnds(files.InputFile) : kind;
-  if (files.FileKind == "unix") {
+  files.FileKind = kind == FileKind::None ? ClassifyLineEnds(files.InputFile) : kind;
+  if (files.FileKind == FileKind::Unix) {
     ConvertUnixToDos(files.InputFile, files.TempFile1);
   }
   RunConversion(files, oem, showHref);

@@ -90,7 +90,7 @@ void MainWindow::OpenSource(const std::string& chosen) {
 
   try {
     ConversionFiles.FileKind = ClassifyLineEnds(ConversionFiles.InputFile);
-    if (ConversionFiles.FileKind == "unix") {
+    if (ConversionFiles.FileKind == FileKind::Unix) {
       {
         BusyCursor busy;
         ShowBusyStatus(QStringLiteral(" Converting UNIX --> DOS ..."));
@@ -98,7 +98,7 @@ void MainWindow::OpenSource(const std::string& chosen) {
         SetStatus(OutputDirStatus());
       }
       LoadViewer(ConversionFiles.TempFile1);
-    } else if (ConversionFiles.FileKind == "dos") {
+    } else if (ConversionFiles.FileKind == FileKind::Dos) {
       LoadViewer(ConversionFiles.InputFile);
     } else {
       const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
@@ -111,7 +111,7 @@ void MainWindow::OpenSource(const std::string& chosen) {
     }
   } catch (...) {
     // Convert must not run on the previous file's kind or a half-written copy.
-    ConversionFiles.FileKind.clear();
+    ConversionFiles.FileKind = FileKind::None;
     DropSource();
     throw;
   }
@@ -163,7 +163,7 @@ void MainWindow::GoBtnClick() {
   // The chain writes into a work file, and the editor's save then puts the result in place
   // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
   // instance, leaves the existing output file whole.
-  if (!ConversionFiles.FileKind.empty()) {
+  if (ConversionFiles.FileKind != FileKind::None) {
     veskor::ConversionFiles intoWorkFile = ConversionFiles;
     intoWorkFile.OutputFile = DirectoryPart(ConversionFiles.TempFile1) + kResultFileName;
     try {

@@ -25,7 +25,7 @@ class RunConversionTest : public testing::Test {
   void Open(const std::string& bytes) {
     files.InputFile = dir.Write("page.htm", bytes);
     files.FileKind = ClassifyLineEnds(files.InputFile);
-    if (files.FileKind == "unix") {
+    if (files.FileKind == FileKind::Unix) {
       ConvertUnixToDos(files.InputFile, files.TempFile1);
     }
   }
@@ -69,14 +69,14 @@ TEST_F(RunConversionTest, DosChainWithOemRewritesBothWorkFiles) {
 
 TEST_F(RunConversionTest, BadFileConvertsLikeDos) {
   Open("one line <a href='next.htm'>x</a>");
-  ASSERT_EQ(files.FileKind, "bad");
+  ASSERT_EQ(files.FileKind, FileKind::Unknown);
   RunConversion(files, false, true);
   EXPECT_EQ(ReadFileBytes(files.OutputFile), "one line A HREF='NEXT.HTM'\r\nx");
 }
 
 TEST_F(RunConversionTest, UnixChainStartsFromTheNormalisedCopy) {
   Open("<P>K&ouml;ln\n\nx\n");
-  ASSERT_EQ(files.FileKind, "unix");
+  ASSERT_EQ(files.FileKind, FileKind::Unix);
   // The source itself is never read again.
   std::filesystem::remove(files.InputFile);
   RunConversion(files, false, false);
@@ -125,7 +125,7 @@ TEST_F(RunConversionTest, FailingPassEndsTheChainWithItsError) {
 
 TEST_F(RunConversionTest, MissingSourceIsReported) {
   files.InputFile = dir.File("gone.htm");
-  files.FileKind = "dos";
+  files.FileKind = FileKind::Dos;
   EXPECT_THROW(RunConversion(files, false, false), FileError);
   EXPECT_FALSE(FileExists(files.TempFile1));
   EXPECT_FALSE(FileExists(files.OutputFile));

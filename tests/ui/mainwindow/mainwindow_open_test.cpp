@@ -78,7 +78,7 @@ TEST_F(MainFormTest, OpenAndConvertADosSource) {
   form->AppOptions.OutputDir = tmp.File("out");
   std::filesystem::create_directory(tmp.File("out"));
   Open(source);
-  EXPECT_EQ(form->ConversionFiles.FileKind, "dos");
+  EXPECT_EQ(form->ConversionFiles.FileKind, FileKind::Dos);
   EXPECT_EQ(form->OrigFilelbl->text(), QString::fromStdString(source));
   EXPECT_TRUE(Viewer().IsOpen());
   EXPECT_EQ(Viewer().Buffer().Paragraph(1), "<p>Hello &amp; welcome</p>");
@@ -114,7 +114,7 @@ TEST_F(MainFormTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
   const std::string source = tmp.Write("unix.htm", kUnixSource);
   form->AppOptions.OutputDir = "";
   Open(source);
-  EXPECT_EQ(form->ConversionFiles.FileKind, "unix");
+  EXPECT_EQ(form->ConversionFiles.FileKind, FileKind::Unix);
   EXPECT_EQ(ReadFileBytes(form->ConversionFiles.TempFile1), kDosSource);
   EXPECT_EQ(Viewer().Buffer().ParagraphCount(), 4u);
   EXPECT_EQ(Status(), OutputStatus());
@@ -161,7 +161,7 @@ TEST_F(MainFormTest, OneLineSourceAsksAndOkOpensIt) {
                                        "display/convert correctly!"));
   EXPECT_EQ(asked.Buttons, mbOK | mbCancel | mbHelp);
   EXPECT_EQ(asked.HelpContext, 47);
-  EXPECT_EQ(form->ConversionFiles.FileKind, "bad");
+  EXPECT_EQ(form->ConversionFiles.FileKind, FileKind::Unknown);
   EXPECT_TRUE(Viewer().IsOpen());
   EXPECT_TRUE(form->GoBtn->isEnabled());
   Convert();
@@ -296,7 +296,7 @@ TEST_F(MainFormTest, FailedOpenLeavesNothingToConvert) {
   std::filesystem::create_directory(tmp.File("dir.htm"));
   Open(tmp.File("dir.htm"));
   ASSERT_TRUE(ErrorBoxShown(1));
-  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
+  EXPECT_EQ(form->ConversionFiles.FileKind, FileKind::None);
   EXPECT_FALSE(Viewer().IsOpen());
   EXPECT_TRUE(form->OrigFilelbl->text().isEmpty());
   EXPECT_FALSE(form->GoBtn->isEnabled());
@@ -310,7 +310,7 @@ TEST_F(MainFormTest, FailedOpenLeavesNothingToConvert) {
   Open(unix);
   ASSERT_TRUE(ErrorBoxShown(2));
   EXPECT_EQ(Status(), QStringLiteral(" Converting UNIX --> DOS ..."));
-  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
+  EXPECT_EQ(form->ConversionFiles.FileKind, FileKind::None);
   EXPECT_FALSE(form->GoBtn->isEnabled());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -84,7 +84,7 @@ TEST_F(MainFormTest, StartsWithTheDesignedLayoutAndStates) {
   EXPECT_TRUE(Editor().ReadOnly());
   EXPECT_EQ(Status(), OutputStatus());
   EXPECT_EQ(form->OpenFileDialog.InitialDir, ProgramDirectory());
-  EXPECT_TRUE(form->ConversionFiles.FileKind.empty());
+  EXPECT_EQ(form->ConversionFiles.FileKind, FileKind::None);
 }
 
 TEST_F(MainFormTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
