@@ -106,6 +106,12 @@ std::vector<PipelinePass> ConversionPassChain(FileKind kind, bool oem, bool show
 // RunPipeline: the same bytes with no work files. None has no passes.
 std::vector<PipelinePass> Html5PassChain(FileKind kind, const Html5Settings& settings);
 
+// Runs chain through the work files of files, for RunConversion and RunHtml5Conversion: pass i
+// reads the file pass i - 1 wrote (the first pass the input) and writes TempFile(i + 1), the last
+// pass the output. A Unix file's first pass is left out: Open ran it into TempFile1. A failing
+// pass ends the run with its FileError; the files before it stay written.
+void RunThroughWorkFiles(const ConversionFiles& files, const std::vector<PipelinePass>& chain);
+
 // Runs the pass chain of RunConversion for kind (None runs nothing) from source into sink.
 // The first error of a pass is raised; bytes already written to the sink stay there.
 void RunPipeline(ByteSource& source, ByteSink& sink, FileKind kind, bool oem, bool showHref,
