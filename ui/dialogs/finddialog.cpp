@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "desktop/helpcontext.h"
+#include "desktop/helptopics.h"
 #include "textmodel/cp1252.h"
 #include "widgets/standardbutton.h"
 #include "widgets/textview.h"
@@ -116,7 +117,7 @@ FindDialog::FindDialog(Application& app, QWidget* parent) : QDialog(parent), app
   // Esc and the close box give Cancel through QDialog's own reject.
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   // F1 anywhere in the dialog and its Help button show topic 31.
-  SetHelpContext(*this, kFindHelpContext);
+  SetHelpContext(*this, kHelpFind);
   ConnectHelpButton(*BitBtn3, app_);
 }
 

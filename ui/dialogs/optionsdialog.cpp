@@ -15,6 +15,7 @@
 #include "desktop/commandguard.h"
 #include "desktop/dialogs.h"
 #include "desktop/filenames.h"
+#include "desktop/helptopics.h"
 #include "ui/dialogs/directorybrowser.h"
 #include "ui/dialogs/directorynames.h"
 
@@ -181,7 +182,7 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   };
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-  const auto help = [this] { app_.Help(HelpCommand::Context, kOptionsHelpContext); };
+  const auto help = [this] { app_.Help(HelpCommand::Context, kHelpOptions); };
   connect(BitBtn3, &QPushButton::clicked, this, help);
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, help);
   connect(btnBrowse, &QPushButton::clicked, this, guarded(&OptionsDialog::btnBrowseClick));

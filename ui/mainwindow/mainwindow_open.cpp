@@ -7,6 +7,7 @@
 #include "desktop/application.h"
 #include "desktop/commandguard.h"
 #include "desktop/filenames.h"
+#include "desktop/helptopics.h"
 #include "engine/io/fileerror.h"
 #include "engine/io/paths.h"
 #include "engine/legacy/passes.h"
@@ -20,7 +21,6 @@ namespace {
 const QString kUnknownFileType = QStringLiteral(
     "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
     "WARNING! The file may not display/convert correctly!");
-constexpr int kUnknownFileTypeHelp = 47;
 
 void CreateDirectories(const std::string& dir) {
   std::error_code ec;
@@ -102,7 +102,7 @@ void MainWindow::OpenSource(const std::string& chosen) {
       LoadViewer(ConversionFiles.InputFile);
     } else {
       const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
-                                    mbOK | mbCancel | mbHelp, kUnknownFileTypeHelp);
+                                    mbOK | mbCancel | mbHelp, kHelpUnknownFileType);
       if (answer != mrOk) {
         DropSource();
         return;

@@ -1,4 +1,5 @@
 // The main window's Open and Convert: real files in a temporary directory, scripted dialogs.
+#include "desktop/helptopics.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ TEST_F(MainFormTest, OneLineSourceAsksAndOkOpensIt) {
                                        "the file click <OK>\r\n\r\nWARNING! The file may not "
                                        "display/convert correctly!"));
   EXPECT_EQ(asked.Buttons, mbOK | mbCancel | mbHelp);
-  EXPECT_EQ(asked.HelpContext, 47);
+  EXPECT_EQ(asked.HelpContext, kHelpUnknownFileType);
   EXPECT_EQ(form->ConversionFiles.FileKind, FileKind::Unknown);
   EXPECT_TRUE(Viewer().IsOpen());
   EXPECT_TRUE(form->GoBtn->isEnabled());
