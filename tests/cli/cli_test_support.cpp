@@ -68,15 +68,6 @@ std::string GeneratedPage(std::uint32_t seed, std::size_t size) {
   return page;
 }
 
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 unsigned FileMode(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

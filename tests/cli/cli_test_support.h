@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/legacy/filekind.h"
+#include "tests/support/tempdir.h"
 
 namespace veskor::test {
 
@@ -22,9 +23,6 @@ std::string ConvertedByEngineAs(std::string_view source, veskor::FileKind kind, 
 // A page of HTML made from seed: tags, links, references, accented bytes; with DOS, Unix or
 // no line breaks by seed, of roughly size bytes.
 std::string GeneratedPage(std::uint32_t seed, std::size_t size);
-
-// The names in a directory, sorted.
-std::vector<std::string> DirectoryNames(const std::string& dir);
 
 // The permission bits of a file.
 unsigned FileMode(const std::string& path);

@@ -47,15 +47,6 @@ inline std::string LargeDosSource() {
   return page + "</body></html>\r\n";
 }
 
-// The names in a directory.
-inline std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 class MainFormTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -18,13 +18,13 @@
 namespace veskor {
 namespace {
 
+using test::DirectoryNames;
 using test::FileExists;
 using test::kDosSource;
 using test::kOneLineSource;
 using test::kUnixSource;
 using test::LargeDosSource;
 using test::MainFormTest;
-using test::Names;
 using test::ReadFileBytes;
 using test::SmallDisk;
 using test::WriteFileBytes;
@@ -328,7 +328,7 @@ TEST_F(MainFormTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
   Convert();
   ASSERT_TRUE(ErrorBoxShown(2, QStringLiteral("Disk full")));
   EXPECT_EQ(ReadFileBytes(output), "the earlier output");
-  EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"PAGE.TXT"});
+  EXPECT_EQ(DirectoryNames(tmp.File("small")), std::vector<std::string>{"PAGE.TXT"});
   EXPECT_TRUE(form->ConvFilelbl->text().isEmpty());
   EXPECT_FALSE(form->SaveBtn->isEnabled());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
