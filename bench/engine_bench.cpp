@@ -211,7 +211,7 @@ void RegisterCase(const std::string& name, const Input& input, int passes, Step 
 
 // The work files of one chain case, in a directory of its own.
 ConversionFiles ChainFiles(const ScratchDirectory& dir, const std::string& caseName,
-                           const std::string& inputFile, const std::string& kind) {
+                           const std::string& inputFile, FileKind kind) {
   ConversionFiles files;
   files.SetWorkFiles(dir.File(caseName + "/"));
   files.InputFile = inputFile;
@@ -227,7 +227,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   WriteGeneratedHtml(unixPath, size, LineBreaks::Unix);
 
   // The Unix chains start from the normalised copy that Open makes.
-  const ConversionFiles unixFiles = ChainFiles(dir, "unix", unixPath, "unix");
+  const ConversionFiles unixFiles = ChainFiles(dir, "unix", unixPath, FileKind::Unix);
   ConvertUnixToDos(unixPath, unixFiles.TempFile1);
   // What the later passes read in a real chain.
   const std::string strippedPath = dir.File("stripped.txt");
@@ -348,7 +348,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   // held to a single copy.
   for (const bool oem : {false, true}) {
     for (const auto& [input, kind] :
-         std::vector<std::pair<Input, std::string>>{{dos, "dos"}, {unix, "unix"}}) {
+         std::vector<std::pair<Input, FileKind>>{{dos, FileKind::Dos}, {unix, FileKind::Unix}}) {
       RegisterCase("Pipeline/" + input.name + (oem ? "/Oem:1" : "/Oem:0"), input, 1,
                    [=, path = input.path] {
                      FileSource source(path);
@@ -390,14 +390,14 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
     const std::string suffix = oem ? "/Oem:1" : "/Oem:0";
     const int passes = oem ? 3 : 2;
     const ConversionFiles dosFiles =
-        ChainFiles(dir, std::string("dos") + (oem ? "-oem" : ""), dos.path, "dos");
+        ChainFiles(dir, std::string("dos") + (oem ? "-oem" : ""), dos.path, FileKind::Dos);
     RegisterCase("Chain/Dos" + suffix, dos, passes, [=] { RunConversion(dosFiles, oem, false); });
     RegisterCase("Chain/Unix" + suffix, normalised, passes,
                  [=] { RunConversion(unixFiles, oem, false); });
     // --html5 with its encoding choice, on the Windows-1252 page and on the same page in UTF-8.
     for (const Input& page : {dos, utf8}) {
       const std::string name = page.name + (oem ? "-html5-oem" : "-html5");
-      const ConversionFiles html5Files = ChainFiles(dir, name, page.path, "dos");
+      const ConversionFiles html5Files = ChainFiles(dir, name, page.path, FileKind::Dos);
       RegisterCase("Chain/Html5/" + page.name + suffix, page, passes, [=] {
         const EncodingChoice choice = ChooseEncoding(html5Files.InputFile);
         RunHtml5Conversion(html5Files, {*choice.encoding, choice.bomLength, oem, false});
@@ -405,7 +405,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
     }
     // Open's normalisation and then the conversion, as a Unix file goes from source to text.
     const ConversionFiles openFiles =
-        ChainFiles(dir, std::string("unix-open") + (oem ? "-oem" : ""), unix.path, "unix");
+        ChainFiles(dir, std::string("unix-open") + (oem ? "-oem" : ""), unix.path, FileKind::Unix);
     RegisterCase("Chain/UnixOpenAndConvert" + suffix, unix, passes + 1, [=] {
       ConvertUnixToDos(openFiles.InputFile, openFiles.TempFile1);
       RunConversion(openFiles, oem, false);

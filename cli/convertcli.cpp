@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/cliargs.h"
 #include "cli/convertfile.h"
 #include "cli/quoting.h"
@@ -30,7 +31,6 @@
 #include "engine/io/bytestream.h"
 #include "engine/io/fileerror.h"
 #include "engine/io/paths.h"
-#include "engine/pipeline/pipeline.h"
 #include "engine/version.h"
 
 namespace veskor::cli {
@@ -290,43 +290,6 @@ class ProgressLine {
   bool finished_ = false;
   std::thread thread_;
 };
-
-unsigned WorkerCount(unsigned requested, std::size_t jobCount) {
-  const unsigned wanted =
-      requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>(wanted, jobCount));
-}
-
-// Runs the jobs not yet failed on up to workers threads, the calling one included.
-void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const ConvertSettings& settings,
-             std::vector<char>& failed, RunContext& run, std::atomic<std::size_t>& done) {
-  std::atomic<std::size_t> next{0};
-  // One file alone runs its passes side by side; in a batch each worker runs the passes of its
-  // file on its own thread, its buffers kept from file to file, and the files give the overlap.
-  const bool batch = jobs.size() > 1;
-  auto work = [&] {
-    std::optional<PipelineRunner> runner;
-    if (batch) {
-      runner.emplace();
-    }
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      if (!failed[i] && !ConvertFile(jobs[i], settings, run, runner ? &*runner : nullptr)) {
-        failed[i] = 1;
-      }
-      ++done;
-    }
-  };
-  std::vector<std::jthread> threads;
-  for (unsigned n = 1; n < workers; ++n) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      // No more threads to be had: the ones running share the rest.
-      break;
-    }
-  }
-  work();
-}
 
 }  // namespace
 

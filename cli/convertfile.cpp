@@ -236,7 +236,7 @@ class FileConversion {
 
     DescriptorSource in(fd, SourceName());
     std::optional<HeldHead> head;
-    std::string kind;
+    FileKind kind = FileKind::None;
     ByteSource* source = &in;
     if (stream) {
       // A stream gives its bytes once: what the line-end check reads is kept for the passes.
@@ -250,7 +250,7 @@ class FileConversion {
       PassInput probe(start, buffer);
       kind = ClassifyLineEnds(probe);
     }
-    if (kind == "bad") {
+    if (kind == FileKind::Unknown) {
       reporter_.Warning(SourceName(),
                         "Unknown Filetype, neither DOS nor Unix line breaks; "
                         "converted like a DOS file, the result may not be correct");

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string Classify(std::string_view bytes, std::size_t chunk, std::size_t bufferSize) {
+veskor::FileKind Classify(std::string_view bytes, std::size_t chunk, std::size_t bufferSize) {
   veskor::test::ViewSource source(bytes, chunk);
   veskor::PassInput in(source, bufferSize);
   return veskor::ClassifyLineEnds(in);
@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input) {
     return 0;
   }
-  const std::string whole = Classify(input->bytes, input->bytes.size() + 1, kPassBufferSize);
-  fuzz::Check(whole == "unix" || whole == "dos" || whole == "bad", "not one of the three words");
+  const FileKind whole = Classify(input->bytes, input->bytes.size() + 1, kPassBufferSize);
+  fuzz::Check(whole == FileKind::Unix || whole == FileKind::Dos || whole == FileKind::Unknown,
+              "not one of the three kinds");
   fuzz::Check(Classify(input->bytes, input->chunk, input->bufferSize) == whole,
               "kind read in pieces differs from kind read in one piece");
   fuzz::Check(whole == reference::ClassifyLineEnds(input->bytes),

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) {
     return 0;
   }
-  static const char* const kKinds[] = {"unix", "dos", "bad"};
-  const char* kind = kKinds[(data[0] & 0x03) % 3];
+  constexpr FileKind kKinds[] = {FileKind::Unix, FileKind::Dos, FileKind::Unknown};
+  const FileKind kind = kKinds[(data[0] & 0x03) % 3];
   const bool oem = (data[0] & 0x04) != 0;
   const bool showHref = (data[0] & 0x08) != 0;
   const bool onThreads = (data[0] & 0x10) != 0;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string expected =
-      std::string(kind) == "unix" ? reference::ConvertUnixToDos(bytes) : std::string(bytes);
+      kind == FileKind::Unix ? reference::ConvertUnixToDos(bytes) : std::string(bytes);
   expected = reference::DecodeCharRefs(reference::StripMarkup(expected, showHref));
   if (oem) {
     expected = reference::ConvertToOem(expected, kAnsiToOem);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "textmodel/cp1252.h"
+#include "textmodel/tabs.h"
 #include "textmodel/textfile.h"
 #include "textmodel/textsearch.h"
 
@@ -148,19 +149,7 @@ std::string TextModel::LineText(long line, std::size_t capacity) const {
     throw std::out_of_range("line number out of range");
   }
   const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line - 1));
-  const std::string_view text = buffer_.Paragraph(l.para);
-  std::string out;
-  std::size_t col = 0;
-  for (std::size_t i = l.begin; i < l.end && out.size() < capacity; ++i) {
-    const std::size_t next = AdvanceColumn(col, text[i]);
-    if (text[i] == '\t') {
-      out.append(std::min(next - col, capacity - out.size()), ' ');
-    } else {
-      out.push_back(text[i]);
-    }
-    col = next;
-  }
-  return out;
+  return ExpandTabs(buffer_.Paragraph(l.para).substr(l.begin, l.end - l.begin), capacity);
 }
 
 // --- scroll state ---

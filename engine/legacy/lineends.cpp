@@ -7,12 +7,12 @@
 
 namespace veskor {
 
-std::string ClassifyLineEnds(PassInput& in) {
+FileKind ClassifyLineEnds(PassInput& in) {
   std::uint8_t c = 0;
   for (;;) {
     const std::span<const std::uint8_t> ahead = in.Peek();
     if (ahead.empty()) {
-      return "bad";
+      return FileKind::Unknown;
     }
     const std::size_t hit = IndexOfEither(ahead, kCR, kLF);
     in.Skip(hit);
@@ -22,20 +22,21 @@ std::string ClassifyLineEnds(PassInput& in) {
     }
   }
   if (c == kLF) {
-    return "unix";
+    return FileKind::Unix;
   }
-  // After a CR the reads do not ask for the end: a read there yields 0x1A, which is "bad".
+  // After a CR the reads do not ask for the end: a read there yields 0x1A, which is of neither
+  // kind.
   c = in.ReadChar();
   if (c == kLF) {
-    return "dos";
+    return FileKind::Dos;
   }
   if (c == kCR && in.ReadChar() == kLF) {
-    return "dos";
+    return FileKind::Dos;
   }
-  return "bad";
+  return FileKind::Unknown;
 }
 
-std::string ClassifyLineEnds(const std::string& source) {
+FileKind ClassifyLineEnds(const std::string& source) {
   FileSource src(source);
   PassInput in(src);
   return ClassifyLineEnds(in);

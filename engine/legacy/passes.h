@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/io/passio.h"
+#include "engine/legacy/filekind.h"
 
 namespace veskor {
 
@@ -17,9 +18,9 @@ void StripMarkup(const std::string& source, const std::string& destination, bool
 void DecodeCharRefs(PassInput& in, PassOutput& out);
 void DecodeCharRefs(const std::string& source, const std::string& destination);
 
-// "unix", "dos" or "bad", from the first line break of the source; reads only.
-std::string ClassifyLineEnds(PassInput& in);
-std::string ClassifyLineEnds(const std::string& source);
+// Dos, Unix or Unknown, from the first line break of the source; reads only.
+FileKind ClassifyLineEnds(PassInput& in);
+FileKind ClassifyLineEnds(const std::string& source);
 
 // Every LF becomes CR LF; every other byte stays.
 void ConvertUnixToDos(PassInput& in, PassOutput& out);

@@ -1,6 +1,10 @@
 #include "engine/pipeline/conversion.h"
 
+#include <iterator>
+#include <stdexcept>
+
 #include "engine/legacy/passes.h"
+#include "engine/pipeline/pipeline.h"
 
 namespace veskor {
 
@@ -10,24 +14,23 @@ void ConversionFiles::SetWorkFiles(const std::string& workDir) {
   TempFile3 = workDir + kTempFile3Name;
 }
 
-void RunConversion(const ConversionFiles& files, bool oem, bool showHref) {
-  if (files.FileKind == "dos" || files.FileKind == "bad") {
-    StripMarkup(files.InputFile, files.TempFile1, showHref);
-    if (oem) {
-      DecodeCharRefs(files.TempFile1, files.TempFile2);
-      ConvertToOem(files.TempFile2, files.OutputFile);
-    } else {
-      DecodeCharRefs(files.TempFile1, files.OutputFile);
-    }
-  } else if (files.FileKind == "unix") {
-    StripMarkup(files.TempFile1, files.TempFile2, showHref);
-    if (oem) {
-      DecodeCharRefs(files.TempFile2, files.TempFile3);
-      ConvertToOem(files.TempFile3, files.OutputFile);
-    } else {
-      DecodeCharRefs(files.TempFile2, files.OutputFile);
-    }
+void RunThroughWorkFiles(const ConversionFiles& files, const std::vector<PipelinePass>& chain) {
+  const std::string* const workFiles[] = {&files.TempFile1, &files.TempFile2, &files.TempFile3};
+  if (chain.size() > std::size(workFiles) + 1) {
+    throw std::logic_error("a pass chain longer than the work files");
   }
+  // Open has already written a Unix source's copy with CR LF breaks, the first pass's result,
+  // to TempFile1: every Convert starts from it.
+  const std::size_t first = files.FileKind == FileKind::Unix ? 1 : 0;
+  for (std::size_t i = first; i < chain.size(); ++i) {
+    const std::string& source = i == 0 ? files.InputFile : *workFiles[i - 1];
+    const std::string& destination = i + 1 == chain.size() ? files.OutputFile : *workFiles[i];
+    RunFilePass(source, destination, chain[i]);
+  }
+}
+
+void RunConversion(const ConversionFiles& files, bool oem, bool showHref) {
+  RunThroughWorkFiles(files, ConversionPassChain(files.FileKind, oem, showHref));
 }
 
 }  // namespace veskor

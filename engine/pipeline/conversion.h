@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/html5/encoding.h"
+#include "engine/legacy/filekind.h"
 
 namespace veskor {
 
@@ -23,14 +24,14 @@ struct ConversionFiles {
   // TempFile1 (the normalised source, reused by every later Convert) nor TempFile2 (its source).
   std::string TempFile3;
   std::string OutputFile;
-  // "unix", "dos", "bad", or empty before the first Open.
-  std::string FileKind;
+  // None before the first Open.
+  veskor::FileKind FileKind = veskor::FileKind::None;
 
   // Sets the three work-file names inside workDir (which ends with a separator).
   void SetWorkFiles(const std::string& workDir);
 };
 
-// Runs the pass chain for files.FileKind into files.OutputFile; with FileKind empty it runs
+// Runs the pass chain for files.FileKind into files.OutputFile; with FileKind None it runs
 // nothing. A failing pass ends the chain with its FileError.
 void RunConversion(const ConversionFiles& files, bool oem, bool showHref);
 

@@ -15,12 +15,12 @@
 
 namespace veskor {
 
-std::vector<PipelinePass> ConversionPassChain(std::string_view kind, bool oem, bool showHref) {
+std::vector<PipelinePass> ConversionPassChain(FileKind kind, bool oem, bool showHref) {
   std::vector<PipelinePass> chain;
-  if (kind != "unix" && kind != "dos" && kind != "bad") {
+  if (kind == FileKind::None) {
     return chain;
   }
-  if (kind == "unix") {
+  if (kind == FileKind::Unix) {
     chain.emplace_back([](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); });
   }
   chain.emplace_back(
@@ -409,7 +409,7 @@ std::size_t ChainedSource::Read(std::uint8_t* buf, std::size_t max) {
   return 0;
 }
 
-void RunPipeline(ByteSource& source, ByteSink& sink, std::string_view kind, bool oem, bool showHref,
+void RunPipeline(ByteSource& source, ByteSink& sink, FileKind kind, bool oem, bool showHref,
                  std::size_t wholeBound) {
   RunPipeline(source, sink, ConversionPassChain(kind, oem, showHref), wholeBound);
 }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "engine/io/bytestream.h"
@@ -64,8 +63,8 @@ class ChainedSource final : public ByteSource {
 // One pass of a chain, from the bytes before it to the next pass.
 using PipelinePass = std::function<void(PassInput&, PassOutput&)>;
 
-// Runs chains on the calling thread, each pass on a fiber of its own (engine/pipeline/fiber.h): a pass
-// that needs bytes switches to the pass before it, which fills one buffer and switches back.
+// Runs chains on the calling thread, each pass on a fiber of its own (engine/pipeline/fiber.h): a
+// pass that needs bytes switches to the pass before it, which fills one buffer and switches back.
 // The fibers' stacks and the buffers are made at the first run and kept for the next, so a
 // worker that converts many files keeps one runner and allocates nothing per file. One run
 // at a time.
@@ -100,17 +99,22 @@ class PipelineRunner {
 void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain,
                  std::size_t wholeBound = kPipelineWholeBound);
 
-// The pass chain of RunConversion for kind ("unix", "dos" or "bad"; any other has no passes).
-std::vector<PipelinePass> ConversionPassChain(std::string_view kind, bool oem, bool showHref);
+// The pass chain of RunConversion for kind; None has no passes.
+std::vector<PipelinePass> ConversionPassChain(FileKind kind, bool oem, bool showHref);
 
-// The passes of RunHtml5Conversion for kind ("unix" first made "dos"), for RunPipeline: the
-// same bytes with no work files. Any other kind has no passes.
-std::vector<PipelinePass> Html5PassChain(std::string_view kind, const Html5Settings& settings);
+// The passes of RunHtml5Conversion for kind (a Unix source first given CR LF breaks), for
+// RunPipeline: the same bytes with no work files. None has no passes.
+std::vector<PipelinePass> Html5PassChain(FileKind kind, const Html5Settings& settings);
 
-// Runs the pass chain of RunConversion for kind ("unix", "dos" or "bad"; any other runs
-// nothing) from source into sink. The first error of a pass is raised; bytes already written
-// to the sink stay there.
-void RunPipeline(ByteSource& source, ByteSink& sink, std::string_view kind, bool oem, bool showHref,
+// Runs chain through the work files of files, for RunConversion and RunHtml5Conversion: pass i
+// reads the file pass i - 1 wrote (the first pass the input) and writes TempFile(i + 1), the last
+// pass the output. A Unix file's first pass is left out: Open ran it into TempFile1. A failing
+// pass ends the run with its FileError; the files before it stay written.
+void RunThroughWorkFiles(const ConversionFiles& files, const std::vector<PipelinePass>& chain);
+
+// Runs the pass chain of RunConversion for kind (None runs nothing) from source into sink.
+// The first error of a pass is raised; bytes already written to the sink stay there.
+void RunPipeline(ByteSource& source, ByteSink& sink, FileKind kind, bool oem, bool showHref,
                  std::size_t wholeBound = kPipelineWholeBound);
 
 }  // namespace veskor

@@ -17,18 +17,17 @@
 namespace veskor::test {
 
 std::string ConvertedByEngine(std::string_view source, bool oem, bool showHref) {
-  return ConvertedByEngineAs(source, {}, oem, showHref);
+  return ConvertedByEngineAs(source, FileKind::None, oem, showHref);
 }
 
-std::string ConvertedByEngineAs(std::string_view source, const std::string& kind, bool oem,
-                                bool showHref) {
+std::string ConvertedByEngineAs(std::string_view source, FileKind kind, bool oem, bool showHref) {
   TempDir dir;
   ConversionFiles files;
   files.SetWorkFiles(dir.Path());
   files.InputFile = dir.Write("source.htm", source);
   files.OutputFile = dir.File("output");
-  files.FileKind = kind.empty() ? ClassifyLineEnds(files.InputFile) : kind;
-  if (files.FileKind == "unix") {
+  files.FileKind = kind == FileKind::None ? ClassifyLineEnds(files.InputFile) : kind;
+  if (files.FileKind == FileKind::Unix) {
     ConvertUnixToDos(files.InputFile, files.TempFile1);
   }
   RunConversion(files, oem, showHref);
@@ -67,15 +66,6 @@ std::string GeneratedPage(std::uint32_t seed, std::size_t size) {
     }
   }
   return page;
-}
-
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 unsigned FileMode(const std::string& path) {

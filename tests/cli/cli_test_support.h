@@ -8,21 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/legacy/filekind.h"
+#include "tests/support/tempdir.h"
+
 namespace veskor::test {
 
 // The output the engine gives for these source bytes when they are opened and converted as
 // the desktop program does it (Unix sources normalised first).
 std::string ConvertedByEngine(std::string_view source, bool oem, bool showHref);
-// The same, with the line-end kind given instead of found.
-std::string ConvertedByEngineAs(std::string_view source, const std::string& kind, bool oem,
+// The same, with the line-end kind given instead of found (None: found).
+std::string ConvertedByEngineAs(std::string_view source, veskor::FileKind kind, bool oem,
                                 bool showHref);
 
 // A page of HTML made from seed: tags, links, references, accented bytes; with DOS, Unix or
 // no line breaks by seed, of roughly size bytes.
 std::string GeneratedPage(std::uint32_t seed, std::size_t size);
-
-// The names in a directory, sorted.
-std::vector<std::string> DirectoryNames(const std::string& dir);
 
 // The permission bits of a file.
 unsigned FileMode(const std::string& path);

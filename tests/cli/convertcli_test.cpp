@@ -773,7 +773,8 @@ TEST_F(ConvertCliTest, StreamWithoutALineBreakInItsFirst64MiB) {
     EXPECT_NE(at, std::string::npos);
     return converted.insert(at, kStreamLineEndLimit - 4, 'a');
   };
-  const std::string asBad = lengthened(ConvertedByEngineAs(page(4), "bad", false, false));
+  const std::string asBad =
+      lengthened(ConvertedByEngineAs(page(4), FileKind::Unknown, false, false));
   const std::string asUnix = lengthened(ConvertedByEngine(page(4), false, false));
   ASSERT_NE(asBad, asUnix);
 

@@ -202,8 +202,9 @@ TEST_F(Html5Test, DefaultOutputIsTheConvertRules) {
     pages.push_back(test::GeneratedPage(seed, 3000));
   }
   for (const std::string& page : pages) {
-    const std::string dos =
-        reference::ClassifyLineEnds(page) == "unix" ? reference::ConvertUnixToDos(page) : page;
+    const std::string dos = reference::ClassifyLineEnds(page) == FileKind::Unix
+                                ? reference::ConvertUnixToDos(page)
+                                : page;
     for (const bool links : {false, true}) {
       const std::string decoded = reference::DecodeCharRefs(reference::StripMarkup(dos, links));
       std::vector<std::string> options;

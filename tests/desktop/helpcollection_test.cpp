@@ -1,7 +1,9 @@
-// The compiled help collection: a topic for every identifier the program asks for, the keywords,
-// the contents tree, and pages whose links, anchors and pictures all resolve.
+// The help project and its compiled collection: the context numbers against the project, a topic
+// for every identifier the program asks for, the keywords, the contents tree, and pages whose
+// links, anchors and pictures all resolve.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHelpContentItem>
 #include <QHelpContentModel>
 #include <QHelpEngine>
@@ -12,9 +14,15 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QUrl>
+#include <QXmlStreamReader>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "desktop/helpsystem.h"
+#include "desktop/helptopics.h"
 
 namespace veskor {
 namespace {
@@ -41,25 +49,70 @@ class HelpCollection : public testing::Test {
   std::unique_ptr<QHelpEngineCore> engine;
 };
 
+// The help context numbers the program uses, with the numbers they have always been and the
+// pages they show.
+struct ContextTopic {
+  int context;
+  int number;
+  const char* page;
+  const char* title;
+};
+constexpr ContextTopic kContextTopics[] = {
+    {kHelpMainWindow, 1, "mainwindow.html", "The main window"},
+    {kHelpOptions, 29, "options.html", "The Options dialog"},
+    {kHelpDirectoryBrowser, 30, "dirbrowser.html", "Selecting a directory"},
+    {kHelpFind, 31, "find.html", "Finding text"},
+    {kHelpUnknownFileType, 47, "unknowntype.html", "Unknown file type"},
+};
+
+TEST(HelpContexts, KeepTheirNumbersAndAreTheNumberedKeywordsOfTheHelpProject) {
+  for (const ContextTopic& c : kContextTopics) {
+    EXPECT_EQ(c.context, c.number) << c.page;
+  }
+  // Every keyword of the project whose identifier is a number is one of them, on its page.
+  QFile project(QStringLiteral(VESKOR_HELP_PROJECT));
+  ASSERT_TRUE(project.open(QIODevice::ReadOnly)) << VESKOR_HELP_PROJECT;
+  QXmlStreamReader xml(&project);
+  std::map<int, std::string> numbered;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"keyword") {
+      continue;
+    }
+    bool isNumber = false;
+    const int number = xml.attributes().value(QLatin1StringView("id")).toInt(&isNumber);
+    if (isNumber) {
+      const std::string page =
+          xml.attributes().value(QLatin1StringView("ref")).toString().toStdString();
+      EXPECT_TRUE(numbered.emplace(number, page).second) << "two keywords for " << number;
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  std::map<int, std::string> named;
+  for (const ContextTopic& c : kContextTopics) {
+    named.emplace(c.context, c.page);
+  }
+  EXPECT_EQ(numbered, named);
+}
+
 TEST_F(HelpCollection, EveryIdentifierTheProgramAsksForHasItsTopic) {
-  const struct {
-    const char* id;
+  struct Topic {
+    std::string id;
     const char* page;
     const char* title;
-  } cases[] = {
+  };
+  const Topic cases[] = {
       {"VESKOR11.HLP", "index.html", "VESKOR Help"},
       {"winhelp.hlp", "usinghelp.html", "How to use help"},
-      {"1", "mainwindow.html", "The main window"},
-      {"29", "options.html", "The Options dialog"},
-      {"30", "dirbrowser.html", "Selecting a directory"},
-      {"31", "find.html", "Finding text"},
-      {"47", "unknowntype.html", "Unknown file type"},
   };
-  for (const auto& c : cases) {
-    const QList<QHelpLink> topics = engine->documentsForIdentifier(QString::fromLatin1(c.id));
-    ASSERT_EQ(topics.size(), 1) << c.id;
-    EXPECT_EQ(PageOf(topics[0].url), QString::fromLatin1(c.page)) << c.id;
-    const QString text = Text(topics[0].url);
+  std::vector<Topic> topics(std::begin(cases), std::end(cases));
+  for (const ContextTopic& c : kContextTopics) {
+    topics.push_back({std::to_string(c.context), c.page, c.title});
+  }
+  for (const Topic& c : topics) {
+    const QList<QHelpLink> found = engine->documentsForIdentifier(QString::fromStdString(c.id));
+    ASSERT_EQ(found.size(), 1) << c.id;
+    EXPECT_EQ(PageOf(found[0].url), QString::fromLatin1(c.page)) << c.id;
+    const QString text = Text(found[0].url);
     EXPECT_TRUE(text.contains(QStringLiteral("<h1>") + QString::fromLatin1(c.title) +
                               QStringLiteral("</h1>")))
         << c.id;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/helptopics.h"
 #include "desktop/helpviewer.h"
 #include "desktop/scripteddialogs.h"
 #include "desktop/scriptedhelpviewer.h"
@@ -86,11 +87,11 @@ TEST_F(HelpSystemTest, EachRequestReachesTheViewerAsItsTopic) {
        {Page("usinghelp.html"), QStringLiteral("show contents"), QStringLiteral("expandToc 1"),
         QStringLiteral("syncContents")}},
       {"VESKOR11.HLP", HelpCommand::PartialKey, 0, {QStringLiteral("show index")}},
-      {"VESKOR11.HLP", HelpCommand::Context, 1, {Page("mainwindow.html")}},
-      {"VESKOR11.HLP", HelpCommand::Context, 29, {Page("options.html")}},
-      {"VESKOR11.HLP", HelpCommand::Context, 30, {Page("dirbrowser.html")}},
-      {"VESKOR11.HLP", HelpCommand::Context, 31, {Page("find.html")}},
-      {"VESKOR11.HLP", HelpCommand::Context, 47, {Page("unknowntype.html")}},
+      {"VESKOR11.HLP", HelpCommand::Context, kHelpMainWindow, {Page("mainwindow.html")}},
+      {"VESKOR11.HLP", HelpCommand::Context, kHelpOptions, {Page("options.html")}},
+      {"VESKOR11.HLP", HelpCommand::Context, kHelpDirectoryBrowser, {Page("dirbrowser.html")}},
+      {"VESKOR11.HLP", HelpCommand::Context, kHelpFind, {Page("find.html")}},
+      {"VESKOR11.HLP", HelpCommand::Context, kHelpUnknownFileType, {Page("unknowntype.html")}},
   };
   for (const auto& c : cases) {
     const std::size_t before = viewer->Deliveries().size();

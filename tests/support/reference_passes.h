@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/legacy/charrefs.h"
+#include "engine/legacy/filekind.h"
 
 namespace veskor::reference {
 
@@ -152,24 +153,24 @@ inline std::string DecodeCharRefs(std::string_view source) {
   }
 }
 
-inline std::string ClassifyLineEnds(std::string_view s) {
+inline FileKind ClassifyLineEnds(std::string_view s) {
   std::size_t i = 0;
   auto read = [&]() -> char { return i < s.size() ? s[i++] : '\x1A'; };
   char c = 0;
   do {
     if (i >= s.size() || s[i] == '\x1A') {
-      return "bad";
+      return FileKind::Unknown;
     }
     c = read();
   } while (c != '\r' && c != '\n');
   if (c == '\n') {
-    return "unix";
+    return FileKind::Unix;
   }
   c = read();
   if (c == '\n' || (c == '\r' && read() == '\n')) {
-    return "dos";
+    return FileKind::Dos;
   }
-  return "bad";
+  return FileKind::Unknown;
 }
 
 inline std::string ConvertUnixToDos(std::string_view source) {

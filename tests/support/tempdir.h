@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veskor::test {
 
@@ -45,6 +46,8 @@ std::string ReadFileBytes(const std::string& path);
 // Writes bytes to path, replacing it.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> DirectoryNames(const std::string& dir);
 // Removes path with everything in it, read-only directories included; links are removed, never
 // followed, so what they point at stays as it is.
 void RemoveTree(const std::string& path);

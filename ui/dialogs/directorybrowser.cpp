@@ -9,6 +9,7 @@
 #include "desktop/commandguard.h"
 #include "desktop/dialogs.h"
 #include "desktop/filenames.h"
+#include "desktop/helptopics.h"
 #include "ui/dialogs/directorynames.h"
 #include "ui/dialogs/optionsdialog.h"
 #include "widgets/entryfield.h"
@@ -78,7 +79,7 @@ DirectoryBrowser::DirectoryBrowser(OptionsDialog& options)
   veskor::Dialogs& dialogs = options_.Dialogs();
   connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-  const auto help = [this] { options_.App().Help(HelpCommand::Context, kBrowseDirHelpContext); };
+  const auto help = [this] { options_.App().Help(HelpCommand::Context, kHelpDirectoryBrowser); };
   connect(helpButton_, &QPushButton::clicked, this, help);
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, help);
 

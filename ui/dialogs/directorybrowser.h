@@ -14,8 +14,6 @@ namespace veskor {
 
 class OptionsDialog;
 
-inline constexpr int kBrowseDirHelpContext = 30;
-
 class DirectoryBrowser : public DialogBase {
   Q_OBJECT
  public:

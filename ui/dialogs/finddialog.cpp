@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "desktop/helpcontext.h"
+#include "desktop/helptopics.h"
 #include "textmodel/cp1252.h"
 #include "widgets/standardbutton.h"
 #include "widgets/textview.h"
@@ -117,7 +118,7 @@ FindDialog::FindDialog(Application& app, QWidget* parent) : DialogBase(parent), 
   // Esc and the close box give Cancel through QDialog's own reject.
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
   // F1 anywhere in the dialog and its Help button show topic 31.
-  SetHelpContext(*this, kFindHelpContext);
+  SetHelpContext(*this, kHelpFind);
   ConnectHelpButton(*helpButton_, app_);
 }
 

@@ -16,7 +16,6 @@ namespace veskor {
 
 class Application;
 
-inline constexpr int kFindHelpContext = 31;
 // The search text is a ShortText.
 inline constexpr int kSearchTextMax = static_cast<int>(kShortTextMax);
 

@@ -14,6 +14,7 @@
 #include "desktop/commandguard.h"
 #include "desktop/dialogs.h"
 #include "desktop/filenames.h"
+#include "desktop/helptopics.h"
 #include "ui/dialogs/directorybrowser.h"
 #include "ui/dialogs/directorynames.h"
 
@@ -182,7 +183,7 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   };
   connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-  const auto help = [this] { app_.Help(HelpCommand::Context, kOptionsHelpContext); };
+  const auto help = [this] { app_.Help(HelpCommand::Context, kHelpOptions); };
   connect(helpButton_, &QPushButton::clicked, this, help);
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, help);
   connect(browseButton_, &QPushButton::clicked, this, guarded(&OptionsDialog::Browse));

@@ -22,7 +22,6 @@ namespace veskor {
 class Application;
 class Dialogs;
 
-inline constexpr int kOptionsHelpContext = 29;
 inline constexpr const char* kInvalidDirectoryName =
     "Invalid Directory name! Please re-edit and try again.";
 

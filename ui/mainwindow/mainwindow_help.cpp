@@ -5,21 +5,20 @@
 
 #include "desktop/application.h"
 #include "desktop/helpcontext.h"
+#include "desktop/helptopics.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
 
 namespace {
 
-// F1 anywhere in the main window shows this topic.
-constexpr int kMainWindowHelp = 1;
 // The help file on using help, named for the moment of How To Use Help.
 constexpr const char* kHowToUseHelpFile = "winhelp.hlp";
 
 }  // namespace
 
 void MainWindow::CreateHelpMenu() {
-  SetHelpContext(*this, kMainWindowHelp);
+  SetHelpContext(*this, kHelpMainWindow);
   helpMenu_ = menuBar_->addMenu(QStringLiteral("&Help"));
   helpMenu_->setObjectName(QStringLiteral("helpMenu"));
   helpContentsItem_ = helpMenu_->addAction(QStringLiteral("&Contents"));

@@ -7,6 +7,7 @@
 #include "desktop/application.h"
 #include "desktop/commandguard.h"
 #include "desktop/filenames.h"
+#include "desktop/helptopics.h"
 #include "engine/io/fileerror.h"
 #include "engine/io/paths.h"
 #include "engine/legacy/passes.h"
@@ -20,7 +21,6 @@ namespace {
 const QString kUnknownFileType = QStringLiteral(
     "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
     "WARNING! The file may not display/convert correctly!");
-constexpr int kUnknownFileTypeHelp = 47;
 
 void CreateDirectories(const std::string& dir) {
   std::error_code ec;
@@ -89,7 +89,7 @@ void MainWindow::OpenSource(const std::string& chosen) {
 
   try {
     files_.FileKind = ClassifyLineEnds(files_.InputFile);
-    if (files_.FileKind == "unix") {
+    if (files_.FileKind == FileKind::Unix) {
       {
         BusyCursor busy;
         ShowBusyStatus(QStringLiteral(" Converting UNIX --> DOS ..."));
@@ -97,11 +97,11 @@ void MainWindow::OpenSource(const std::string& chosen) {
         SetStatus(OutputDirStatus());
       }
       LoadViewer(files_.TempFile1);
-    } else if (files_.FileKind == "dos") {
+    } else if (files_.FileKind == FileKind::Dos) {
       LoadViewer(files_.InputFile);
     } else {
       const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
-                                    mbOK | mbCancel | mbHelp, kUnknownFileTypeHelp);
+                                    mbOK | mbCancel | mbHelp, kHelpUnknownFileType);
       if (answer != mrOk) {
         DropSource();
         return;
@@ -110,7 +110,7 @@ void MainWindow::OpenSource(const std::string& chosen) {
     }
   } catch (...) {
     // Convert must not run on the previous file's kind or a half-written copy.
-    files_.FileKind.clear();
+    files_.FileKind = FileKind::None;
     DropSource();
     throw;
   }
@@ -162,7 +162,7 @@ void MainWindow::Convert() {
   // The chain writes into a work file, and the editor's save then puts the result in place
   // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
   // instance, leaves the existing output file whole.
-  if (!files_.FileKind.empty()) {
+  if (files_.FileKind != FileKind::None) {
     veskor::ConversionFiles intoWorkFile = files_;
     intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
     try {

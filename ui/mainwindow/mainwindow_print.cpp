@@ -12,6 +12,7 @@
 #include "desktop/printertext.h"
 #include "engine/io/paths.h"
 #include "textmodel/cp1252.h"
+#include "textmodel/tabs.h"
 #include "textmodel/textbuffer.h"
 #include "ui/mainwindow/mainwindow.h"
 
@@ -27,20 +28,8 @@ constexpr const char* kIndent = "     ";
 std::string FirstColumns(const TextModel& model, long line, long count) {
   const TextBuffer& buffer = model.Buffer();
   const TextBuffer::Line l = buffer.LineAt(static_cast<std::size_t>(line - 1));
-  const std::string_view paragraph = buffer.Paragraph(l.para);
-  const std::size_t end = l.begin + std::min(l.end - l.begin, static_cast<std::size_t>(count));
-  std::string out;
-  std::size_t col = 0;
-  for (std::size_t i = l.begin; i < end && out.size() < kLineBuffer; ++i) {
-    const std::size_t next = AdvanceColumn(col, paragraph[i]);
-    if (paragraph[i] == '\t') {
-      out.append(std::min(next - col, kLineBuffer - out.size()), ' ');
-    } else {
-      out.push_back(paragraph[i]);
-    }
-    col = next;
-  }
-  return out;
+  const std::size_t length = std::min(l.end - l.begin, static_cast<std::size_t>(count));
+  return ExpandTabs(buffer.Paragraph(l.para).substr(l.begin, length), kLineBuffer);
 }
 
 // Control bytes in caret notation (^A, DEL as ^?) and the five undefined bytes as the empty box

@@ -33,21 +33,13 @@ namespace {
 namespace fs = std::filesystem;
 
 using Method = FileReplacement::Method;
+using test::DirectoryNames;
 using test::FileExists;
 using test::ReadFileBytes;
 using test::RunUnprivileged;
 using test::WriteFileBytes;
 
 constexpr uid_t kNobody = 65534;
-
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 unsigned FileMode(const std::string& path) {
   struct stat st {};

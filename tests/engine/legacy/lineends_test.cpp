@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/io/fileerror.h"
 #include "tests/engine/legacy/run_pass.h"
@@ -12,25 +14,25 @@ namespace {
 
 struct ClassifyCase {
   std::string input;
-  const char* expected;
+  FileKind expected;
 };
 
 TEST(ClassifyLineEnds, LooksAtTheFirstBreakOnly) {
   const std::vector<ClassifyCase> cases = {
-      {"", "bad"},
-      {"one line", "bad"},
-      {"a\nb", "unix"},
-      {"a\r\nb", "dos"},
-      {"a\r\r\n", "dos"},
-      {"a\rb", "bad"},
-      {"a\r\rb", "bad"},
-      {"a\r", "bad"},
-      {"a\r\r", "bad"},
-      {"a\nb\r\n", "unix"},
-      {"a\r\nb\n", "dos"},
-      {"\n", "unix"},
-      {std::string("a\x1A\nb", 4), "bad"},
-      {std::string("a\r\x1A\n", 4), "bad"},
+      {"", FileKind::Unknown},
+      {"one line", FileKind::Unknown},
+      {"a\nb", FileKind::Unix},
+      {"a\r\nb", FileKind::Dos},
+      {"a\r\r\n", FileKind::Dos},
+      {"a\rb", FileKind::Unknown},
+      {"a\r\rb", FileKind::Unknown},
+      {"a\r", FileKind::Unknown},
+      {"a\r\r", FileKind::Unknown},
+      {"a\nb\r\n", FileKind::Unix},
+      {"a\r\nb\n", FileKind::Dos},
+      {"\n", FileKind::Unix},
+      {std::string("a\x1A\nb", 4), FileKind::Unknown},
+      {std::string("a\r\x1A\n", 4), FileKind::Unknown},
   };
   for (const ClassifyCase& c : cases) {
     for (std::size_t chunk : {1u, 3u, 1000u}) {
@@ -41,9 +43,22 @@ TEST(ClassifyLineEnds, LooksAtTheFirstBreakOnly) {
 
 TEST(ClassifyLineEnds, ReadsTheFileAndReportsAMissingOne) {
   test::TempDir dir;
-  EXPECT_EQ(ClassifyLineEnds(dir.Write("u.htm", "<P>\nx")), "unix");
-  EXPECT_EQ(ClassifyLineEnds(dir.Write("d.htm", "<P>\r\nx")), "dos");
+  EXPECT_EQ(ClassifyLineEnds(dir.Write("u.htm", "<P>\nx")), FileKind::Unix);
+  EXPECT_EQ(ClassifyLineEnds(dir.Write("d.htm", "<P>\r\nx")), FileKind::Dos);
   EXPECT_THROW(ClassifyLineEnds(dir.File("missing.htm")), FileError);
+}
+
+// The words the kinds were always written as.
+TEST(FileKindName, KeepsTheOldWords) {
+  const std::pair<FileKind, std::string_view> cases[] = {
+      {FileKind::None, ""},
+      {FileKind::Dos, "dos"},
+      {FileKind::Unix, "unix"},
+      {FileKind::Unknown, "bad"},
+  };
+  for (const auto& [kind, name] : cases) {
+    EXPECT_EQ(FileKindName(kind), name);
+  }
 }
 
 struct ConvertCase {

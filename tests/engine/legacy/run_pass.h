@@ -32,7 +32,7 @@ inline std::string Oem(const std::string& input) {
 inline std::string UnixToDos(const std::string& input) {
   return RunPass([](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); }, input);
 }
-inline std::string Classify(const std::string& input, std::size_t chunk = SIZE_MAX) {
+inline FileKind Classify(const std::string& input, std::size_t chunk = SIZE_MAX) {
   MemorySource source(input, chunk);
   PassInput in(source);
   return ClassifyLineEnds(in);

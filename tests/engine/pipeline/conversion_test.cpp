@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/io/fileerror.h"
 #include "engine/legacy/passes.h"
+#include "engine/pipeline/pipeline.h"
 #include "tests/support/tempdir.h"
 
 namespace veskor {
@@ -25,7 +29,7 @@ class RunConversionTest : public testing::Test {
   void Open(const std::string& bytes) {
     files.InputFile = dir.Write("page.htm", bytes);
     files.FileKind = ClassifyLineEnds(files.InputFile);
-    if (files.FileKind == "unix") {
+    if (files.FileKind == FileKind::Unix) {
       ConvertUnixToDos(files.InputFile, files.TempFile1);
     }
   }
@@ -69,14 +73,14 @@ TEST_F(RunConversionTest, DosChainWithOemRewritesBothWorkFiles) {
 
 TEST_F(RunConversionTest, BadFileConvertsLikeDos) {
   Open("one line <a href='next.htm'>x</a>");
-  ASSERT_EQ(files.FileKind, "bad");
+  ASSERT_EQ(files.FileKind, FileKind::Unknown);
   RunConversion(files, false, true);
   EXPECT_EQ(ReadFileBytes(files.OutputFile), "one line A HREF='NEXT.HTM'\r\nx");
 }
 
 TEST_F(RunConversionTest, UnixChainStartsFromTheNormalisedCopy) {
   Open("<P>K&ouml;ln\n\nx\n");
-  ASSERT_EQ(files.FileKind, "unix");
+  ASSERT_EQ(files.FileKind, FileKind::Unix);
   // The source itself is never read again.
   std::filesystem::remove(files.InputFile);
   RunConversion(files, false, false);
@@ -125,10 +129,67 @@ TEST_F(RunConversionTest, FailingPassEndsTheChainWithItsError) {
 
 TEST_F(RunConversionTest, MissingSourceIsReported) {
   files.InputFile = dir.File("gone.htm");
-  files.FileKind = "dos";
+  files.FileKind = FileKind::Dos;
   EXPECT_THROW(RunConversion(files, false, false), FileError);
   EXPECT_FALSE(FileExists(files.TempFile1));
   EXPECT_FALSE(FileExists(files.OutputFile));
+}
+
+// A pass that copies its source behind a mark of its own, so that each file shows which passes
+// made it.
+PipelinePass Marking(char mark) {
+  return [mark](PassInput& in, PassOutput& out) {
+    out.WriteChar(static_cast<std::uint8_t>(mark));
+    while (!in.AtEnd()) {
+      out.WriteChar(in.ReadChar());
+    }
+  };
+}
+
+TEST_F(RunConversionTest, EachPassWritesTheNextWorkFileAndTheLastTheOutput) {
+  struct Case {
+    FileKind kind;
+    std::size_t passes;
+    // TempFile1 .. TempFile3 and the output afterwards; "-" for a file not written.
+    const char* expected[4];
+  };
+  const Case cases[] = {
+      {FileKind::Dos, 1, {"-", "-", "-", "as"}},
+      {FileKind::Dos, 3, {"as", "bas", "-", "cbas"}},
+      {FileKind::Unknown, 2, {"as", "-", "-", "bas"}},
+      // Open wrote TempFile1; the first pass is not run again.
+      {FileKind::Unix, 2, {"open", "-", "-", "bopen"}},
+      {FileKind::Unix, 4, {"open", "bopen", "cbopen", "dcbopen"}},
+  };
+  for (const Case& c : cases) {
+    test::TempDir work;
+    files.SetWorkFiles(work.Path());
+    files.InputFile = work.Write("page.htm", "s");
+    files.OutputFile = work.File("OUT.TXT");
+    files.FileKind = c.kind;
+    if (c.kind == FileKind::Unix) {
+      test::WriteFileBytes(files.TempFile1, "open");
+    }
+    std::vector<PipelinePass> chain;
+    for (std::size_t i = 0; i < c.passes; ++i) {
+      chain.push_back(Marking(static_cast<char>('a' + i)));
+    }
+    RunThroughWorkFiles(files, chain);
+    const std::string* written[] = {&files.TempFile1, &files.TempFile2, &files.TempFile3,
+                                    &files.OutputFile};
+    for (std::size_t f = 0; f < 4; ++f) {
+      EXPECT_EQ(FileExists(*written[f]) ? ReadFileBytes(*written[f]) : "-", c.expected[f])
+          << FileKindName(c.kind) << ", " << c.passes << " passes, file " << f;
+    }
+  }
+}
+
+TEST_F(RunConversionTest, AChainLongerThanTheWorkFilesIsRefused) {
+  files.InputFile = dir.Write("page.htm", "s");
+  files.FileKind = FileKind::Dos;
+  const std::vector<PipelinePass> chain(5, Marking('x'));
+  EXPECT_THROW(RunThroughWorkFiles(files, chain), std::logic_error);
+  EXPECT_FALSE(FileExists(files.TempFile1));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace veskor {
 namespace {
 
-std::string ThroughWorkFiles(const std::string& source, const std::string& kind,
+std::string ThroughWorkFiles(const std::string& source, FileKind kind,
                              const Html5Settings& settings) {
   test::TempDir dir;
   ConversionFiles files;
@@ -24,15 +24,15 @@ std::string ThroughWorkFiles(const std::string& source, const std::string& kind,
   files.InputFile = dir.Write("source.htm", source);
   files.OutputFile = dir.File("output");
   files.FileKind = kind;
-  if (kind == "unix") {
+  if (kind == FileKind::Unix) {
     ConvertUnixToDos(files.InputFile, files.TempFile1);
   }
   RunHtml5Conversion(files, settings);
   return test::FileExists(files.OutputFile) ? test::ReadFileBytes(files.OutputFile) : "";
 }
 
-std::string ThroughPipeline(const std::string& source, const std::string& kind,
-                            const Html5Settings& settings, std::size_t chunk) {
+std::string ThroughPipeline(const std::string& source, FileKind kind, const Html5Settings& settings,
+                            std::size_t chunk) {
   test::MemorySource in(source, chunk);
   test::MemorySink out;
   RunPipeline(in, out, Html5PassChain(kind, settings));
@@ -111,20 +111,22 @@ TEST(Html5PipelineTest, SameBytesAsTheChainThroughWorkFiles) {
   PipelineRunner runner;
   PipelineRunner tinyBuffers(5);
   for (const Source& source : sources) {
-    for (const char* kind : {"dos", "unix", "bad"}) {
+    for (const FileKind kind : {FileKind::Dos, FileKind::Unix, FileKind::Unknown}) {
       for (const bool oem : {false, true}) {
         for (const bool links : {false, true}) {
           const Html5Settings settings{source.encoding, source.bomLength, oem, links};
           const std::string expected = ThroughWorkFiles(source.bytes, kind, settings);
           for (const std::size_t chunk :
                {std::size_t{3}, std::size_t{4093}, std::size_t{1} << 20}) {
-            SCOPED_TRACE(std::string(source.what) + ", " + kind + (oem ? ", oem" : "") +
-                         (links ? ", links" : "") + ", chunk " + std::to_string(chunk));
+            SCOPED_TRACE(std::string(source.what) + ", " + std::string(FileKindName(kind)) +
+                         (oem ? ", oem" : "") + (links ? ", links" : "") + ", chunk " +
+                         std::to_string(chunk));
             EXPECT_TRUE(ThroughPipeline(source.bytes, kind, settings, chunk) == expected);
           }
           for (PipelineRunner* r : {&runner, &tinyBuffers}) {
-            SCOPED_TRACE(std::string(source.what) + ", " + kind + (oem ? ", oem" : "") +
-                         (links ? ", links" : "") + (r == &runner ? ", runner" : ", tiny buffers"));
+            SCOPED_TRACE(std::string(source.what) + ", " + std::string(FileKindName(kind)) +
+                         (oem ? ", oem" : "") + (links ? ", links" : "") +
+                         (r == &runner ? ", runner" : ", tiny buffers"));
             test::MemorySource in(source.bytes, 4093);
             test::MemorySink out;
             r->Run(in, out, Html5PassChain(kind, settings));
@@ -136,10 +138,10 @@ TEST(Html5PipelineTest, SameBytesAsTheChainThroughWorkFiles) {
   }
 }
 
-// A kind the line-end check never gives runs nothing either way.
-TEST(Html5PipelineTest, UnknownKindWritesNothing) {
-  EXPECT_TRUE(Html5PassChain("", Html5Settings{}).empty());
-  EXPECT_EQ(ThroughPipeline("<p>x\r\n", "", Html5Settings{}, 4), "");
+// With no source opened nothing runs either way.
+TEST(Html5PipelineTest, NoKindWritesNothing) {
+  EXPECT_TRUE(Html5PassChain(FileKind::None, Html5Settings{}).empty());
+  EXPECT_EQ(ThroughPipeline("<p>x\r\n", FileKind::None, Html5Settings{}, 4), "");
 }
 
 }  // namespace

@@ -24,38 +24,36 @@ namespace veskor {
 namespace {
 
 // What the work-file chain makes of source converted as kind.
-std::string ThroughWorkFiles(const std::string& source, const std::string& kind, bool oem,
-                             bool showHref) {
+std::string ThroughWorkFiles(const std::string& source, FileKind kind, bool oem, bool showHref) {
   test::TempDir dir;
   ConversionFiles files;
   files.SetWorkFiles(dir.Path());
   files.InputFile = dir.Write("source.htm", source);
   files.OutputFile = dir.File("output");
   files.FileKind = kind;
-  if (kind == "unix") {
+  if (kind == FileKind::Unix) {
     ConvertUnixToDos(files.InputFile, files.TempFile1);
   }
   RunConversion(files, oem, showHref);
   return test::FileExists(files.OutputFile) ? test::ReadFileBytes(files.OutputFile) : "";
 }
 
-std::string ThroughReference(const std::string& source, const std::string& kind, bool oem,
-                             bool showHref) {
-  std::string s = kind == "unix" ? reference::ConvertUnixToDos(source) : source;
+std::string ThroughReference(const std::string& source, FileKind kind, bool oem, bool showHref) {
+  std::string s = kind == FileKind::Unix ? reference::ConvertUnixToDos(source) : source;
   s = reference::DecodeCharRefs(reference::StripMarkup(s, showHref));
   return oem ? reference::ConvertToOem(s, kAnsiToOem) : s;
 }
 
-std::string ThroughPipeline(const std::string& source, const std::string& kind, bool oem,
-                            bool showHref, std::size_t chunk, std::size_t wholeBound) {
+std::string ThroughPipeline(const std::string& source, FileKind kind, bool oem, bool showHref,
+                            std::size_t chunk, std::size_t wholeBound) {
   test::MemorySource in(source, chunk);
   test::MemorySink out;
   RunPipeline(in, out, kind, oem, showHref, wholeBound);
   return out.Bytes();
 }
 
-std::string ThroughRunner(PipelineRunner& runner, const std::string& source,
-                          const std::string& kind, bool oem, bool showHref, std::size_t chunk) {
+std::string ThroughRunner(PipelineRunner& runner, const std::string& source, FileKind kind,
+                          bool oem, bool showHref, std::size_t chunk) {
   test::MemorySource in(source, chunk);
   test::MemorySink out;
   runner.Run(in, out, ConversionPassChain(kind, oem, showHref));
@@ -113,7 +111,7 @@ struct Options {
   bool showHref;
 };
 constexpr Options kEveryOption[] = {{false, false}, {false, true}, {true, false}, {true, true}};
-const char* const kKinds[] = {"unix", "dos", "bad"};
+constexpr FileKind kKinds[] = {FileKind::Unix, FileKind::Dos, FileKind::Unknown};
 
 TEST(Pipeline, RandomInputsGiveTheBytesOfTheWorkFileChain) {
   std::mt19937 rng(15);
@@ -121,7 +119,7 @@ TEST(Pipeline, RandomInputsGiveTheBytesOfTheWorkFileChain) {
   PipelineRunner runners[] = {PipelineRunner(), PipelineRunner(2), PipelineRunner(7)};
   for (int round = 0; round < 80; ++round) {
     const std::string page = RandomPage(rng, round % 3 == 0 ? 3000 : 60);
-    for (const char* kind : kKinds) {
+    for (const FileKind kind : kKinds) {
       for (const Options o : kEveryOption) {
         const std::string expected = ThroughWorkFiles(page, kind, o.oem, o.showHref);
         ASSERT_EQ(expected, ThroughReference(page, kind, o.oem, o.showHref));
@@ -130,15 +128,15 @@ TEST(Pipeline, RandomInputsGiveTheBytesOfTheWorkFileChain) {
           for (const std::size_t chunk : {std::size_t{7}, SIZE_MAX}) {
             ASSERT_EQ(test::Printable(ThroughPipeline(page, kind, o.oem, o.showHref, chunk, bound)),
                       test::Printable(expected))
-                << kind << " oem " << o.oem << " href " << o.showHref << " bound " << bound
-                << " chunk " << chunk << " input " << test::Printable(page);
+                << FileKindName(kind) << " oem " << o.oem << " href " << o.showHref << " bound "
+                << bound << " chunk " << chunk << " input " << test::Printable(page);
           }
         }
         for (PipelineRunner& runner : runners) {
           ASSERT_EQ(test::Printable(ThroughRunner(runner, page, kind, o.oem, o.showHref, 7)),
                     test::Printable(expected))
-              << kind << " oem " << o.oem << " href " << o.showHref << " runner input "
-              << test::Printable(page);
+              << FileKindName(kind) << " oem " << o.oem << " href " << o.showHref
+              << " runner input " << test::Printable(page);
         }
       }
     }
@@ -151,24 +149,25 @@ TEST(Pipeline, RealPageGivesTheBytesOfTheWorkFileChain) {
   ASSERT_GT(sample.size(), 500u);
   const std::string large = LargeRealPage();
   for (const std::string* page : {&sample, &large}) {
-    for (const char* kind : kKinds) {
+    for (const FileKind kind : kKinds) {
       for (const Options o : kEveryOption) {
         const std::string expected = ThroughWorkFiles(*page, kind, o.oem, o.showHref);
         for (const std::size_t bound : {kPipelineWholeBound, std::size_t{0}}) {
           EXPECT_TRUE(ThroughPipeline(*page, kind, o.oem, o.showHref, SIZE_MAX, bound) == expected)
-              << kind << " oem " << o.oem << " href " << o.showHref << " bound " << bound
-              << " size " << page->size();
+              << FileKindName(kind) << " oem " << o.oem << " href " << o.showHref << " bound "
+              << bound << " size " << page->size();
         }
         EXPECT_TRUE(ThroughRunner(runner, *page, kind, o.oem, o.showHref, SIZE_MAX) == expected)
-            << kind << " oem " << o.oem << " href " << o.showHref << " runner size "
+            << FileKindName(kind) << " oem " << o.oem << " href " << o.showHref << " runner size "
             << page->size();
       }
     }
   }
 }
 
-TEST(Pipeline, NothingForAnUnknownKind) {
-  EXPECT_EQ(ThroughPipeline("<P>x\r\n", "", false, false, SIZE_MAX, kPipelineWholeBound), "");
+TEST(Pipeline, NothingWithNoKind) {
+  EXPECT_EQ(
+      ThroughPipeline("<P>x\r\n", FileKind::None, false, false, SIZE_MAX, kPipelineWholeBound), "");
 }
 
 // A source that fails after some bytes.
@@ -191,10 +190,11 @@ class FailingSource final : public ByteSource {
 
 TEST(Pipeline, ErrorsOfTheSourceAndOfTheSinkAreRaised) {
   PipelineRunner runner;
-  for (const char* kind : kKinds) {
+  for (const FileKind kind : kKinds) {
     // The runner's failures, between good runs: each starts afresh.
     for (const std::size_t failAfter : {std::size_t{0}, std::size_t{100}, std::size_t{700000}}) {
-      SCOPED_TRACE(std::string(kind) + " runner, source fails after " + std::to_string(failAfter));
+      SCOPED_TRACE(std::string(FileKindName(kind)) + " runner, source fails after " +
+                   std::to_string(failAfter));
       FailingSource in(failAfter);
       test::MemorySink out;
       EXPECT_THROW(runner.Run(in, out, ConversionPassChain(kind, true, false)), FileError);
@@ -202,7 +202,8 @@ TEST(Pipeline, ErrorsOfTheSourceAndOfTheSinkAreRaised) {
                 ThroughWorkFiles("<P>a\r\n", kind, false, false));
     }
     for (const std::size_t failAfter : {std::size_t{0}, std::size_t{5000}, std::size_t{200000}}) {
-      SCOPED_TRACE(std::string(kind) + " runner, sink fails after " + std::to_string(failAfter));
+      SCOPED_TRACE(std::string(FileKindName(kind)) + " runner, sink fails after " +
+                   std::to_string(failAfter));
       const std::string page = LargeRealPage();
       const std::string expected = ThroughWorkFiles(page, kind, false, true);
       test::MemorySource in(page);
@@ -217,9 +218,9 @@ TEST(Pipeline, ErrorsOfTheSourceAndOfTheSinkAreRaised) {
       EXPECT_EQ(out.Bytes(), expected.substr(0, out.Bytes().size()));
     }
   }
-  for (const char* kind : kKinds) {
+  for (const FileKind kind : kKinds) {
     for (const std::size_t bound : {kPipelineWholeBound, std::size_t{0}}) {
-      SCOPED_TRACE(std::string(kind) + " bound " + std::to_string(bound));
+      SCOPED_TRACE(std::string(FileKindName(kind)) + " bound " + std::to_string(bound));
       for (const std::size_t failAfter : {std::size_t{0}, std::size_t{100}, std::size_t{700000}}) {
         FailingSource in(failAfter);
         test::MemorySink out;
@@ -274,8 +275,9 @@ TEST(Pipeline, StopsReadingAtTheFirstCtrlZ) {
   for (const std::size_t bound : {kPipelineWholeBound, std::size_t{0}}) {
     FailsPastCtrlZ in(page);
     test::MemorySink out;
-    RunPipeline(in, out, "dos", false, false, bound);
-    EXPECT_EQ(out.Bytes(), ThroughWorkFiles(page, "dos", false, false)) << "bound " << bound;
+    RunPipeline(in, out, FileKind::Dos, false, false, bound);
+    EXPECT_EQ(out.Bytes(), ThroughWorkFiles(page, FileKind::Dos, false, false))
+        << "bound " << bound;
   }
 }
 
@@ -529,16 +531,17 @@ TEST(PipelineRunner, ManyFilesThroughOneRunnerStayWithinItsStacks) {
   const std::string large = LargeRealPage();
   for (int file = 0; file < 300; ++file) {
     const std::string page = file % 50 == 0 ? large : RandomPage(rng, 1 + file * 7);
-    const char* kind = kKinds[file % 3];
+    const FileKind kind = kKinds[file % 3];
     const Options o = kEveryOption[file % 4];
     ASSERT_TRUE(ThroughRunner(runner, page, kind, o.oem, o.showHref, SIZE_MAX) ==
                 ThroughReference(page, kind, o.oem, o.showHref))
-        << "file " << file << " " << kind << " oem " << o.oem << " href " << o.showHref;
+        << "file " << file << " " << FileKindName(kind) << " oem " << o.oem << " href "
+        << o.showHref;
   }
   // With room to spare for deeper calls: errors thrown and reported on a fiber included.
   FailingSource broken(100);
   test::MemorySink out;
-  EXPECT_THROW(runner.Run(broken, out, ConversionPassChain("unix", true, true)), FileError);
+  EXPECT_THROW(runner.Run(broken, out, ConversionPassChain(FileKind::Unix, true, true)), FileError);
   EXPECT_GT(runner.DeepestStackUse(), 0u);
   EXPECT_LT(runner.DeepestStackUse(), kRunnerStackSize / 4);
 }

@@ -1,5 +1,6 @@
 // The directory browser over an Options dialog, on real directories with scripted boxes.
 #include "ui/dialogs/directorybrowser.h"
+#include "desktop/helptopics.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -78,7 +79,7 @@ TEST_F(DirectoryBrowserTest, HasTheDesignedControls) {
   EXPECT_EQ(b.focusWidget(), &Control<QLineEdit>(b, "directoryField"));
   Control<QPushButton>(b, "helpButton").click();
   ASSERT_EQ(app.HelpRequests().size(), 1u);
-  EXPECT_EQ(app.HelpRequests()[0].Data, 30);
+  EXPECT_EQ(app.HelpRequests()[0].Data, kHelpDirectoryBrowser);
 }
 
 TEST_F(DirectoryBrowserTest, OpensAtAnExistingFieldDirectoryWithItsCaseKept) {

@@ -1,5 +1,6 @@
 // The Find dialog: its look, its activation, its Help button and the search text's field.
 #include "ui/dialogs/finddialog.h"
+#include "desktop/helptopics.h"
 
 #include <gtest/gtest.h>
 
@@ -118,11 +119,11 @@ TEST_F(FindDialogTest, HelpButtonAndF1ShowTopic31AndTheDialogStays) {
   Control<QPushButton>(dlg, "helpButton").click();
   ASSERT_EQ(app.HelpRequests().size(), 1u);
   EXPECT_EQ(app.HelpRequests()[0].Command, HelpCommand::Context);
-  EXPECT_EQ(app.HelpRequests()[0].Data, 31);
+  EXPECT_EQ(app.HelpRequests()[0].Data, kHelpFind);
   EXPECT_TRUE(dlg.isVisible());
   QTest::keyClick(&field, Qt::Key_F1);
   ASSERT_EQ(app.HelpRequests().size(), 2u);
-  EXPECT_EQ(app.HelpRequests()[1].Data, 31);
+  EXPECT_EQ(app.HelpRequests()[1].Data, kHelpFind);
   EXPECT_TRUE(dlg.isVisible());
 }
 

@@ -1,5 +1,6 @@
 // The Options dialog on real directories with scripted message boxes.
 #include "ui/dialogs/optionsdialog.h"
+#include "desktop/helptopics.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -362,7 +363,7 @@ TEST_F(OptionsDialogTest, HelpAsksForTopic29) {
   Control<QPushButton>(*dialog, "helpButton").click();
   ASSERT_EQ(app.HelpRequests().size(), 1u);
   EXPECT_EQ(app.HelpRequests()[0].Command, HelpCommand::Context);
-  EXPECT_EQ(app.HelpRequests()[0].Data, 29);
+  EXPECT_EQ(app.HelpRequests()[0].Data, kHelpOptions);
   EXPECT_TRUE(dialog->isVisible());
 }
 

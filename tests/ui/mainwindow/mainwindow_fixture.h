@@ -48,15 +48,6 @@ inline std::string LargeDosSource() {
   return page + "</body></html>\r\n";
 }
 
-// The names in a directory.
-inline std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 // The child of window of type W with the object name name. A test that asks for one the window
 // does not hold fails there, with the name.
 template <class W>

@@ -18,6 +18,7 @@
 #include "desktop/application.h"
 #include "desktop/helpcontext.h"
 #include "desktop/helpsystem.h"
+#include "desktop/helptopics.h"
 #include "desktop/qtdialogs.h"
 #include "desktop/scripteddialogs.h"
 #include "desktop/scriptedhelpviewer.h"
@@ -143,12 +144,12 @@ struct ContextDialog {
 };
 
 TEST_F(MainWindowHelpTest, F1InADialogFieldShowsTheDialogsTopic) {
-  ContextDialog find(form.get(), app, 31);
+  ContextDialog find(form.get(), app, kHelpFind);
   find.dialog.show();
   find.field->setFocus();
   QTest::keyClick(find.field, Qt::Key_F1);
   ASSERT_EQ(app.HelpRequests().size(), 1u);
-  EXPECT_EQ(app.HelpRequests()[0].Data, 31);
+  EXPECT_EQ(app.HelpRequests()[0].Data, kHelpFind);
   EXPECT_EQ(Shown(), QStringList{Page("find.html")});
 }
 
@@ -160,7 +161,7 @@ TEST_F(MainWindowHelpTest, F1InADialogWithoutAContextDoesNotTakeTheMainWindows) 
 }
 
 TEST_F(MainWindowHelpTest, AHelpButtonShowsItsWindowsTopicAndTheWindowStays) {
-  for (int context : {29, 30, 31}) {
+  for (int context : {kHelpOptions, kHelpDirectoryBrowser, kHelpFind}) {
     ContextDialog dialog(form.get(), app, context);
     dialog.dialog.show();
     dialog.help->click();
@@ -183,7 +184,7 @@ TEST_F(MainWindowHelpTest, TheMessageBoxHelpButtonAndF1ShowTopic47AndTheBoxStays
     box->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
   });
   const int answer = MessageDlg(qtDialogs, QStringLiteral("Unknown Filetype, Sorry!"),
-                                MsgDlgType::Error, mbOK | mbCancel | mbHelp, 47);
+                                MsgDlgType::Error, mbOK | mbCancel | mbHelp, kHelpUnknownFileType);
   EXPECT_EQ(answer, mrCancel);
   EXPECT_TRUE(stayed);
   EXPECT_EQ(Shown(), (QStringList{Page("unknowntype.html"), Page("unknowntype.html")}));

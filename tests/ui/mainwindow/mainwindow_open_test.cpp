@@ -1,4 +1,5 @@
 // The main window's Open and Convert: real files in a temporary directory, scripted dialogs.
+#include "desktop/helptopics.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,13 @@
 namespace veskor {
 namespace {
 
+using test::DirectoryNames;
 using test::FileExists;
 using test::kDosSource;
 using test::kOneLineSource;
 using test::kUnixSource;
 using test::LargeDosSource;
 using test::MainWindowTest;
-using test::Names;
 using test::ReadFileBytes;
 using test::SmallDisk;
 using test::WriteFileBytes;
@@ -78,7 +79,7 @@ TEST_F(MainWindowTest, OpenAndConvertADosSource) {
   form->Options().OutputDir = tmp.File("out");
   std::filesystem::create_directory(tmp.File("out"));
   Open(source);
-  EXPECT_EQ(form->Files().FileKind, "dos");
+  EXPECT_EQ(form->Files().FileKind, FileKind::Dos);
   EXPECT_EQ(Child<QLabel>("sourceLabel")->text(), QString::fromStdString(source));
   EXPECT_TRUE(Viewer().IsOpen());
   EXPECT_EQ(Viewer().Buffer().Paragraph(1), "<p>Hello &amp; welcome</p>");
@@ -114,7 +115,7 @@ TEST_F(MainWindowTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
   const std::string source = tmp.Write("unix.htm", kUnixSource);
   form->Options().OutputDir = "";
   Open(source);
-  EXPECT_EQ(form->Files().FileKind, "unix");
+  EXPECT_EQ(form->Files().FileKind, FileKind::Unix);
   EXPECT_EQ(ReadFileBytes(form->Files().TempFile1), kDosSource);
   EXPECT_EQ(Viewer().Buffer().ParagraphCount(), 4u);
   EXPECT_EQ(Status(), OutputStatus());
@@ -160,8 +161,8 @@ TEST_F(MainWindowTest, OneLineSourceAsksAndOkOpensIt) {
                                        "the file click <OK>\r\n\r\nWARNING! The file may not "
                                        "display/convert correctly!"));
   EXPECT_EQ(asked.Buttons, mbOK | mbCancel | mbHelp);
-  EXPECT_EQ(asked.HelpContext, 47);
-  EXPECT_EQ(form->Files().FileKind, "bad");
+  EXPECT_EQ(asked.HelpContext, kHelpUnknownFileType);
+  EXPECT_EQ(form->Files().FileKind, FileKind::Unknown);
   EXPECT_TRUE(Viewer().IsOpen());
   EXPECT_TRUE(Child<QToolButton>("convertButton")->isEnabled());
   Convert();
@@ -296,7 +297,7 @@ TEST_F(MainWindowTest, FailedOpenLeavesNothingToConvert) {
   std::filesystem::create_directory(tmp.File("dir.htm"));
   Open(tmp.File("dir.htm"));
   ASSERT_TRUE(ErrorBoxShown(1));
-  EXPECT_TRUE(form->Files().FileKind.empty());
+  EXPECT_EQ(form->Files().FileKind, FileKind::None);
   EXPECT_FALSE(Viewer().IsOpen());
   EXPECT_TRUE(Child<QLabel>("sourceLabel")->text().isEmpty());
   EXPECT_FALSE(Child<QToolButton>("convertButton")->isEnabled());
@@ -310,7 +311,7 @@ TEST_F(MainWindowTest, FailedOpenLeavesNothingToConvert) {
   Open(unix);
   ASSERT_TRUE(ErrorBoxShown(2));
   EXPECT_EQ(Status(), QStringLiteral(" Converting UNIX --> DOS ..."));
-  EXPECT_TRUE(form->Files().FileKind.empty());
+  EXPECT_EQ(form->Files().FileKind, FileKind::None);
   EXPECT_FALSE(Child<QToolButton>("convertButton")->isEnabled());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -327,7 +328,7 @@ TEST_F(MainWindowTest, ConversionOnAFullDiskKeepsTheEarlierOutput) {
   Convert();
   ASSERT_TRUE(ErrorBoxShown(2, QStringLiteral("Disk full")));
   EXPECT_EQ(ReadFileBytes(output), "the earlier output");
-  EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"PAGE.TXT"});
+  EXPECT_EQ(DirectoryNames(tmp.File("small")), std::vector<std::string>{"PAGE.TXT"});
   EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
   EXPECT_FALSE(Child<QToolButton>("saveButton")->isEnabled());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -24,7 +24,9 @@ using test::ReadFileBytes;
 
 // What a window shows and holds after opening a source, for comparing two ways of opening.
 struct OpenedState {
-  std::string inputFile, fileKind, outputFile, workDir, outputDir;
+  std::string inputFile;
+  FileKind fileKind;
+  std::string outputFile, workDir, outputDir;
   QString sourceLabel, status;
   bool viewerOpen, goEnabled, editorReadOnly;
   std::string firstLine;
@@ -121,7 +123,7 @@ TEST_F(OpenSourceTest, AMissingSourceRaisesAndLeavesNothingToConvert) {
   EXPECT_THROW(form->OpenSource(tmp.File("missing.htm")), std::exception);
   EXPECT_FALSE(Viewer().IsOpen());
   EXPECT_FALSE(Child<QToolButton>("convertButton")->isEnabled());
-  EXPECT_TRUE(form->Files().FileKind.empty());
+  EXPECT_EQ(form->Files().FileKind, FileKind::None);
   EXPECT_TRUE(Child<QLabel>("sourceLabel")->text().isEmpty());
 }
 

@@ -16,12 +16,12 @@
 namespace veskor {
 namespace {
 
+using test::DirectoryNames;
 using test::Encoded;
 using test::FileExists;
 using test::kDosSource;
 using test::LargeDosSource;
 using test::MainWindowTest;
-using test::Names;
 using test::ReadFileBytes;
 using test::SmallDisk;
 using test::WriteFileBytes;
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, SaveOnAFullDiskKeepsTheFileAndTheModifiedFlag) {
   Child<QAction>("saveAsItem")->trigger();
   ASSERT_TRUE(ErrorBoxShown(1, QStringLiteral("Disk full")));
   EXPECT_EQ(ReadFileBytes(kept), "kept");
-  EXPECT_EQ(Names(tmp.File("small")), std::vector<std::string>{"kept.TXT"});
+  EXPECT_EQ(DirectoryNames(tmp.File("small")), std::vector<std::string>{"kept.TXT"});
   EXPECT_TRUE(Editor().Modified());
   // The same for Save, which now names the picked file.
   Child<QAction>("saveItem")->trigger();

@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, StartsWithTheDesignedLayoutAndStates) {
   EXPECT_TRUE(Editor().ReadOnly());
   EXPECT_EQ(Status(), OutputStatus());
   EXPECT_EQ(form->OpenRequest().InitialDir, ProgramDirectory());
-  EXPECT_TRUE(form->Files().FileKind.empty());
+  EXPECT_EQ(form->Files().FileKind, FileKind::None);
 }
 
 TEST_F(MainWindowTest, HelpAboutShowsTheAboutBoxModallyAndDestroysIt) {
