@@ -74,13 +74,13 @@ struct SaveFileRequest {
 };
 
 // What the print dialog prints: everything, or the selected lines.
-enum PrintRangeKind { prAllPages, prSelection };
+enum class PrintRangeKind { AllPages, Selection };
 
 struct PrintRequest {
   // poSelection: the dialog offers Selection besides All.
   bool SelectionEnabled = false;
   // The range the dialog starts with; the one the user chose when it returns.
-  PrintRangeKind PrintRange = prAllPages;
+  PrintRangeKind PrintRange = PrintRangeKind::AllPages;
 };
 
 class Dialogs {

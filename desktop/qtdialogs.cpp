@@ -192,14 +192,15 @@ bool QtDialogs::PrintDialog(QPrinter& printer, PrintRequest& request) {
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, request.SelectionEnabled);
-  dialog.setPrintRange(request.SelectionEnabled && request.PrintRange == prSelection
+  dialog.setPrintRange(request.SelectionEnabled && request.PrintRange == PrintRangeKind::Selection
                            ? QAbstractPrintDialog::Selection
                            : QAbstractPrintDialog::AllPages);
   if (dialog.exec() != QDialog::Accepted) {
     return false;
   }
-  request.PrintRange =
-      dialog.printRange() == QAbstractPrintDialog::Selection ? prSelection : prAllPages;
+  request.PrintRange = dialog.printRange() == QAbstractPrintDialog::Selection
+                           ? PrintRangeKind::Selection
+                           : PrintRangeKind::AllPages;
   return true;
 }
 

@@ -240,7 +240,7 @@ QRect OntoNearestScreen(const QRect& bounds) {
 }
 
 PlacementItems Resolve(PlacementItems items, PlacementItems defaults) {
-  return items.Contains(PlacementItem::default_) ? defaults : items;
+  return items.Contains(PlacementItem::Default) ? defaults : items;
 }
 
 }  // namespace
@@ -248,8 +248,8 @@ PlacementItems Resolve(PlacementItems items, PlacementItems defaults) {
 WindowPlacement::WindowPlacement(std::string_view windowName, std::string_view programPath,
                                  bool besideProgram, PlacementItems defaultItems, PathStyle style)
     : keyPrefix_(CutText(windowName, kWindowNameMax)), defaultItems_(defaultItems) {
-  if (defaultItems.Contains(PlacementItem::default_)) {
-    throw EWinRestorer(
+  if (defaultItems.Contains(PlacementItem::Default)) {
+    throw InvalidPlacementItems(
         "Attempt to initialize default window position paramaters with set  containing "
         "[default] item.  Default params may contain only members of [size, location, "
         "state].  ");
@@ -274,7 +274,7 @@ void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
   delete PlaceOnceShown::Find(form);
   NormalBounds& normal = NormalBounds::Of(form);
   bool minimiseOnceShown = false;
-  if (items.Contains(PlacementItem::state)) {
+  if (items.Contains(PlacementItem::State)) {
     switch (Cut16(ini.ReadInteger(section_, prefix + "_WindowState", 0))) {
       case kMinimised:
         minimiseOnceShown = !form.isVisible();
@@ -304,7 +304,7 @@ void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
   int height = frame.height();
   bool sized = false;
   bool placed = false;
-  if (items.Contains(PlacementItem::size)) {
+  if (items.Contains(PlacementItem::Size)) {
     for (auto [key, value] : {std::pair{"_Width", &width}, std::pair{"_Height", &height}}) {
       if (const std::optional<int> stored = ReadStored(ini, section_, prefix + key)) {
         *value = *stored;
@@ -312,7 +312,7 @@ void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
       }
     }
   }
-  if (items.Contains(PlacementItem::location)) {
+  if (items.Contains(PlacementItem::Location)) {
     for (auto [key, value] : {std::pair{"_Top", &top}, std::pair{"_Left", &left}}) {
       if (const std::optional<int> stored = ReadStored(ini, section_, prefix + key)) {
         *value = *stored;
@@ -378,15 +378,15 @@ void WindowPlacement::Save(PlacementItems items, const QWidget& form) const {
   const std::string& prefix = keyPrefix_;
   const NormalBounds* normal = form.isMinimized() ? NormalBounds::Find(form) : nullptr;
   const QRect frame = normal ? normal->Bounds() : form.frameGeometry();
-  if (items.Contains(PlacementItem::size)) {
+  if (items.Contains(PlacementItem::Size)) {
     ini.WriteInteger(section_, prefix + "_Width", frame.width());
     ini.WriteInteger(section_, prefix + "_Height", frame.height());
   }
-  if (items.Contains(PlacementItem::location)) {
+  if (items.Contains(PlacementItem::Location)) {
     ini.WriteInteger(section_, prefix + "_Top", frame.y());
     ini.WriteInteger(section_, prefix + "_Left", frame.x());
   }
-  if (items.Contains(PlacementItem::state)) {
+  if (items.Contains(PlacementItem::State)) {
     const int state = form.isMinimized() ? kMinimised : form.isMaximized() ? kMaximised : kNormal;
     ini.WriteInteger(section_, prefix + "_WindowState", state);
   }

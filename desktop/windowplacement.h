@@ -13,10 +13,10 @@ class QWidget;
 
 namespace veskor {
 
-// The parts of a placement; default_ stands for the items given at creation.
-enum class PlacementItem : std::uint8_t { default_, size, location, state };
+// The parts of a placement; Default stands for the items given at creation.
+enum class PlacementItem : std::uint8_t { Default, Size, Location, State };
 
-// A set of PlacementItem in one byte: default_ 1, size 2, location 4, state 8.
+// A set of PlacementItem in one byte: Default 1, Size 2, Location 4, State 8.
 class PlacementItems {
  public:
   constexpr PlacementItems() = default;
@@ -38,8 +38,8 @@ class PlacementItems {
   std::uint8_t bits_ = 0;
 };
 
-// Raised when a window restorer is created with default items that hold default_.
-class EWinRestorer : public std::runtime_error {
+// Raised when a window restorer is created with default items that hold Default.
+class InvalidPlacementItems : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -49,8 +49,8 @@ class EWinRestorer : public std::runtime_error {
 // minimised, 2 normal, 3 maximised).
 class WindowPlacement {
  public:
-  // Throws EWinRestorer when defaultItems holds default_. The file is the program file's name
-  // with ".INI" (a bare name, which IniFile finds in the configuration directory), or beside
+  // Throws InvalidPlacementItems when defaultItems holds Default. The file is the program file's
+  // name with ".INI" (a bare name, which IniFile finds in the configuration directory), or beside
   // the program when besideProgram. The name is cut at 100 characters in the Dos style.
   WindowPlacement(std::string_view windowName, std::string_view programPath, bool besideProgram,
                   PlacementItems defaultItems, PathStyle style = kNativePathStyle);
@@ -59,7 +59,7 @@ class WindowPlacement {
   const std::string& IniName() const { return iniName_; }
   // Always "WindowsRestorer".
   const std::string& Section() const { return section_; }
-  // What a request for default_ stands for; never holds default_.
+  // What a request for Default stands for; never holds default_.
   PlacementItems DefaultItems() const { return defaultItems_; }
 
   // Applies the stored state, then the stored outer bounds, of the requested items to form

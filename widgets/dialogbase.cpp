@@ -16,11 +16,11 @@ void DialogBase::done(int r) {
   if (!canClose) {
     return;
   }
-  CloseAction action = CloseAction::caHide;
+  CloseAction action = CloseAction::Hide;
   if (onClose_) {
     onClose_(this, action);
   }
-  if (action != CloseAction::caNone) {
+  if (action != CloseAction::None) {
     QDialog::done(r);
   }
 }

@@ -25,7 +25,7 @@ class DialogBase : public QDialog {
   void SetOnCloseQuery(CloseQueryEvent handler) { onCloseQuery_ = std::move(handler); }
 
   // Sets the result to r and runs OnCloseQuery; when that allows, runs OnClose with the action
-  // caHide, then closes with result r unless it set caNone.
+  // Hide, then closes with result r unless it set None.
   void done(int r) override;
 
  protected:

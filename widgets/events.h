@@ -10,8 +10,8 @@ namespace veskor {
 // A plain notification; sender is the control or form that raises it.
 using NotifyEvent = std::function<void(QObject* sender)>;
 
-// What a form does after its close handler has run: caHide closes it, caNone keeps it open.
-enum class CloseAction { caNone, caHide };
+// What a form does after its close handler has run: Hide closes it, None keeps it open.
+enum class CloseAction { None, Hide };
 
 // A form's close handler; it may change action.
 using CloseEvent = std::function<void(QObject* sender, CloseAction& action)>;

@@ -23,11 +23,11 @@ QString LightPictureName(LampColour light, bool darkLite, bool heavyLite) {
     return colour;
   }
   // The dark white lamp without the rim is the picture named BLACK.
-  return light == LampColour::alWhite ? QString("BLACK") : "DARK_" + colour;
+  return light == LampColour::White ? QString("BLACK") : "DARK_" + colour;
 }
 
 Lamp::Lamp(QWidget* parent)
-    : QWidget(parent), activeLight_(LampColour::alGreen), darkLite_(false), heavyLite_(true) {
+    : QWidget(parent), activeLight_(LampColour::Green), darkLite_(false), heavyLite_(true) {
   RegisterControlPictures();
   resize(17, 17);
 }

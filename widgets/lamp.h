@@ -11,14 +11,14 @@
 namespace veskor {
 
 enum class LampColour : std::uint8_t {
-  alRed,
-  alBlue,
-  alGreen,
-  alYellow,
-  alMangenta,
-  alGray,
-  alCyan,
-  alWhite,
+  Red,
+  Blue,
+  Green,
+  Yellow,
+  Magenta,
+  Gray,
+  Cyan,
+  White,
 };
 
 // The resource name of the picture for the three properties, such as "GREEN_LITE"; empty for a

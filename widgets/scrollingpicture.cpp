@@ -53,7 +53,7 @@ void ScrollingPicture::SetBorderStyle(FrameStyle value) {
     return;
   }
   borderStyle_ = value;
-  const int margin = value == FrameStyle::bsSingle ? 1 : 0;
+  const int margin = value == FrameStyle::Single ? 1 : 0;
   setContentsMargins(margin, margin, margin, margin);
   if (hasWindow_) {
     DestroyWindow();
@@ -197,7 +197,7 @@ void ScrollingPicture::Click() {
 
 void ScrollingPicture::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (borderStyle_ == FrameStyle::bsSingle) {
+  if (borderStyle_ == FrameStyle::Single) {
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }

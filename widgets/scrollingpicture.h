@@ -15,7 +15,7 @@
 
 namespace veskor {
 
-enum class FrameStyle { bsNone, bsSingle };
+enum class FrameStyle { None, Single };
 
 // The control's "window" is its life as a shown control: made when it is first shown (or when
 // scrolling is asked for before), unmade when its owner form closes or the control goes away.
@@ -35,7 +35,7 @@ class ScrollingPicture : public QWidget {
   void SetBitmap(const QPixmap& picture);
 
   FrameStyle BorderStyle() const { return borderStyle_; }
-  // bsSingle gives a one-pixel border; a new value remakes the window when there is one.
+  // Single gives a one-pixel border; a new value remakes the window when there is one.
   void SetBorderStyle(FrameStyle value);
 
   bool ClickScroll() const { return clickScroll_; }
@@ -123,7 +123,7 @@ class ScrollingPicture : public QWidget {
 
   bool autoScroll_ = true;
   QPixmap bitmap_;
-  FrameStyle borderStyle_ = FrameStyle::bsSingle;
+  FrameStyle borderStyle_ = FrameStyle::Single;
   bool clickScroll_ = false;
   std::int16_t loopsLeft_ = 0;
   CloseEvent savedOnClose_;

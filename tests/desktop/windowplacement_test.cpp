@@ -25,13 +25,13 @@ class MainWindow : public QWidget {
 
 namespace {
 
-const PlacementItems kAll{PlacementItem::size, PlacementItem::location, PlacementItem::state};
-const PlacementItems kDefault{PlacementItem::default_};
+const PlacementItems kAll{PlacementItem::Size, PlacementItem::Location, PlacementItem::State};
+const PlacementItems kDefault{PlacementItem::Default};
 constexpr const char* kProgram = "/opt/veskor/bin/veskor";
 constexpr const char* kWindow = "TMainForm";
 
 // A configuration directory of its own for each test, and a form at its designed bounds.
-class WinRestorerTest : public testing::Test {
+class WindowPlacementTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1), 0);
@@ -57,22 +57,22 @@ class WinRestorerTest : public testing::Test {
 TEST(PlacementItems, IsOneByteOfBits) {
   EXPECT_EQ(sizeof(PlacementItems), 1u);
   EXPECT_EQ(kDefault.Bits(), 1);
-  EXPECT_EQ(PlacementItems{PlacementItem::size}.Bits(), 2);
-  EXPECT_EQ(PlacementItems{PlacementItem::location}.Bits(), 4);
-  EXPECT_EQ(PlacementItems{PlacementItem::state}.Bits(), 8);
+  EXPECT_EQ(PlacementItems{PlacementItem::Size}.Bits(), 2);
+  EXPECT_EQ(PlacementItems{PlacementItem::Location}.Bits(), 4);
+  EXPECT_EQ(PlacementItems{PlacementItem::State}.Bits(), 8);
   EXPECT_EQ(kAll.Bits(), 14);
-  EXPECT_TRUE(kAll.Contains(PlacementItem::location));
-  EXPECT_FALSE(kAll.Contains(PlacementItem::default_));
+  EXPECT_TRUE(kAll.Contains(PlacementItem::Location));
+  EXPECT_FALSE(kAll.Contains(PlacementItem::Default));
   EXPECT_EQ(PlacementItems{}.Bits(), 0);
 }
 
 TEST(WindowPlacement, DefaultItemsWithDefaultAreRefused) {
   for (const PlacementItems items :
-       {kDefault, PlacementItems{PlacementItem::default_, PlacementItem::size}}) {
+       {kDefault, PlacementItems{PlacementItem::Default, PlacementItem::Size}}) {
     try {
       WindowPlacement restorer(kWindow, kProgram, false, items);
       ADD_FAILURE() << "created with default items " << int(items.Bits());
-    } catch (const EWinRestorer& e) {
+    } catch (const InvalidPlacementItems& e) {
       EXPECT_STREQ(e.what(),
                    "Attempt to initialize default window position paramaters with set  "
                    "containing [default] item.  Default params may contain only members of "
@@ -113,7 +113,7 @@ TEST(WindowPlacement, NamesItsFileAfterTheProgram) {
             longPosix + "veskor.INI");
 }
 
-TEST_F(WinRestorerTest, FirstStartKeepsTheFormAsItIs) {
+TEST_F(WindowPlacementTest, FirstStartKeepsTheFormAsItIs) {
   QWidget fresh;
   fresh.resize(420, 260);
   WindowPlacement(kWindow, kProgram, false, kAll).Restore(kDefault, fresh);
@@ -125,7 +125,7 @@ TEST_F(WinRestorerTest, FirstStartKeepsTheFormAsItIs) {
   EXPECT_EQ(form_.frameGeometry(), kDesigned);
 }
 
-TEST_F(WinRestorerTest, RestoresBoundsAndNormalState) {
+TEST_F(WindowPlacementTest, RestoresBoundsAndNormalState) {
   Store(
       "[WindowsRestorer]\nTMainForm_Width=640\nTMainForm_Height=480\nTMainForm_Top=70\n"
       "TMainForm_Left=$20\nTMainForm_WindowState=2\n");
@@ -135,7 +135,7 @@ TEST_F(WinRestorerTest, RestoresBoundsAndNormalState) {
   EXPECT_EQ(form_.frameGeometry(), QRect(32, 70, 640, 480));
 }
 
-TEST_F(WinRestorerTest, MaximisedStateIgnoresTheStoredBounds) {
+TEST_F(WindowPlacementTest, MaximisedStateIgnoresTheStoredBounds) {
   Store(
       "[WindowsRestorer]\nTMainForm_Width=640\nTMainForm_Height=480\nTMainForm_Top=70\n"
       "TMainForm_Left=80\nTMainForm_WindowState=3\n");
@@ -145,14 +145,14 @@ TEST_F(WinRestorerTest, MaximisedStateIgnoresTheStoredBounds) {
   EXPECT_EQ(form_.normalGeometry(), kDesigned);
 }
 
-TEST_F(WinRestorerTest, MinimisedStateStartsMinimised) {
+TEST_F(WindowPlacementTest, MinimisedStateStartsMinimised) {
   Store("[WindowsRestorer]\nTMainForm_WindowState=1\nTMainForm_Width=640\n");
   Restore();
   EXPECT_TRUE(form_.isMinimized());
   EXPECT_EQ(form_.frameGeometry().width(), 640);
 }
 
-TEST_F(WinRestorerTest, OtherStatesLeaveTheStateButApplyTheBounds) {
+TEST_F(WindowPlacementTest, OtherStatesLeaveTheStateButApplyTheBounds) {
   for (const char* state : {"0", "7", "-1", "abc", "65540"}) {
     form_.setWindowState(Qt::WindowNoState);
     form_.setGeometry(kDesigned);
@@ -169,7 +169,7 @@ TEST_F(WinRestorerTest, OtherStatesLeaveTheStateButApplyTheBounds) {
   EXPECT_TRUE(form_.isMinimized());
 }
 
-TEST_F(WinRestorerTest, InvalidWidthKeepsTheCurrentWidthOnly) {
+TEST_F(WindowPlacementTest, InvalidWidthKeepsTheCurrentWidthOnly) {
   Store(
       "[WindowsRestorer]\ntmainform_width=abc\nTMAINFORM_HEIGHT=410\nTMainForm_Top=0x10\n"
       "TMainForm_Left=5\n");
@@ -177,7 +177,7 @@ TEST_F(WinRestorerTest, InvalidWidthKeepsTheCurrentWidthOnly) {
   EXPECT_EQ(form_.frameGeometry(), QRect(5, 16, kDesigned.width(), 410));
 }
 
-TEST_F(WinRestorerTest, ValuesAreCutTo16Bits) {
+TEST_F(WindowPlacementTest, ValuesAreCutTo16Bits) {
   // 66136 is 0x10258: 600 in the low 16 bits; $FFFF0190 is 400; 65535 is -1, one pixel above
   // the screen, so the window comes back onto the screen's top edge (read as 65535 it would
   // come back at the bottom edge).
@@ -195,7 +195,7 @@ struct OffScreenCase {
   QRect restored;
 };
 
-TEST_F(WinRestorerTest, BoundsOffTheScreenComeBackOntoIt) {
+TEST_F(WindowPlacementTest, BoundsOffTheScreenComeBackOntoIt) {
   const QRect area = Screen();
   const int w = area.width();
   const int h = area.height();
@@ -224,29 +224,29 @@ TEST_F(WinRestorerTest, BoundsOffTheScreenComeBackOntoIt) {
   EXPECT_FALSE(sized.testAttribute(Qt::WA_Moved));
 }
 
-TEST_F(WinRestorerTest, RestoresOnlyTheRequestedItems) {
+TEST_F(WindowPlacementTest, RestoresOnlyTheRequestedItems) {
   Store(
       "[WindowsRestorer]\nTMainForm_Width=640\nTMainForm_Height=480\nTMainForm_Top=70\n"
       "TMainForm_Left=80\nTMainForm_WindowState=3\n");
-  Restore({PlacementItem::size});
+  Restore({PlacementItem::Size});
   EXPECT_EQ(form_.frameGeometry(), QRect(kDesigned.topLeft(), QSize(640, 480)));
   EXPECT_FALSE(form_.isMaximized());
-  Restore({PlacementItem::location});
+  Restore({PlacementItem::Location});
   EXPECT_EQ(form_.frameGeometry(), QRect(80, 70, 640, 480));
 }
 
-TEST_F(WinRestorerTest, SavesOuterBoundsAndStateInOrder) {
+TEST_F(WindowPlacementTest, SavesOuterBoundsAndStateInOrder) {
   form_.setGeometry(15, 25, 610, 390);
   Save(kDefault);
   EXPECT_EQ(Stored(),
             "[WindowsRestorer]\nTMainForm_Width=610\nTMainForm_Height=390\nTMainForm_Top=25\n"
             "TMainForm_Left=15\nTMainForm_WindowState=2\n");
   form_.setWindowState(Qt::WindowMinimized);
-  Save({PlacementItem::state});
+  Save({PlacementItem::State});
   EXPECT_NE(Stored().find("TMainForm_WindowState=1\n"), std::string::npos);
 }
 
-TEST_F(WinRestorerTest, SavesMaximisedStateWithTheMaximisedBounds) {
+TEST_F(WindowPlacementTest, SavesMaximisedStateWithTheMaximisedBounds) {
   form_.show();
   form_.setWindowState(Qt::WindowMaximized);
   ASSERT_TRUE(form_.isMaximized());
@@ -258,20 +258,20 @@ TEST_F(WinRestorerTest, SavesMaximisedStateWithTheMaximisedBounds) {
   EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Left", -1), maximised.x());
 }
 
-TEST_F(WinRestorerTest, SaveWithOnlyLocationWritesTopAndLeft) {
+TEST_F(WindowPlacementTest, SaveWithOnlyLocationWritesTopAndLeft) {
   Store("[Options]\nOEM=1\n");
   form_.move(44, 55);
-  Save({PlacementItem::location});
+  Save({PlacementItem::Location});
   EXPECT_EQ(Stored(),
             "[Options]\nOEM=1\n\n\n[WindowsRestorer]\nTMainForm_Top=55\nTMainForm_Left=44\n");
 }
 
-TEST_F(WinRestorerTest, ShownWindowStoresAndTakesItsOuterBounds) {
+TEST_F(WindowPlacementTest, ShownWindowStoresAndTakesItsOuterBounds) {
   form_.show();
   QCoreApplication::processEvents();
   const QRect frame = form_.frameGeometry();
   ASSERT_NE(frame, form_.geometry()) << "the window system draws no frame here";
-  Save({PlacementItem::size, PlacementItem::location});
+  Save({PlacementItem::Size, PlacementItem::Location});
   const IniFile ini(SettingsPath());
   EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Width", 0), frame.width());
   EXPECT_EQ(ini.ReadInteger("WindowsRestorer", "TMainForm_Top", 0), frame.y());
@@ -286,7 +286,7 @@ TEST_F(WinRestorerTest, ShownWindowStoresAndTakesItsOuterBounds) {
                                            400 - (frame.height() - kDesigned.height())));
 }
 
-TEST_F(WinRestorerTest, WindowRestoredBeforeItIsShownKeepsItsPlacementOverRestarts) {
+TEST_F(WindowPlacementTest, WindowRestoredBeforeItIsShownKeepsItsPlacementOverRestarts) {
   // Each run restores before showing and saves the framed window at its end: the placement
   // must not creep by the frame from one run to the next.
   form_.show();
@@ -322,7 +322,7 @@ TEST_F(WinRestorerTest, WindowRestoredBeforeItIsShownKeepsItsPlacementOverRestar
   EXPECT_EQ(placed.size(), kDesigned.size());
 }
 
-TEST_F(WinRestorerTest, SavedPlacementRestoresOnAnotherForm) {
+TEST_F(WindowPlacementTest, SavedPlacementRestoresOnAnotherForm) {
   form_.setGeometry(101, 102, 503, 304);
   Save();
   MainWindow other;
@@ -332,7 +332,7 @@ TEST_F(WinRestorerTest, SavedPlacementRestoresOnAnotherForm) {
   EXPECT_EQ(other.windowState(), Qt::WindowNoState);
 }
 
-TEST_F(WinRestorerTest, RefusedSaveWritesNothingAndRaises) {
+TEST_F(WindowPlacementTest, RefusedSaveWritesNothingAndRaises) {
   Store("[WindowsRestorer]\nTMainForm_Width=1\n");
   ASSERT_EQ(::chmod(SettingsPath().c_str(), 0444), 0);
   EXPECT_THROW(Save(), FileError);

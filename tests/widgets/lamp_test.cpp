@@ -19,14 +19,14 @@ struct NameRow {
   const char* names[4];
 };
 constexpr NameRow kNames[] = {
-    {alRed, {"RED_LITE", "DARK_RED_LITE", "RED", "DARK_RED"}},
-    {alBlue, {"BLUE_LITE", "DARK_BLUE_LITE", "BLUE", "DARK_BLUE"}},
-    {alGreen, {"GREEN_LITE", "DARK_GREEN_LITE", "GREEN", "DARK_GREEN"}},
-    {alYellow, {"YELLOW_LITE", "DARK_YELLOW_LITE", "YELLOW", "DARK_YELLOW"}},
-    {alMangenta, {"MANGENTA_LITE", "DARK_MANGENTA_LITE", "MANGENTA", "DARK_MANGENTA"}},
-    {alGray, {"GRAY_LITE", "DARK_GRAY_LITE", "GRAY", "DARK_GRAY"}},
-    {alCyan, {"CYAN_LITE", "DARK_CYAN_LITE", "CYAN", "DARK_CYAN"}},
-    {alWhite, {"WHITE_LITE", "DARK_WHITE_LITE", "WHITE", "BLACK"}},
+    {Red, {"RED_LITE", "DARK_RED_LITE", "RED", "DARK_RED"}},
+    {Blue, {"BLUE_LITE", "DARK_BLUE_LITE", "BLUE", "DARK_BLUE"}},
+    {Green, {"GREEN_LITE", "DARK_GREEN_LITE", "GREEN", "DARK_GREEN"}},
+    {Yellow, {"YELLOW_LITE", "DARK_YELLOW_LITE", "YELLOW", "DARK_YELLOW"}},
+    {Magenta, {"MANGENTA_LITE", "DARK_MANGENTA_LITE", "MANGENTA", "DARK_MANGENTA"}},
+    {Gray, {"GRAY_LITE", "DARK_GRAY_LITE", "GRAY", "DARK_GRAY"}},
+    {Cyan, {"CYAN_LITE", "DARK_CYAN_LITE", "CYAN", "DARK_CYAN"}},
+    {White, {"WHITE_LITE", "DARK_WHITE_LITE", "WHITE", "BLACK"}},
 };
 
 // A parent in a colour no picture holds, with a lamp at (0, 0).
@@ -62,7 +62,7 @@ QImage Expected(const QString& name, QSize size) {
 
 TEST(Lamp, StartsGreenLitWithHeavyRimAt17By17) {
   Scene scene;
-  EXPECT_EQ(scene.light->ActiveLight(), alGreen);
+  EXPECT_EQ(scene.light->ActiveLight(), Green);
   EXPECT_FALSE(scene.light->DarkLite());
   EXPECT_TRUE(scene.light->HeavyLite());
   EXPECT_EQ(scene.light->size(), QSize(17, 17));
@@ -99,7 +99,7 @@ TEST(Lamp, PaintsTheChosenPictureForEveryCombination) {
 
 TEST(Lamp, PlainPictureLosesItsLastRowAndColumnAtDefaultSize) {
   Scene scene;
-  scene.light->SetActiveLight(alGray);
+  scene.light->SetActiveLight(Gray);
   scene.light->SetHeavyLite(false);
   const QImage shown = scene.Grab();
   EXPECT_EQ(shown, Expected("GRAY", {17, 17}));
@@ -139,11 +139,11 @@ TEST(Lamp, RepaintsOnlyWhenAValueChanges) {
     std::function<void()> set;
     int paintsAfter;
   } steps[] = {
-      {"same colour", [&] { scene.light->SetActiveLight(alGreen); }, 0},
+      {"same colour", [&] { scene.light->SetActiveLight(Green); }, 0},
       {"same dark", [&] { scene.light->SetDarkLite(false); }, 0},
       {"same heavy", [&] { scene.light->SetHeavyLite(true); }, 0},
-      {"new colour", [&] { scene.light->SetActiveLight(alRed); }, 1},
-      {"colour again", [&] { scene.light->SetActiveLight(alRed); }, 1},
+      {"new colour", [&] { scene.light->SetActiveLight(Red); }, 1},
+      {"colour again", [&] { scene.light->SetActiveLight(Red); }, 1},
       {"new dark", [&] { scene.light->SetDarkLite(true); }, 2},
       {"dark again", [&] { scene.light->SetDarkLite(true); }, 2},
       {"new heavy", [&] { scene.light->SetHeavyLite(false); }, 3},
@@ -155,7 +155,7 @@ TEST(Lamp, RepaintsOnlyWhenAValueChanges) {
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, step.paintsAfter) << step.what;
   }
-  EXPECT_EQ(scene.light->ActiveLight(), alRed);
+  EXPECT_EQ(scene.light->ActiveLight(), Red);
   EXPECT_TRUE(scene.light->DarkLite());
   EXPECT_FALSE(scene.light->HeavyLite());
 }

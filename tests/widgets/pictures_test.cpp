@@ -39,14 +39,14 @@ struct BodyRow {
   QRgb dark;
 };
 constexpr BodyRow kBodies[] = {
-    {LampColour::alRed, qRgb(255, 0, 0), qRgb(128, 0, 0)},
-    {LampColour::alBlue, qRgb(0, 0, 255), qRgb(0, 0, 128)},
-    {LampColour::alGreen, qRgb(0, 255, 0), qRgb(0, 128, 0)},
-    {LampColour::alYellow, qRgb(255, 255, 0), qRgb(128, 128, 0)},
-    {LampColour::alMangenta, qRgb(255, 0, 255), qRgb(128, 0, 128)},
-    {LampColour::alGray, kLightGray, qRgb(128, 128, 128)},
-    {LampColour::alCyan, qRgb(0, 255, 255), qRgb(0, 128, 128)},
-    {LampColour::alWhite, kWhite, kBlack},
+    {LampColour::Red, qRgb(255, 0, 0), qRgb(128, 0, 0)},
+    {LampColour::Blue, qRgb(0, 0, 255), qRgb(0, 0, 128)},
+    {LampColour::Green, qRgb(0, 255, 0), qRgb(0, 128, 0)},
+    {LampColour::Yellow, qRgb(255, 255, 0), qRgb(128, 128, 0)},
+    {LampColour::Magenta, qRgb(255, 0, 255), qRgb(128, 0, 128)},
+    {LampColour::Gray, kLightGray, qRgb(128, 128, 128)},
+    {LampColour::Cyan, qRgb(0, 255, 255), qRgb(0, 128, 128)},
+    {LampColour::White, kWhite, kBlack},
 };
 
 TEST(ControlPictures, EveryLampIsARoundLampInStandardColours) {

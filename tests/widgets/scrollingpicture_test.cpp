@@ -93,7 +93,7 @@ TEST(ScrollingPicture, StartsStoppedWithItsInitialValues) {
   EXPECT_EQ(scroll.size(), QSize(80, 80));
   EXPECT_TRUE(scroll.AutoScroll());
   EXPECT_TRUE(scroll.Bitmap().isNull());
-  EXPECT_EQ(scroll.BorderStyle(), FrameStyle::bsSingle);
+  EXPECT_EQ(scroll.BorderStyle(), FrameStyle::Single);
   EXPECT_FALSE(scroll.ClickScroll());
   EXPECT_EQ(scroll.Color(), scroll.palette().color(QPalette::Base));
   EXPECT_EQ(scroll.LoopsLeft(), 0);
@@ -135,7 +135,7 @@ TEST(ScrollingPicture, TwoPassesOverA100RowBandStopAfter200TicksAtTheTopRow) {
   std::vector<QObject*> completions;
   f.Load([&](ScrollingPicture& s) {
     s.SetBitmap(Band(100));
-    s.SetBorderStyle(FrameStyle::bsNone);
+    s.SetBorderStyle(FrameStyle::None);
     s.SetScrollLoops(2);
     s.SetOnScrollComplete([&](QObject* sender) { completions.push_back(sender); });
   });
@@ -296,7 +296,7 @@ TEST(ScrollingPicture, ClosingTheOwnerRunsItsOwnHandlerFirstThenStops) {
     std::vector<std::string> log;
     f.form.SetOnClose([&](QObject* sender, CloseAction& action) {
       EXPECT_EQ(sender, &f.form) << way.how;
-      EXPECT_EQ(action, CloseAction::caHide) << way.how;
+      EXPECT_EQ(action, CloseAction::Hide) << way.how;
       log.push_back(f.scroll->Timer().isActive() && !f.scroll->Sound().Playing().empty()
                         ? "own handler while scrolling"
                         : "own handler after stop");
@@ -395,14 +395,14 @@ TEST(ScrollingPicture, NewBorderStyleRemakesTheWindow) {
   f.Show();
   Tick(*f.scroll, 120);
   ASSERT_EQ(f.scroll->LoopsLeft(), 2);
-  f.scroll->SetBorderStyle(FrameStyle::bsNone);
+  f.scroll->SetBorderStyle(FrameStyle::None);
   EXPECT_EQ(f.scroll->contentsRect(), QRect(0, 0, 80, 80));
   EXPECT_EQ(f.scroll->ScrollOffset(), 0);
   EXPECT_EQ(f.scroll->LoopsLeft(), 3);
   EXPECT_TRUE(f.scroll->Timer().isActive());
   // The same value again changes nothing.
   Tick(*f.scroll, 5);
-  f.scroll->SetBorderStyle(FrameStyle::bsNone);
+  f.scroll->SetBorderStyle(FrameStyle::None);
   EXPECT_EQ(f.scroll->ScrollOffset(), 5);
 }
 
@@ -462,7 +462,7 @@ TEST(ScrollingPicture, SoundFileIsCutLikeEveryPath) {
 
 TEST(ScrollingPicture, PaintsTheBandFromTheOffsetAndWrapsToItsStart) {
   ScrollingPicture scroll;
-  scroll.SetBorderStyle(FrameStyle::bsNone);
+  scroll.SetBorderStyle(FrameStyle::None);
   scroll.SetBitmap(Band(100));
   const QRect client = scroll.contentsRect();
   EXPECT_TRUE(ShowsBand(Grab(scroll), client, 0, 100));
@@ -487,7 +487,7 @@ TEST(ScrollingPicture, BorderIsOnePixelAroundTheBand) {
 
 TEST(ScrollingPicture, ShortPictureRepeatsAndNarrowPictureLeavesTheColour) {
   ScrollingPicture scroll;
-  scroll.SetBorderStyle(FrameStyle::bsNone);
+  scroll.SetBorderStyle(FrameStyle::None);
   scroll.SetColor(QColor(1, 2, 3));
   scroll.SetBitmap(Band(30, 50));
   Tick(scroll, 25);
@@ -526,7 +526,7 @@ class PaintLog : public QObject {
 
 TEST(ScrollingPicture, EachTickPaintsOnlyTheUncoveredStripAndTheScreenShowsTheBand) {
   for (int step : {1, 3, 7}) {
-    for (FrameStyle border : {FrameStyle::bsNone, FrameStyle::bsSingle}) {
+    for (FrameStyle border : {FrameStyle::None, FrameStyle::Single}) {
       Form f;
       f.Load([&](ScrollingPicture& s) {
         s.SetBitmap(Band(100));

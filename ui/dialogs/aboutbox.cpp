@@ -70,7 +70,7 @@ AboutBox::AboutBox(QWidget* parent) : DialogBase(parent) {
   scrollingBand_->setObjectName(QStringLiteral("scrollingBand"));
   scrollingBand_->BeginLoading();
   scrollingBand_->setGeometry(278, 23, 168, 130);
-  scrollingBand_->SetBorderStyle(FrameStyle::bsNone);
+  scrollingBand_->SetBorderStyle(FrameStyle::None);
   scrollingBand_->SetClickScroll(false);
   scrollingBand_->SetColor(Qt::black);
   scrollingBand_->SetBitmap(QPixmap(":/bitmaps/ABOUT_BAND"));

@@ -5,7 +5,7 @@
 namespace veskor {
 
 LampColour LightColour(bool on) {
-  return on ? LampColour::alGreen : LampColour::alGray;
+  return on ? LampColour::Green : LampColour::Gray;
 }
 
 LightPanel::LightPanel(const QString& caption, int left, int width, int lightLeft,
@@ -17,7 +17,7 @@ LightPanel::LightPanel(const QString& caption, int left, int width, int lightLef
   caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   caption_->setGeometry(0, 0, width, 21);
   lamp_ = new Lamp(this);
-  lamp_->SetActiveLight(LampColour::alGray);
+  lamp_->SetActiveLight(LampColour::Gray);
   lamp_->SetDarkLite(false);
   lamp_->SetHeavyLite(false);
   lamp_->move(lightLeft, 1);

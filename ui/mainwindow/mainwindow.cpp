@@ -30,8 +30,8 @@ constexpr int kClientWidth = 584;
 constexpr int kClientHeight = 350;
 constexpr QSize kMinTrackSize(377, 325);
 constexpr QSize kMaxTrackSize(2048, 1536);
-const PlacementItems kPlacementItems{PlacementItem::size, PlacementItem::location,
-                                     PlacementItem::state};
+const PlacementItems kPlacementItems{PlacementItem::Size, PlacementItem::Location,
+                                     PlacementItem::State};
 // The name the window's placement keys carry in settings files already written.
 constexpr const char* kPlacementName = "TMainForm";
 

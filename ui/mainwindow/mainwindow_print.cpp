@@ -61,14 +61,14 @@ std::vector<QString> PrintedLines(const TextModel& model, PrintRangeKind range,
   std::vector<QString> lines;
   long first = 1;
   long last = model.LineCount();
-  if (range == prSelection) {
+  if (range == PrintRangeKind::Selection) {
     lines.emplace_back();
     lines.emplace_back();
     first = selection.start.line;
     last = selection.end.line;
   }
   for (long line = first; line <= last; ++line) {
-    const std::string text = range == prSelection && line == last
+    const std::string text = range == PrintRangeKind::Selection && line == last
                                  ? FirstColumns(model, line, selection.end.column - 1)
                                  : model.LineText(line, kLineBuffer);
     lines.push_back(QString::fromLatin1(kIndent) + Printable(text));
@@ -108,7 +108,8 @@ void MainWindow::Print() {
     return;
   }
   // The dialog keeps the range chosen last; without a selection it can only mean all lines.
-  const PrintRangeKind range = selection.exists ? printRequest_.PrintRange : prAllPages;
+  const PrintRangeKind range =
+      selection.exists ? printRequest_.PrintRange : PrintRangeKind::AllPages;
   const BusyCursor busy;
   const std::vector<QString> lines = PrintedLines(model, range, selection);
   PrinterText out(Printer(), resultEditor_->font());

@@ -84,7 +84,7 @@ TEST(AboutBox, TextsColoursAndFonts) {
 TEST(AboutBox, BandIsSetToScrollFromTheStart) {
   AboutBox box;
   const auto& band = Control<ScrollingPicture>(box, "scrollingBand");
-  EXPECT_EQ(band.BorderStyle(), FrameStyle::bsNone);
+  EXPECT_EQ(band.BorderStyle(), FrameStyle::None);
   EXPECT_FALSE(band.ClickScroll());
   EXPECT_EQ(band.Color(), QColor(Qt::black));
   EXPECT_TRUE(band.ScrollIt());

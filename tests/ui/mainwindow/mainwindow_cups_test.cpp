@@ -275,7 +275,7 @@ TEST(MainWindowCupsTest, PrintsAllThroughACupsQueue) {
       std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
   form->ResultEditor()->Model().SetWordWrap(false);
   form->ResultEditor()->Model().SetText("First line\r\nSecond\tline\r\nThird line\r\n");
-  dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, kQueue});
+  dialogs.AnswerPrint(PrintAnswer{PrintRangeKind::AllPages, {}, kQueue});
   Child<QAction>(*form, "printItem")->trigger();
   ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].Text.toStdString();
 
@@ -329,7 +329,7 @@ TEST(MainWindowCupsTest, AQueueThatWentAwayIsReported) {
   auto form =
       std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
   form->ResultEditor()->Model().SetText("Gone\r\n");
-  dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, kQueue});
+  dialogs.AnswerPrint(PrintAnswer{PrintRangeKind::AllPages, {}, kQueue});
   Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);

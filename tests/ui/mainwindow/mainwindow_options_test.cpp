@@ -134,7 +134,7 @@ TEST_F(MainWindowOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoToolti
     EXPECT_TRUE(p.panel->statusTip().isEmpty());
     EXPECT_EQ(p.light->parentWidget(), p.panel);
     EXPECT_EQ(p.light->geometry(), QRect(p.lightLeft, 1, 17, 17));
-    EXPECT_EQ(p.light->ActiveLight(), LampColour::alGray);
+    EXPECT_EQ(p.light->ActiveLight(), LampColour::Gray);
     EXPECT_FALSE(p.light->DarkLite());
     EXPECT_FALSE(p.light->HeavyLite());
   }
@@ -151,7 +151,7 @@ TEST_F(MainWindowOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
     }
     form->UpdateOnIdle();
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(lights[i]->ActiveLight(), i == on ? LampColour::alGreen : LampColour::alGray)
+      EXPECT_EQ(lights[i]->ActiveLight(), i == on ? LampColour::Green : LampColour::Gray)
           << on << " " << i;
     }
   }

@@ -176,7 +176,7 @@ TEST_F(MainWindowOptionsWmTest, EachLampChangesColourWhenClicked) {
   Start();
   // The first idle pass lights the lamps of the options that are on (tooltips by default).
   ASSERT_TRUE(WaitUntil(
-      [&] { return Child<Lamp>(*form, "hintsLamp")->ActiveLight() == LampColour::alGreen; }));
+      [&] { return Child<Lamp>(*form, "hintsLamp")->ActiveLight() == LampColour::Green; }));
   for (LightPanel* panel :
        {Child<LightPanel>(*form, "hintsPanel"), Child<LightPanel>(*form, "savePosPanel"),
         Child<LightPanel>(*form, "oemPanel"), Child<LightPanel>(*form, "linksPanel"),
@@ -190,7 +190,7 @@ TEST_F(MainWindowOptionsWmTest, EachLampChangesColourWhenClicked) {
     EXPECT_TRUE(
         WaitUntil([&] { return lamp.ActiveLight() != before && ScreenColour(lamp) != shown; }));
     const QColor now = ScreenColour(lamp);
-    if (lamp.ActiveLight() == LampColour::alGreen) {
+    if (lamp.ActiveLight() == LampColour::Green) {
       EXPECT_GT(now.green(), now.red() + 64);
     } else {
       EXPECT_LT(std::abs(now.green() - now.red()), 16);

@@ -128,44 +128,50 @@ TEST_F(MainWindowPrintTest, PrintsTheEditorsDisplayLinesIndented) {
       {"all of three lines",
        "alpha\r\nbeta\r\ngamma\r\n",
        0,
-       prAllPages,
+       PrintRangeKind::AllPages,
        {},
        {},
        {Indented("alpha"), Indented("beta"), Indented("gamma")}},
       {"a selection from line 4, column 5 to line 6, column 3",
        six,
        0,
-       prSelection,
+       PrintRangeKind::Selection,
        {4, 5},
        {6, 3},
        {Indented("fourth line"), Indented("fifth line"), Indented("si")}},
       {"a selection from the start of line 2 to the start of line 5",
        six,
        0,
-       prSelection,
+       PrintRangeKind::Selection,
        {2, 1},
        {5, 1},
        {Indented("line two"), Indented("line three"), Indented("fourth line")}},
       {"a selection inside one line, columns 7 to 12",
        "0123456789abcdefgh\r\n",
        0,
-       prSelection,
+       PrintRangeKind::Selection,
        {1, 7},
        {1, 12},
        {Indented("0123456789a")}},
       {"word wrap on: one paragraph on three display lines",
        paragraph + "\r\n",
        20,
-       prAllPages,
+       PrintRangeKind::AllPages,
        {},
        {},
        // pdftotext drops the blank each wrapped line ends in.
        {Indented("the quick brown fox"), Indented("jumps over the lazy"), Indented("dog again")}},
-      {"a tab at column 3", "ab\tc\r\n", 0, prAllPages, {}, {}, {Indented("ab      c")}},
+      {"a tab at column 3",
+       "ab\tc\r\n",
+       0,
+       PrintRangeKind::AllPages,
+       {},
+       {},
+       {Indented("ab      c")}},
       {"the selection's last line cut before its tabs are expanded",
        "first\r\nx\ty\tz\r\n",
        0,
-       prSelection,
+       PrintRangeKind::Selection,
        {1, 3},
        {2, 4},
        {Indented("first"), Indented("x       y")}},
@@ -177,7 +183,7 @@ TEST_F(MainWindowPrintTest, PrintsTheEditorsDisplayLinesIndented) {
                    "e\x81"
                    "f\x80\r\n"),
        0,
-       prAllPages,
+       PrintRangeKind::AllPages,
        {},
        {},
        {Indented("a^Ab^_c^?d\xc3\xa9"
@@ -186,21 +192,21 @@ TEST_F(MainWindowPrintTest, PrintsTheEditorsDisplayLinesIndented) {
       {"word wrap off: a paragraph longer than the page's width, broken at it",
        alphabet.substr(0, 250) + "\r\n",
        0,
-       prAllPages,
+       PrintRangeKind::AllPages,
        {},
        {},
        Pieces(Indented(alphabet.substr(0, 250)), perLine)},
       {"a line of 1500 characters: its first 1024",
        alphabet + "\r\n",
        0,
-       prAllPages,
+       PrintRangeKind::AllPages,
        {},
        {},
        Pieces(Indented(alphabet.substr(0, 1024)), perLine)},
       {"a text longer than one page",
        manyLines,
        0,
-       prAllPages,
+       PrintRangeKind::AllPages,
        {},
        {},
        {},
@@ -233,7 +239,7 @@ TEST_F(MainWindowPrintTest, PrintsTheEditorsDisplayLinesIndented) {
     const std::vector<double> tops = WordTops(pdf);
     ASSERT_FALSE(tops.empty()) << c.what;
     const double firstTop = tops[0];
-    if (c.range == prSelection) {
+    if (c.range == PrintRangeKind::Selection) {
       EXPECT_NEAR(firstTop, 2 * lineHeight, 0.5) << c.what;
     } else {
       EXPECT_LT(firstTop, 1.0) << c.what;
@@ -250,7 +256,7 @@ TEST_F(MainWindowPrintTest, LongLinesAreCutAt1024AndBrokenAtThePageWidth) {
   for (const auto& [text, printed] :
        {std::pair{line, line.substr(0, 1024)}, std::pair{half, half}}) {
     Editor().SetText(text + "\r\n");
-    const auto pages = PrintedPages(Print(prAllPages));
+    const auto pages = PrintedPages(Print(PrintRangeKind::AllPages));
     ASSERT_EQ(pages.size(), 1u);
     std::string joined;
     for (const std::string& piece : pages[0]) {
@@ -271,7 +277,7 @@ TEST_F(MainWindowPrintTest, TextLongerThanAPageGoesOnNewPages) {
   // The window keeps painting while the job runs: what is pending runs at each new page.
   bool ran = false;
   QTimer::singleShot(0, form.get(), [&] { ran = true; });
-  const std::string pdf = Print(prAllPages);
+  const std::string pdf = Print(PrintRangeKind::AllPages);
   EXPECT_TRUE(ran);
   const auto pages = PrintedPages(pdf);
   ASSERT_GE(pages.size(), 2u);
@@ -299,9 +305,9 @@ TEST_F(MainWindowPrintTest, CancelledDialogPrintsNothing) {
 TEST_F(MainWindowPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelection) {
   Editor().SetText("one\r\ntwo\r\nthree\r\n");
   Editor().SelectRange(2, 1, 2, 4);
-  ASSERT_EQ(PrintedPages(Print(prSelection, "selection.pdf")),
+  ASSERT_EQ(PrintedPages(Print(PrintRangeKind::Selection, "selection.pdf")),
             (std::vector<std::vector<std::string>>{{Indented("two")}}));
-  EXPECT_EQ(form->LastPrintRequest().PrintRange, prSelection);
+  EXPECT_EQ(form->LastPrintRequest().PrintRange, PrintRangeKind::Selection);
   Editor().SetCaret(Editor().ToTextPos(1, 1));
   // The dialog accepted as it stands, its last range kept.
   const auto pages = PrintedPages(Print(std::nullopt, "again.pdf"));
@@ -314,7 +320,7 @@ TEST_F(MainWindowPrintTest, SelectionKeptFromTheLastPrintMeansAllWithoutASelecti
 TEST_F(MainWindowPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   Editor().SetText("text\r\n");
   const std::string missing = tmp.File("no such dir/out.pdf");
-  dialogs.AnswerPrint(PrintAnswer{prAllPages, missing, {}});
+  dialogs.AnswerPrint(PrintAnswer{PrintRangeKind::AllPages, missing, {}});
   Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
@@ -325,13 +331,13 @@ TEST_F(MainWindowPrintTest, PrinterFailuresAreReportedAsFileErrors) {
   ASSERT_TRUE(disk.MakeReadOnly());
   dialogs.ClearRecords();
   const std::string readOnly = tmp.File("disk/out.pdf");
-  dialogs.AnswerPrint(PrintAnswer{prAllPages, readOnly, {}});
+  dialogs.AnswerPrint(PrintAnswer{PrintRangeKind::AllPages, readOnly, {}});
   Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_TRUE(dialogs.Messages()[0].Text.endsWith(QString::fromStdString(": " + readOnly)))
       << dialogs.Messages()[0].Text.toStdString();
   // The job ended: a print after the failure goes through.
-  const auto pages = PrintedPages(Print(prAllPages, "after.pdf"));
+  const auto pages = PrintedPages(Print(PrintRangeKind::AllPages, "after.pdf"));
   EXPECT_EQ(pages, (std::vector<std::vector<std::string>>{{Indented("text")}}));
 }
 
@@ -344,7 +350,7 @@ TEST_F(MainWindowPrintTest, APdfThatFillsItsDiskIsReported) {
   SmallDisk disk(tmp.File("disk"), 64);
   VESKOR_MOUNT_OR_SKIP(disk);
   const std::string full = tmp.File("disk/out.pdf");
-  dialogs.AnswerPrint(PrintAnswer{prAllPages, full, {}});
+  dialogs.AnswerPrint(PrintAnswer{PrintRangeKind::AllPages, full, {}});
   Child<QAction>(*form, "printItem")->trigger();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Error);
@@ -373,7 +379,7 @@ TEST_F(MainWindowPrintTest, PrintSetupSetsThePrinterThatPrintUses) {
   Child<QAction>(*form, "printSetupItem")->trigger();
   EXPECT_EQ(dialogs.PrinterSetups(), 1);
   // The print dialog accepted with the printer that setup chose.
-  dialogs.AnswerPrint(PrintAnswer{prAllPages, {}, {}});
+  dialogs.AnswerPrint(PrintAnswer{PrintRangeKind::AllPages, {}, {}});
   Child<QAction>(*form, "printItem")->trigger();
   EXPECT_EQ(PrintedPages(pdf), (std::vector<std::vector<std::string>>{{Indented("set up")}}));
 }
