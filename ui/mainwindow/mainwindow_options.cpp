@@ -25,7 +25,7 @@ class MainFormOptions : public OptionsOwner {
   void StoreAllOptions() override {
     // Word wrap is the editor's own; the settings read and write it there.
     struct EditorWrap : WordWrapAccess {
-      explicit EditorWrap(TextEditor& editor) : editor(editor) {}
+      explicit EditorWrap(TextEditor& shown) : editor(shown) {}
       bool WordWrap() const override { return editor.WordWrap(); }
       void SetWordWrap(bool on) override { editor.SetWordWrap(on); }
       TextEditor& editor;

@@ -279,7 +279,7 @@ TEST_F(MainFormPrintTest, TextLongerThanAPageGoesOnNewPages) {
     all.insert(all.end(), page.begin(), page.end());
   }
   ASSERT_EQ(all.size(), 200u);
-  for (int i = 1; i <= 200; ++i) {
+  for (std::size_t i = 1; i <= 200; ++i) {
     EXPECT_EQ(all[i - 1], Indented("Line " + std::to_string(i)));
   }
 }
