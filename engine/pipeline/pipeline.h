@@ -64,8 +64,8 @@ class ChainedSource final : public ByteSource {
 // One pass of a chain, from the bytes before it to the next pass.
 using PipelinePass = std::function<void(PassInput&, PassOutput&)>;
 
-// Runs chains on the calling thread, each pass on a fiber of its own (engine/pipeline/fiber.h): a pass
-// that needs bytes switches to the pass before it, which fills one buffer and switches back.
+// Runs chains on the calling thread, each pass on a fiber of its own (engine/pipeline/fiber.h): a
+// pass that needs bytes switches to the pass before it, which fills one buffer and switches back.
 // The fibers' stacks and the buffers are made at the first run and kept for the next, so a
 // worker that converts many files keeps one runner and allocates nothing per file. One run
 // at a time.
