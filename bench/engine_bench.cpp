@@ -60,7 +60,7 @@ class ScratchDirectory {
 
   // path/name, with the directory made when name ends with a slash.
   std::string File(const std::string& name) const {
-    const std::string full = path_ + "/" + name;
+    std::string full = path_ + "/" + name;
     if (full.back() == '/') {
       std::filesystem::create_directories(full);
     }

@@ -62,7 +62,7 @@ class HelpWindowTest : public testing::Test {
       desktop.Keys(main, {QStringLiteral("alt+") + QString::fromLatin1(menu)});
       QThread::msleep(700);
       desktop.Type({QString::fromLatin1(item)});
-      const QString window = desktop.WaitForWindow(opens, 10000);
+      QString window = desktop.WaitForWindow(opens, 10000);
       if (!window.isEmpty()) {
         return window;
       }

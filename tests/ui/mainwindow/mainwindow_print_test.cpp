@@ -52,7 +52,7 @@ class MainFormPrintTest : public testing::Test {
   TextModel& Editor() { return form->ConvMemo->Model(); }
   // Prints through the File menu's item, the dialog answered with range and a PDF file.
   std::string Print(std::optional<PrintRangeKind> range, const std::string& name = "out.pdf") {
-    const std::string pdf = tmp.File(name);
+    std::string pdf = tmp.File(name);
     dialogs.AnswerPrint(PrintAnswer{range, pdf, {}});
     form->Print1->trigger();
     return pdf;
