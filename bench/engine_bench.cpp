@@ -60,7 +60,7 @@ class ScratchDirectory {
 
   // path/name, with the directory made when name ends with a slash.
   std::string File(const std::string& name) const {
-    const std::string full = path_ + "/" + name;
+    std::string full = path_ + "/" + name;
     if (full.back() == '/') {
       std::filesystem::create_directories(full);
     }
@@ -155,6 +155,10 @@ struct Input {
   std::string path;
   std::uint64_t bytes;
 };
+
+double Megabytes(const Input& input) {
+  return static_cast<double>(input.bytes) / 1e6;
+}
 
 // Runs step once per iteration and reports the speed in MB of input per second of wall time.
 // A baseline records its speed under key; any other case reports its ratio to that speed.
@@ -253,8 +257,8 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   std::fprintf(stderr,
                "Inputs: DOS %.1f MB, Unix %.1f MB, normalised %.1f MB, after StripMarkup %.1f MB, "
                "after DecodeCharRefs %.1f MB\n",
-               dos.bytes / 1e6, unix.bytes / 1e6, normalised.bytes / 1e6, stripped.bytes / 1e6,
-               decoded.bytes / 1e6);
+               Megabytes(dos), Megabytes(unix), Megabytes(normalised), Megabytes(stripped),
+               Megabytes(decoded));
 
   for (const auto& [input, copies] : std::vector<std::pair<Input, int>>{{dos, 1},
                                                                         {dos, 2},
@@ -273,7 +277,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
     RegisterBaseline(dir, input, copies);
   }
 
-  const std::string out = dir.File("pass-out.txt");
+  const std::string outPath = dir.File("pass-out.txt");
   // Each pass with each way of scanning: the portable loop, and the SIMD levels this processor
   // has. The chains below run with the best one.
   for (const ScanLevel level : AvailableScanLevels()) {
@@ -286,15 +290,15 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
       };
     };
     RegisterCase("Pass/StripMarkup/ShowHref:0" + scan, dos, 1,
-                 at([=] { StripMarkup(dos.path, out, false); }));
+                 at([=] { StripMarkup(dos.path, outPath, false); }));
     RegisterCase("Pass/StripMarkup/ShowHref:1" + scan, dos, 1,
-                 at([=] { StripMarkup(dos.path, out, true); }));
+                 at([=] { StripMarkup(dos.path, outPath, true); }));
     RegisterCase("Pass/DecodeCharRefs" + scan, stripped, 1,
-                 at([=] { DecodeCharRefs(stripped.path, out); }));
+                 at([=] { DecodeCharRefs(stripped.path, outPath); }));
     RegisterCase("Pass/ConvertUnixToDos" + scan, unix, 1,
-                 at([=] { ConvertUnixToDos(unix.path, out); }));
+                 at([=] { ConvertUnixToDos(unix.path, outPath); }));
     RegisterCase("Pass/ConvertToOem" + scan, decoded, 1,
-                 at([=] { ConvertToOem(decoded.path, out); }));
+                 at([=] { ConvertToOem(decoded.path, outPath); }));
   }
   // The same passes on their inputs held in memory and handed over as the threads of the
   // in-memory pipeline hand bytes on: the speed of the pass itself, free of the file system,
@@ -307,18 +311,19 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   const std::vector<std::pair<Input, Held>> held = {hold(stripped), hold(unix), hold(decoded),
                                                     hold(dos)};
   for (const auto& [input, bytes] : held) {
-    Configure(benchmark::RegisterBenchmark(
-        ("Baseline/Memory/" + input.name).c_str(), [input, bytes](benchmark::State& state) {
-          Measure(state, input, 1, true, [&] {
-            RunInMemory(*bytes, [](PassInput& in, PassOutput& out) {
-              for (std::span<const std::uint8_t> ahead = in.Peek(); !ahead.empty();
-                   ahead = in.Peek()) {
-                out.Write(ahead);
-                in.Skip(ahead.size());
-              }
-            });
-          });
-        }));
+    Configure(
+        benchmark::RegisterBenchmark(("Baseline/Memory/" + input.name).c_str(),
+                                     [input = input, bytes = bytes](benchmark::State& state) {
+                                       Measure(state, input, 1, true, [&] {
+                                         RunInMemory(*bytes, [](PassInput& in, PassOutput& out) {
+                                           for (std::span<const std::uint8_t> ahead = in.Peek();
+                                                !ahead.empty(); ahead = in.Peek()) {
+                                             out.Write(ahead);
+                                             in.Skip(ahead.size());
+                                           }
+                                         });
+                                       });
+                                     }));
   }
   for (const ScanLevel level : AvailableScanLevels()) {
     const std::string scan = std::string("/Memory/Scan:") + ScanLevelName(level);
@@ -350,34 +355,35 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
     for (const auto& [input, kind] :
          std::vector<std::pair<Input, FileKind>>{{dos, FileKind::Dos}, {unix, FileKind::Unix}}) {
       RegisterCase("Pipeline/" + input.name + (oem ? "/Oem:1" : "/Oem:0"), input, 1,
-                   [=, path = input.path] {
+                   [=, path = input.path, kind = kind] {
                      FileSource source(path);
-                     FileSink sink(out);
+                     FileSink sink(outPath);
                      RunPipeline(source, sink, kind, oem, false);
                      sink.Close();
                    });
       // The same on the fibers of one thread, as each worker of a batch runs it.
-      RegisterCase("Runner/" + input.name + (oem ? "/Oem:1" : "/Oem:0"), input, 1,
-                   [=, path = input.path, runner = std::make_shared<PipelineRunner>()] {
-                     FileSource source(path);
-                     FileSink sink(out);
-                     runner->Run(source, sink, ConversionPassChain(kind, oem, false));
-                     sink.Close();
-                   });
+      RegisterCase(
+          "Runner/" + input.name + (oem ? "/Oem:1" : "/Oem:0"), input, 1,
+          [=, path = input.path, kind = kind, runner = std::make_shared<PipelineRunner>()] {
+            FileSource source(path);
+            FileSink sink(outPath);
+            runner->Run(source, sink, ConversionPassChain(kind, oem, false));
+            sink.Close();
+          });
     }
   }
   RegisterCase("Pass/Html5StripMarkup/Windows1252", dos, 1,
-               [=] { Html5StripMarkup(dos.path, out, false, 0); });
+               [=] { Html5StripMarkup(dos.path, outPath, false, 0); });
   RegisterCase("Pass/Html5StripMarkup/Utf8", utf8, 1,
-               [=] { Html5StripMarkup(utf8.path, out, false, 0); });
+               [=] { Html5StripMarkup(utf8.path, outPath, false, 0); });
   RegisterCase("Pass/Html5DecodeRefs/Windows1252", stripped, 1, [=] {
-    Html5DecodeRefs(stripped.path, out, TextEncoding::Windows1252, OutputEncoding::Windows1252);
+    Html5DecodeRefs(stripped.path, outPath, TextEncoding::Windows1252, OutputEncoding::Windows1252);
   });
   RegisterCase("Pass/Html5DecodeRefs/Utf8", utf8Stripped, 1, [=] {
-    Html5DecodeRefs(utf8Stripped.path, out, TextEncoding::Utf8, OutputEncoding::Utf8);
+    Html5DecodeRefs(utf8Stripped.path, outPath, TextEncoding::Utf8, OutputEncoding::Utf8);
   });
   RegisterCase("Pass/Html5DecodeRefs/Utf8ToCp850", utf8Stripped, 1, [=] {
-    Html5DecodeRefs(utf8Stripped.path, out, TextEncoding::Utf8, OutputEncoding::Cp850);
+    Html5DecodeRefs(utf8Stripped.path, outPath, TextEncoding::Utf8, OutputEncoding::Cp850);
   });
   // It reads up to the first line break only, so it has a time per call and no speed.
   Configure(benchmark::RegisterBenchmark("Pass/ClassifyLineEnds", [=](benchmark::State& state) {

@@ -15,8 +15,7 @@ build=${1:-$root/build/bench-rel}
 [ -x /usr/bin/time ] || "$root/scripts/deps.sh"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESKOR_GUI=OFF \
-    -DVESKOR_TESTS=OFF >/dev/null
+  (cd "$root" && cmake --preset bench -B "$build" >/dev/null)
 fi
 targets=(veskor-make-html)
 [ -n "${VESKOR_CONVERT:-}" ] || targets+=(veskor-convert)

@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh python3.11-doc
-cmake -S . -B build -G Ninja -DVESKOR_TESTS=OFF >/dev/null
-cmake --build build
+cmake --preset release >/dev/null
+cmake --build --preset release
 docs=/usr/share/doc/python3.11/html
 work=$(mktemp -d "${TMPDIR:-/tmp}/veskor-textbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -65,7 +65,7 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog) {
 
 }  // namespace
 
-MessageBox::MessageBox(const MessageRequest& request, std::function<void(int)> onHelp,
+MessageBox::MessageBox(const MessageRequest& request, const std::function<void(int)>& onHelp,
                        QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(MsgDlgCaption(request.Type));

@@ -19,7 +19,7 @@ class Application;
 class MessageBox : public QDialog {
   Q_OBJECT
  public:
-  MessageBox(const MessageRequest& request, std::function<void(int)> onHelp,
+  MessageBox(const MessageRequest& request, const std::function<void(int)>& onHelp,
              QWidget* parent = nullptr);
 
   void reject() override;

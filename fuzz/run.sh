@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build/fuzz and runs all of them (or the TARGETs
-# named) at once for SECONDS seconds each (default 60). Corpora grow in
-# build/fuzz/corpus/<target>; a failing input lands in build/fuzz/artifacts. Exits non-zero when any target found a fault.
+# Builds the libFuzzer targets with clang in build/fuzz (the fuzz preset) and runs all of them
+# (or the TARGETs named) at once for SECONDS seconds each (default 60), starting from the seed
+# inputs in fuzz/corpus/<target>. New inputs land in build/fuzz/corpus/<target>; a failing input
+# in build/fuzz/artifacts. Exits non-zero when any target found a fault.
+# --replay runs each target once over its seed inputs instead, without fuzzing (CI does this).
 # Usage: fuzz/run.sh [SECONDS [TARGET...]]   (e.g. fuzz/run.sh 600 pipeline_fuzz)
+#        fuzz/run.sh --replay [TARGET...]
 set -euo pipefail
 
+replay=false
+if [ "${1:-}" = --replay ]; then
+  replay=true
+  shift
+  set -- 0 "$@"
+fi
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
@@ -15,9 +24,19 @@ if [ $# -gt 1 ]; then
   targets=("${@:2}")
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVESKOR_FUZZ=ON -DVESKOR_GUI=OFF -DVESKOR_TESTS=OFF -DVESKOR_BENCH=OFF >/dev/null
-cmake --build "$build" -j8 --target "${targets[@]}"
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j8 --target "${targets[@]}"
+
+if $replay; then
+  # Each seed input once; a target that fails or crashes on one fails the step.
+  for t in "${targets[@]}"; do
+    "$build/bin/$t" -runs=0 "$root/fuzz/corpus/$t" >"$build/$t-replay.log" 2>&1 ||
+      { cat "$build/$t-replay.log" >&2; echo "$t: FAULT on a seed input" >&2; exit 1; }
+    echo "$t: $(find "$root/fuzz/corpus/$t" -type f | wc -l) seed inputs replayed"
+  done
+  exit 0
+fi
 
 mkdir -p "$build/artifacts" "$build/logs"
 pids=()
@@ -25,7 +44,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
   "$build/bin/$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
     -dict="$root/fuzz/html.dict" -artifact_prefix="$build/artifacts/$t-" \
-    "$build/corpus/$t" >"$build/logs/$t.log" 2>&1 &
+    "$build/corpus/$t" "$root/fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1 &
   pids+=($!)
 done
 

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config   # compiler and build tools
+  clang libclang-rt-14-dev           # the second compiler, and libFuzzer with its sanitizers
+  clang-tidy clang-format            # the static checks and the formatting check of CI
   libgtest-dev libgmock-dev          # GoogleTest for the test suite
   libbenchmark-dev                   # Google Benchmark for bench/
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev libgl-dev  # Qt 6 Widgets, Help, Multimedia

@@ -20,11 +20,11 @@ done
 if [ -z "$tree" ]; then
   scripts/deps.sh
   tree=build/deb
+  # The deb preset takes CPPFLAGS, CXXFLAGS and LDFLAGS from the environment.
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=None -DVESKOR_TESTS=OFF -DVESKOR_BENCH=OFF \
-    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-  cmake --build "$tree"
+  eval "$(dpkg-buildflags --export=sh)"
+  cmake --preset deb >/dev/null
+  cmake --build --preset deb
 fi
 mkdir -p "$output"
 output=$(cd "$output" && pwd)

@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKOR_TESTS=OFF >/dev/null
-cmake --build build
+cmake --preset release >/dev/null
+cmake --build --preset release
 if [ $# -eq 0 ] && [ -x build/bin/veskor ]; then
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec build/bin/veskor

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build/asan and runs it. Exits non-zero when any test fails.
+# The checks CI runs, cheapest first; exits non-zero at the first that fails. Arguments go to
+# ctest (e.g. scripts/test.sh -R TextModel).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-# An include that points up the library order fails before anything is built.
+
+# Every tracked C++ file is formatted as .clang-format says.
+scripts/format.sh --check
+# No include points up the library order.
 scripts/check_includes.py --self-test >/dev/null
 scripts/check_includes.py
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESKOR_SANITIZE=ON -DVESKOR_WERROR=ON >/dev/null
-cmake --build build/asan
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan --output-on-failure -j "$(nproc)" "$@"
+
+# The test build, g++ with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+# The whole tree with clang as a release build, warnings as errors: both compilers and both
+# optimisation levels stay warning-free.
+cmake --preset clang >/dev/null
+cmake --build --preset clang
+# clang-tidy finds nothing in the project's sources (.clang-tidy names the checks).
+scripts/tidy.sh
+# The fuzz targets build with clang and pass over their seed inputs in fuzz/corpus.
+fuzz/run.sh --replay
+
+# The test suite on the test build.
+ctest --preset asan -j "$(nproc)" "$@"

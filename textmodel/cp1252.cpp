@@ -17,13 +17,13 @@ constexpr bool IsUndefined(std::uint8_t byte) {
 
 constexpr std::array<std::uint8_t, 256> MakeUpper() {
   std::array<std::uint8_t, 256> table{};
-  for (int b = 0; b < 256; ++b) {
+  for (std::size_t b = 0; b < 256; ++b) {
     table[b] = static_cast<std::uint8_t>(b);
   }
-  for (int b = 'a'; b <= 'z'; ++b) {
+  for (std::size_t b = 'a'; b <= 'z'; ++b) {
     table[b] = static_cast<std::uint8_t>(b - 0x20);
   }
-  for (int b = 0xE0; b <= 0xFE; ++b) {
+  for (std::size_t b = 0xE0; b <= 0xFE; ++b) {
     if (b != 0xF7) {
       table[b] = static_cast<std::uint8_t>(b - 0x20);
     }

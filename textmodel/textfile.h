@@ -19,9 +19,9 @@ void SplitParagraphs(std::string_view bytes, TextBuffer& into);
 void ReadTextFile(const std::string& path, TextBuffer& into);
 
 // Writes each paragraph followed by CR LF, an empty last paragraph left out, through a buffer
-// of kSaveBufferSize bytes, into a FileReplacement (engine/io/safefile.h) of path: a new file beside
-// path replaces it, so a failed write leaves the old file whole; a file with several hard links,
-// or in a directory the user may not write, is rewritten in place, its room claimed first; a
+// of kSaveBufferSize bytes, into a FileReplacement (engine/io/safefile.h) of path: a new file
+// beside path replaces it, so a failed write leaves the old file whole; a file with several hard
+// links, or in a directory the user may not write, is rewritten in place, its room claimed first; a
 // device is written into. An existing file the user may not write is refused. Throws FileError
 // naming path.
 void WriteTextFile(const TextBuffer& text, const std::string& path);

@@ -30,6 +30,11 @@ TextPos EndOfInsert(TextPos pos, std::string_view text) {
   return {pos.para + breaks, text.size() - text.rfind(TextBuffer::kBreak) - 1};
 }
 
+// The marker's slot; callers have checked that n is within 0..kMarkerCount-1.
+std::size_t MarkerSlot(int n) {
+  return static_cast<std::size_t>(n);
+}
+
 }  // namespace
 
 TextModel::TextModel() {
@@ -546,10 +551,7 @@ std::string TextModel::SelectedText() const {
 // --- edit primitives and history ---
 
 void TextModel::BeginStep() {
-  current_.emplace();
-  current_->caretBefore = caret_;
-  current_->anchorBefore = anchor_;
-  current_->bytes = kUndoStepHeader;
+  current_ = Step{{}, caret_, anchor_, {}, {}, kUndoStepHeader};
 }
 
 void TextModel::ApplyEdit(const Edit& e, bool inverse) {
@@ -837,22 +839,22 @@ void TextModel::SetMarker(int n) {
   if (n < 0 || n >= kMarkerCount) {
     return;
   }
-  markers_[n] = caret_;
+  markers_[MarkerSlot(n)] = caret_;
   Changed();
 }
 
 void TextModel::GotoMarker(int n) {
-  if (n < 0 || n >= kMarkerCount || !markers_[n]) {
+  if (n < 0 || n >= kMarkerCount || !markers_[MarkerSlot(n)]) {
     return;
   }
-  SetCaret(*markers_[n]);
+  SetCaret(*markers_[MarkerSlot(n)]);
 }
 
 void TextModel::ClearMarker(int n) {
   if (n < 0 || n >= kMarkerCount) {
     return;
   }
-  markers_[n].reset();
+  markers_[MarkerSlot(n)].reset();
   Changed();
 }
 
@@ -860,14 +862,14 @@ std::optional<TextPos> TextModel::Marker(int n) const {
   if (n < 0 || n >= kMarkerCount) {
     return std::nullopt;
   }
-  return markers_[n];
+  return markers_[MarkerSlot(n)];
 }
 
 long TextModel::MarkerLine(int n) const {
   if (n < 0 || n >= kMarkerCount) {
     return -1;
   }
-  return markers_[n] ? ToLineColumn(*markers_[n]).line : 0;
+  return markers_[MarkerSlot(n)] ? ToLineColumn(*markers_[MarkerSlot(n)]).line : 0;
 }
 
 std::optional<LineColumn> TextModel::MarkerPosition(int n) const {

@@ -9,7 +9,7 @@
 namespace veskor {
 
 PatternFinder::PatternFinder(std::string_view pattern, bool matchCase) : matchCase_(matchCase) {
-  for (int b = 0; b < 256; ++b) {
+  for (std::size_t b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     fold_[b] = matchCase ? byte : Cp1252Upper(byte);
   }

@@ -158,7 +158,11 @@ void DriveBox::SetDrives(std::vector<std::string> drives) {
 
 std::string DriveBox::Drive() const {
   const int index = currentIndex();
-  return index >= 0 && static_cast<std::size_t>(index) < drives_.size() ? drives_[index] : "/";
+  if (index < 0) {
+    return "/";
+  }
+  const auto slot = static_cast<std::size_t>(index);
+  return slot < drives_.size() ? drives_[slot] : "/";
 }
 
 void DriveBox::ShowDriveOf(const std::string& path) {

@@ -15,7 +15,7 @@ QString LightPictureName(LampColour light, bool darkLite, bool heavyLite) {
   if (index >= std::size(kColours)) {
     return {};
   }
-  const QString colour = kColours[index];
+  QString colour = kColours[index];
   if (heavyLite) {
     return (darkLite ? "DARK_" : "") + colour + "_LITE";
   }

@@ -175,11 +175,11 @@ void TextView::SetClipboardText(const std::string& bytes) {
 }
 
 std::optional<std::string> TextView::ClipboardText() {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (data == nullptr || !data->hasText()) {
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (mime == nullptr || !mime->hasText()) {
     return std::nullopt;
   }
-  return UnicodeToBytes(data->text());
+  return UnicodeToBytes(mime->text());
 }
 
 // --- keeping the view in step with the model ---
@@ -200,7 +200,7 @@ void TextView::UpdateMetrics() {
   lineHeight_ = std::max(1, fm.lineSpacing());
   ascent_ = fm.ascent();
   rawFont_ = QRawFont::fromFont(font());
-  for (int b = 0; b < 256; ++b) {
+  for (std::size_t b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     glyphs_[b] = 0;
     if (Cp1252Look(byte) == ByteLook::Character && rawFont_.isValid()) {

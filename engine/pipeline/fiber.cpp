@@ -139,6 +139,8 @@ void FiberContext::Begin(void (*entry)(void*), void* arg) {
 
 #if defined(VESKOR_FIBER_UCONTEXT)
 void FiberContext::StartFromHalves(unsigned high, unsigned low) {
+  // The pointer makecontext could only pass as two ints is put together again.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   Start(reinterpret_cast<void*>(
       static_cast<std::uintptr_t>((static_cast<std::uint64_t>(high) << 32) | low)));
 }

@@ -73,8 +73,10 @@ class FiberContext {
   // The usable stack: lowest address and size (a thread's own, for the address sanitizer).
   const void* stackBottom_ = nullptr;
   std::size_t stackSize_ = 0;
+#if defined(VESKOR_FIBER_ASAN)
   // The address sanitizer's stack of frames that outlive their calls, while suspended.
   void* fakeStack_ = nullptr;
+#endif
 #if defined(VESKOR_FIBER_UCONTEXT)
   ucontext_t context_{};
 #else

@@ -904,7 +904,7 @@ TEST_F(ConvertCliTest, FilesFromAList) {
       {{"--files-from", "list.txt"}, "a.htm\nwith space.htm\n", "", {"a.TXT", "with space.TXT"}},
       {{"--files-from=list.txt"}, "\na.htm\n\n", "", {"a.TXT"}},
       {{"-0", "--files-from", "list.txt"},
-       std::string("new\nline.htm\0a.htm\0", 20),
+       std::string("new\nline.htm\0a.htm\0", 19),
        "",
        {"a.TXT", "new\nline.TXT"}},
       {{"--null", "--files-from", "-"},

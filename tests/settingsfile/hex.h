@@ -9,8 +9,8 @@ namespace veskor::test {
 inline std::string Hex(const std::string& text) {
   std::string hex;
   char buf[3];
-  for (const unsigned char c : text) {
-    std::snprintf(buf, sizeof buf, "%02x", c);
+  for (const char c : text) {
+    std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(c));
     hex += buf;
   }
   return hex;

@@ -40,7 +40,8 @@ void MemorySink::Write(const std::uint8_t* data, std::size_t n) {
 
 std::string Printable(std::string_view bytes) {
   std::string out;
-  for (const unsigned char c : bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '\r') {
       out += "<CR>";
     } else if (c == '\n') {

@@ -62,7 +62,7 @@ std::string TempDir::File(std::string_view name) const {
 }
 
 std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
-  const std::string path = File(name);
+  std::string path = File(name);
   WriteFileBytes(path, bytes);
   return path;
 }

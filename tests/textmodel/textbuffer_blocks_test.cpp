@@ -35,7 +35,7 @@ TEST(TextBufferBlocks, LongAndShortParagraphsThroughInsertsAndErases) {
   auto randomText = [&](std::size_t length, unsigned breakEvery) {
     std::string t(length, 'a');
     for (char& c : t) {
-      const unsigned r = gen() % 100;
+      const auto r = static_cast<unsigned>(gen() % 100);
       c = breakEvery && r % breakEvery == 0 ? TextBuffer::kBreak
                                             : (r < 15 ? ' ' : static_cast<char>('a' + r % 26));
     }

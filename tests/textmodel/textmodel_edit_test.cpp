@@ -215,9 +215,12 @@ TEST(TextModel, RandomEditsUndoToTheStartAndRedoToTheEnd) {
   m.SetWordWrap(true);
   m.SetWrapColumn(9);
   const std::string original = AllText(m);
+  const auto below = [&](long n) {
+    return static_cast<long>(gen() % static_cast<unsigned long>(n));
+  };
   for (int round = 0; round < 400; ++round) {
-    const long line = 1 + static_cast<long>(gen() % static_cast<unsigned>(m.LineCount()));
-    m.SelectRange(line, 1 + gen() % 12, line + gen() % 3, 1 + gen() % 12, gen() % 2 == 0);
+    const long line = 1 + below(m.LineCount());
+    m.SelectRange(line, 1 + below(12), line + below(3), 1 + below(12), gen() % 2 == 0);
     switch (gen() % 6) {
       case 0:
         m.TypeChar(static_cast<std::uint8_t>('a' + gen() % 26));

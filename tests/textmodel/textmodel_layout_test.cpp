@@ -89,7 +89,7 @@ TEST(TextBuffer, RandomEditsKeepParagraphsAndDisplayLinesInStep) {
   auto randomText = [&](std::size_t maxLen, bool breaks) {
     std::string t(gen() % maxLen, 'a');
     for (char& c : t) {
-      const unsigned r = gen() % 10;
+      const auto r = static_cast<unsigned>(gen() % 10);
       c = r < 2 ? ' ' : (breaks && r == 2 ? TextBuffer::kBreak : static_cast<char>('a' + r));
     }
     return t;

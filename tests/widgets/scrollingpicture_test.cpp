@@ -182,7 +182,8 @@ TEST(ScrollingPicture, StepOf3WrapsFrom99To2AndCountsOnePass) {
 TEST(ScrollingPicture, StepBelowOneIsIgnored) {
   ScrollingPicture scroll;
   scroll.SetScrollStep(4);
-  for (std::int16_t step : {0, -1, -32768}) {
+  const std::int16_t steps[] = {0, -1, -32768};
+  for (const std::int16_t step : steps) {
     scroll.SetScrollStep(step);
     EXPECT_EQ(scroll.ScrollStep(), 4) << step;
   }

@@ -115,6 +115,13 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   pal.setColor(QPalette::ButtonText, Qt::black);
   setPalette(pal);
 
+  CreateControls();
+  SetTabOrder();
+  ConnectCommands();
+  outputDirField_->SetText(owner_.Options().OutputDir);
+}
+
+void OptionsDialog::CreateControls() {
   outputDirLabel_ = new QLabel(QStringLiteral("Output directory"), this);
   outputDirLabel_->setObjectName(QStringLiteral("outputDirLabel"));
   outputDirLabel_->setGeometry(15, 5, 92, 13);
@@ -125,7 +132,7 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   outputDirField_ = new EntryField(this);
   outputDirField_->setObjectName(QStringLiteral("outputDirField"));
   outputDirField_->setGeometry(16, 24, 219, 20);
-  outputDirField_->SetMaxLength(PathTextMax(style));
+  outputDirField_->SetMaxLength(PathTextMax(style_));
   outputDirField_->SetController(keyController_);
   outputDirLabel_->setBuddy(outputDirField_);
 
@@ -167,7 +174,9 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   helpButton_ = NewDialogButton(this, "helpButton", QStringLiteral("&Help"),
                                 QStyle::SP_DialogHelpButton, {220, 218});
   okButton_->setDefault(true);
+}
 
+void OptionsDialog::SetTabOrder() {
   setTabOrder(outputDirField_, browseButton_);
   setTabOrder(browseButton_, hintsCheck_);
   setTabOrder(hintsCheck_, savePosCheck_);
@@ -177,7 +186,9 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   setTabOrder(sameDirCheck_, okButton_);
   setTabOrder(okButton_, cancelButton_);
   setTabOrder(cancelButton_, helpButton_);
+}
 
+void OptionsDialog::ConnectCommands() {
   const auto guarded = [this](void (OptionsDialog::*handler)()) {
     return Guarded(dialogs_, [this, handler] { (this->*handler)(); });
   };
@@ -196,8 +207,6 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
       canClose = false;
     }
   });
-
-  outputDirField_->SetText(owner_.Options().OutputDir);
 }
 
 QCheckBox& OptionsDialog::OptionCheck(bool AppOptions::*option) const {

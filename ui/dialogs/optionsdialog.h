@@ -92,6 +92,11 @@ class OptionsDialog : public DialogBase {
   void OnActivate() override;
 
  private:
+  // The label, field, Browse, bevel, the five check boxes and the three buttons, as designed.
+  void CreateControls();
+  void SetTabOrder();
+  // The buttons, F1, Browse, the Same Directory box and the close check.
+  void ConnectCommands();
   // The check box standing for option.
   QCheckBox& OptionCheck(bool AppOptions::*option) const;
   // The field and Browse are enabled exactly while Same Directory is unchecked.

@@ -35,17 +35,6 @@ const PlacementItems kPlacementItems{PlacementItem::Size, PlacementItem::Locatio
 // The name the window's placement keys carry in settings files already written.
 constexpr const char* kPlacementName = "TMainForm";
 
-// The options reach the editor's word wrap through this.
-class EditorWordWrap : public WordWrapAccess {
- public:
-  explicit EditorWordWrap(TextEditor& editor) : editor_(editor) {}
-  bool WordWrap() const override { return editor_.WordWrap(); }
-  void SetWordWrap(bool on) override { editor_.SetWordWrap(on); }
-
- private:
-  TextEditor& editor_;
-};
-
 // A panel of the given height with a lowered inner bevel.
 QFrame* LoweredPanel(QWidget* parent, const char* name, int height) {
   auto* panel = new QFrame(parent);

@@ -42,6 +42,17 @@ class Application;
 
 inline constexpr const char* kMainCaption = kProductVersion;
 
+// The options reach the editor's word wrap through this.
+class EditorWordWrap : public WordWrapAccess {
+ public:
+  explicit EditorWordWrap(TextEditor& editor) : editor_(editor) {}
+  bool WordWrap() const override { return editor_.WordWrap(); }
+  void SetWordWrap(bool on) override { editor_.SetWordWrap(on); }
+
+ private:
+  TextEditor& editor_;
+};
+
 // A drag of the split bar, in the window's coordinates.
 struct SplitDrag {
   bool Running = false;  // the button went down on the bar

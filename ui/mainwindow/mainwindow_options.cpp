@@ -36,12 +36,7 @@ class MainWindow::OptionsAccess : public OptionsOwner {
 
   void StoreAllOptions() override {
     // Word wrap is the editor's own; the settings read and write it there.
-    struct EditorWrap : WordWrapAccess {
-      explicit EditorWrap(TextEditor& editor) : editor(editor) {}
-      bool WordWrap() const override { return editor.WordWrap(); }
-      void SetWordWrap(bool on) override { editor.SetWordWrap(on); }
-      TextEditor& editor;
-    } wrap(*window_.resultEditor_);
+    EditorWordWrap wrap(*window_.resultEditor_);
     StoreOptions(*window_.settings_, window_.options_, wrap);
   }
 

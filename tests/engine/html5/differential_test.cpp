@@ -180,8 +180,12 @@ TEST(Html5Differential, DecodeRefs) {
   for (const auto& [source, output] : modes) {
     ExpectSameAsReference(
         kRefPieces,
-        [=](PassInput& in, PassOutput& out) { Html5DecodeRefs(in, out, source, output); },
-        [=](const std::string& s) { return reference::Html5DecodeRefs(s, source, output); },
+        [source = source, output = output](PassInput& in, PassOutput& out) {
+          Html5DecodeRefs(in, out, source, output);
+        },
+        [source = source, output = output](const std::string& s) {
+          return reference::Html5DecodeRefs(s, source, output);
+        },
         "Html5DecodeRefs " + std::to_string(static_cast<int>(source)) + "/" +
             std::to_string(static_cast<int>(output)));
   }

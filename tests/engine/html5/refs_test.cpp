@@ -33,7 +33,7 @@ TEST(Html5Refs, TheTableHoldsEveryNameOfHtml5) {
   EXPECT_EQ(std::size(kHtml5Entities), 2231u);
   std::size_t legacy = 0;
   for (const Html5Entity& e : kHtml5Entities) {
-    legacy += e.name.back() != ';' ? 1 : 0;
+    legacy += e.name.back() != ';' ? 1u : 0u;
   }
   EXPECT_EQ(legacy, 106u);
   for (std::size_t i = 1; i < std::size(kHtml5Entities); ++i) {

@@ -143,7 +143,7 @@ TEST(Paths, CaseHelpersChangeOnlyAsciiLetters) {
   }
   const std::string upper = UpperCaseAscii(all);
   const std::string lower = LowerCaseAscii(all);
-  for (int b = 0; b < 256; ++b) {
+  for (std::size_t b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
     EXPECT_EQ(upper[b], (b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : c) << b;
     EXPECT_EQ(lower[b], (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : c) << b;

@@ -189,7 +189,8 @@ TEST(FileDescriptor, ClosesOnceWhereverItIsMoved) {
   {
     FileDescriptor a(raw);
     FileDescriptor b(std::move(a));
-    EXPECT_FALSE(a.IsOpen());
+    // The moved-from descriptor is closed: that is what is checked.
+    EXPECT_FALSE(a.IsOpen());  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(b.Get(), raw);
     FileDescriptor c;
     c = std::move(b);

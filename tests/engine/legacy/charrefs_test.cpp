@@ -123,7 +123,7 @@ TEST(DecodeCharRefs, LineBreaks) {
       {"final ampersand after a run", "a\r\n\r\n&", "a\r\n\r\n&"},
       {"final ampersand after a lone cr", "a\r&", "a\r&"},
       {"ctrl-z ends the source", std::string("a&amp;\x1A&amp;", 12), "a&"},
-      {"ctrl-z inside a reference", std::string("&am\x1Ap;", 7), "&am"},
+      {"ctrl-z inside a reference", std::string("&am\x1Ap;", 6), "&am"},
   };
   for (const DecodeCase& c : cases) {
     EXPECT_EQ(Printable(Decode(c.input)), Printable(c.expected)) << c.name;

@@ -32,9 +32,11 @@ std::optional<std::uint8_t> IconvAnsiToOem(iconv_t cd, std::uint8_t b) {
 
 TEST(AnsiToOem, MatchesIconvForEveryCharacterBothCodePagesHold) {
   const iconv_t cd = iconv_open("CP850", "CP1252");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "iconv lacks CP1252 or CP850";
+  // iconv_open reports failure as (iconv_t)-1.
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
+      << "iconv lacks CP1252 or CP850";
   int compared = 0;
-  for (int b = 0; b < 256; ++b) {
+  for (std::size_t b = 0; b < 256; ++b) {
     if (const auto expected = IconvAnsiToOem(cd, static_cast<std::uint8_t>(b))) {
       EXPECT_EQ(kAnsiToOem[b], *expected) << "byte " << b;
       ++compared;
@@ -55,8 +57,8 @@ TEST(AnsiToOem, BestFitsArePlainAscii) {
     EXPECT_EQ(kAnsiToOem[ansi], static_cast<std::uint8_t>(oem)) << int(ansi);
   }
   EXPECT_EQ(kAnsiToOem[0xE4], 0x84);
-  for (int b = 0; b < 0x80; ++b) {
-    EXPECT_EQ(kAnsiToOem[b], b);
+  for (std::size_t b = 0; b < 0x80; ++b) {
+    EXPECT_EQ(kAnsiToOem[b], static_cast<std::uint8_t>(b));
   }
 }
 

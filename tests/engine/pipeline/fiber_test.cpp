@@ -260,7 +260,7 @@ void Overflow(void*) {
   sigaltstack(&ss, nullptr);
   struct sigaction action {};
   action.sa_sigaction = &ReportFault;
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
   sigemptyset(&action.sa_mask);
   sigaction(SIGSEGV, &action, nullptr);
   Descend(std::numeric_limits<std::size_t>::max());

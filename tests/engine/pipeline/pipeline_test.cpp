@@ -530,7 +530,8 @@ TEST(PipelineRunner, ManyFilesThroughOneRunnerStayWithinItsStacks) {
   PipelineRunner runner;
   const std::string large = LargeRealPage();
   for (int file = 0; file < 300; ++file) {
-    const std::string page = file % 50 == 0 ? large : RandomPage(rng, 1 + file * 7);
+    const std::string page =
+        file % 50 == 0 ? large : RandomPage(rng, 1 + static_cast<std::size_t>(file) * 7);
     const FileKind kind = kKinds[file % 3];
     const Options o = kEveryOption[file % 4];
     ASSERT_TRUE(ThroughRunner(runner, page, kind, o.oem, o.showHref, SIZE_MAX) ==

@@ -41,7 +41,7 @@ TEST_P(ScanLevelTest, SameAnswersAsAPlainLoop) {
   for (int round = 0; round < 400; ++round) {
     // Sparse matches, so that long runs without one are crossed too.
     for (std::uint8_t& c : bytes) {
-      const unsigned r = rng() % 200;
+      const auto r = static_cast<unsigned>(rng() % 200);
       c = r == 0 ? '<' : r == 1 ? '&' : r == 2 ? '\r' : static_cast<std::uint8_t>('a' + r % 26);
     }
     const std::size_t from = rng() % 40;
@@ -193,8 +193,8 @@ TEST_P(ScanLevelTest, PairsAfterTheStartsAsAPlainLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ScanLevelTest, testing::ValuesIn(AvailableScanLevels()),
-                         [](const testing::TestParamInfo<ScanLevel>& info) {
-                           return std::string(ScanLevelName(info.param));
+                         [](const testing::TestParamInfo<ScanLevel>& level) {
+                           return std::string(ScanLevelName(level.param));
                          });
 
 TEST(ScanLevels, PortableAndTheBestAreAvailable) {

@@ -34,7 +34,7 @@ inline QApplication& App() {
 // The main window as the dialog sees it: options, a settings file, the status line, a source.
 class FakeOwner : public OptionsOwner {
  public:
-  explicit FakeOwner(std::string iniPath) : ini(std::move(iniPath)) {}
+  explicit FakeOwner(const std::string& iniPath) : ini(iniPath) {}
 
   veskor::AppOptions& Options() override { return options; }
   void StoreAllOptions() override {

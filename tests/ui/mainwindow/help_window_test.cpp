@@ -62,7 +62,7 @@ class HelpWindowTest : public testing::Test {
       desktop.Keys(main, {QStringLiteral("alt+") + QString::fromLatin1(menu)});
       QThread::msleep(700);
       desktop.Type({QString::fromLatin1(item)});
-      const QString window = desktop.WaitForWindow(opens, 10000);
+      QString window = desktop.WaitForWindow(opens, 10000);
       if (!window.isEmpty()) {
         return window;
       }
@@ -90,7 +90,7 @@ class HelpWindowTest : public testing::Test {
     QByteArray last = desktop.Grab(viewer);
     for (;;) {
       QThread::msleep(300);
-      const QByteArray now = desktop.Grab(viewer);
+      QByteArray now = desktop.Grab(viewer);
       if (now == last || deadline.hasExpired()) {
         return now;
       }

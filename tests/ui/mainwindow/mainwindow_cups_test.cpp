@@ -210,7 +210,7 @@ std::vector<std::u32string> Lines(const std::string& text) {
     }
     const auto byte = static_cast<unsigned char>(text[i]);
     const int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
+    auto ch = static_cast<char32_t>(extra == 0 ? byte : byte & (0x3F >> extra));
     for (int k = 0; k < extra && i + 1 < text.size(); ++k) {
       ch = (ch << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F);
     }

@@ -55,7 +55,7 @@ class MainWindowPrintTest : public testing::Test {
   TextModel& Editor() { return form->ResultEditor()->Model(); }
   // Prints through the File menu's item, the dialog answered with range and a PDF file.
   std::string Print(std::optional<PrintRangeKind> range, const std::string& name = "out.pdf") {
-    const std::string pdf = tmp.File(name);
+    std::string pdf = tmp.File(name);
     dialogs.AnswerPrint(PrintAnswer{range, pdf, {}});
     Child<QAction>(*form, "printItem")->trigger();
     return pdf;
@@ -288,7 +288,7 @@ TEST_F(MainWindowPrintTest, TextLongerThanAPageGoesOnNewPages) {
     all.insert(all.end(), page.begin(), page.end());
   }
   ASSERT_EQ(all.size(), 200u);
-  for (int i = 1; i <= 200; ++i) {
+  for (std::size_t i = 1; i <= 200; ++i) {
     EXPECT_EQ(all[i - 1], Indented("Line " + std::to_string(i)));
   }
 }

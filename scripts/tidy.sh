@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (the checks in .clang-tidy) over the project's own sources with the compile
+# commands of the test build, which must be configured and built first (scripts/test.sh does
+# both). Fails on any finding.
+# Usage: scripts/tidy.sh [-j JOBS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+if [ "${1:-}" = -j ]; then
+  jobs=${2:?-j needs a number}
+fi
+[ -f build/asan/compile_commands.json ] ||
+  { echo "tidy.sh: no build/asan/compile_commands.json: build the test tree first" >&2; exit 1; }
+
+# Functions that are being split, exempt from the size and complexity checks until then. The
+# change that splits one removes its line here.
+too_large=(
+  'engine/legacy/markup.cpp StripMarkup'
+  'engine/html5/markup.cpp ReadAttributes'
+  'engine/legacy/charrefs.cpp DecodeAhead'
+  'desktop/windowplacement.cpp Restore'
+)
+
+# The project's sources, not Qt's generated ones in the build tree.
+sources="^$root/(app|bench|cli|desktop|engine|fuzz|settingsfile|tests|textmodel|ui|widgets)/"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+# run-clang-tidy always asks for colours: they are taken out again.
+run-clang-tidy -quiet -j "$jobs" -p build/asan "$sources" 2>&1 |
+  sed -E 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?
+
+# One line per finding, its path from the root: a header is reached through the include
+# folders in the build tree and its findings come once per source that includes it.
+findings=$(grep -E '^/.*:[0-9]+:[0-9]+: (warning|error): ' "$log" |
+  sed -E "s#^$root/(build/asan/include/[^/]+/)?##" | sort -u || true)
+for entry in "${too_large[@]}"; do
+  file=${entry% *}
+  function=${entry#* }
+  findings=$(grep -vE "^$file:[0-9]+:[0-9]+: error: function '([A-Za-z_:]*::)?$function' (has cognitive complexity|exceeds recommended size)" <<<"$findings" || true)
+done
+if [ -n "$findings" ]; then
+  echo "$findings"
+  echo "tidy.sh: $(wc -l <<<"$findings") findings" >&2
+  exit 1
+fi
+# Otherwise clang-tidy fails only for the exempt functions, or for a fault of its own.
+if [ "$status" -ne 0 ] && { grep -qE 'Stack dump|Error while processing' "$log" ||
+  ! grep -qE ": error: function '.*\[readability-function-" "$log"; }; then
+  cat "$log" >&2
+  exit 1
+fi
