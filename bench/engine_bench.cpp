@@ -1,6 +1,7 @@
 // Speed of each conversion pass and of the whole chain, file to file, on a generated HTML input,
 // against a plain buffered copy of the same bytes chained as often as the case has passes.
 // Baselines run first; each later case reports "ratio": its MB/s over its baseline's MB/s.
+// The searches themselves are measured too, the two-byte search against the one-byte one.
 // Usage: engine_bench [benchmark flags] [--input_mib=N]   (default 64 MiB)
 // The files go to $TMPDIR, else /tmp; a tmpfs there (TMPDIR=/dev/shm) keeps disk writeback out
 // of the figures.
@@ -224,6 +225,48 @@ ConversionFiles ChainFiles(const ScratchDirectory& dir, const std::string& caseN
   return files;
 }
 
+// Finds every '<' of bytes with search, a call per '<'.
+template <typename Search>
+void FindEach(const std::vector<std::uint8_t>& bytes, Search search) {
+  std::size_t found = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t at = pos + search(std::span(bytes).subspan(pos));
+    found += at < bytes.size() ? 1 : 0;
+    pos = at + 1;
+  }
+  benchmark::DoNotOptimize(found);
+}
+
+// The searches on their own, over 1 MiB with a '<' every spacing bytes: the one-byte search,
+// memchr, is the baseline of the two-byte search at each level, as both stop at each byte.
+void RegisterSearches() {
+  constexpr std::size_t kSearchBytes = 1 << 20;
+  for (const std::size_t spacing : {4, 16, 64, 256, 4096}) {
+    const auto bytes = std::make_shared<std::vector<std::uint8_t>>(kSearchBytes, 'x');
+    for (std::size_t i = spacing - 1; i < kSearchBytes; i += spacing) {
+      (*bytes)[i] = '<';
+    }
+    const Input input{"search-" + std::to_string(spacing), "", kSearchBytes};
+    const std::string suffix = "/Spacing:" + std::to_string(spacing);
+    Configure(benchmark::RegisterBenchmark(
+        ("Baseline/Search/ScanFor" + suffix).c_str(), [input, bytes](benchmark::State& state) {
+          Measure(state, input, 1, true, [&] {
+            FindEach(*bytes, [](std::span<const std::uint8_t> rest) { return ScanFor(rest, '<'); });
+          });
+        }));
+    for (const ScanLevel level : AvailableScanLevels()) {
+      RegisterCase("Search/ScanForEither" + suffix + "/Scan:" + ScanLevelName(level), input, 1,
+                   [level, bytes] {
+                     SetScanLevel(level);
+                     FindEach(*bytes, [](std::span<const std::uint8_t> rest) {
+                       return ScanForEither(rest, '<', '>');
+                     });
+                     SetScanLevel(AvailableScanLevels().back());
+                   });
+    }
+  }
+}
+
 void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   const std::string dosPath = dir.File("dos.htm");
   const std::string unixPath = dir.File("unix.htm");
@@ -391,6 +434,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
       benchmark::DoNotOptimize(ClassifyLineEnds(dos.path));
     }
   }))->Unit(benchmark::kMicrosecond);
+  RegisterSearches();
 
   for (const bool oem : {false, true}) {
     const std::string suffix = oem ? "/Oem:1" : "/Oem:0";

@@ -7,7 +7,7 @@
 
 #include "engine/io/pieceoutput.h"
 #include "engine/legacy/passes.h"
-#include "engine/simd/runmarks.h"
+#include "engine/simd/scan.h"
 
 namespace veskor {
 namespace {
@@ -109,8 +109,8 @@ struct Scratch {
 // at whole.
 void MarkBytesThatChange(const std::uint8_t* p, std::size_t n, const std::uint8_t* end,
                          Scratch& scratch) {
-  MarkEitherRun(p, n, '&', '&', scratch.marks);
-  MarkHighAndTwoRun(p, n, kCR, kLF, scratch.high, scratch.cr, scratch.lf);
+  MarkEither(p, n, '&', '&', scratch.marks);
+  MarkHighAndTwo(p, n, kCR, kLF, scratch.high, scratch.cr, scratch.lf);
   const std::size_t words = MarkWords(n);
   scratch.cr[words] = 0;
   scratch.lf[words] = 0;

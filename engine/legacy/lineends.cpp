@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/io/pieceoutput.h"
-#include "engine/simd/runmarks.h"
+#include "engine/simd/scan.h"
 
 namespace veskor {
 
@@ -56,7 +56,7 @@ void ConvertUnixToDos(PassInput& in, PassOutput& out) {
     }
     const std::size_t n = std::min(ahead.size(), kPiece);
     const std::uint8_t* const p = ahead.data();
-    MarkEitherRun(p, n, kLF, kLF, marks);
+    MarkEither(p, n, kLF, kLF, marks);
     std::uint8_t* o = piece.Begin();
     std::size_t pos = 0;
     while (pos < n) {

@@ -263,7 +263,7 @@ struct WindowMarks {
   std::uint64_t named[kWords];
 
   void Mark(const std::uint8_t* p, std::size_t n) {
-    MarkBlocks(p, n, '<', '>', lt, gt);
+    MarkTwo(p, n, '<', '>', lt, gt);
     if (n % 64 == 0) {
       lt[n / 64] = 0;
       gt[n / 64] = 0;
@@ -294,16 +294,6 @@ inline std::uint64_t MayMatterMarks(const std::uint8_t* p, std::uint64_t lt, boo
     matter |= static_cast<std::uint64_t>(MayMatterQuick(p + at + 1, showHref)) << at;
   }
   return matter;
-}
-
-// Index of the first mark at or after pos, at most the window's end.
-inline std::size_t NextMark(const std::uint64_t* marks, std::size_t pos) {
-  std::size_t k = pos / 64;
-  std::uint64_t word = marks[k] & (~std::uint64_t{0} << (pos % 64));
-  while (word == 0) {
-    word = marks[++k];
-  }
-  return 64 * k + static_cast<std::size_t>(__builtin_ctzll(word));
 }
 
 }  // namespace
@@ -360,7 +350,7 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
             stage.PutKept(p + 64 * k, keep & ((std::uint64_t{1} << cut) - 1));
             place = Place::Text;
             pos = 64 * k + static_cast<std::size_t>(cut);
-            const std::size_t end = NextMark(marks.gt, pos + 1);
+            const std::size_t end = NextMark(marks.gt, n, pos + 1);
             if (end == n) {
               pastWindow = true;
               break;
@@ -390,7 +380,7 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
         }
       }
       if (place == Place::Tag) {
-        const std::size_t gt = NextMark(marks.gt, pos);
+        const std::size_t gt = NextMark(marks.gt, n, pos);
         if (gt == n) {
           pos = n;
           break;
@@ -398,7 +388,7 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
         pos = gt + 1;
         place = Place::Text;
       }
-      const std::size_t lt = NextMark(marks.lt, pos);
+      const std::size_t lt = NextMark(marks.lt, n, pos);
       if (place == Place::Text) {
         if (pos + TextStage::kRunCopy <= ahead.size()) {
           stage.PutFromRoom(p + pos, lt - pos);
@@ -414,7 +404,7 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
       const std::size_t start = lt + 1;
       if (start + 6 <= ahead.size() ? !MayMatterQuick(p + start, showHref)
                                     : !MayMatter(ahead.subspan(start), showHref)) {
-        const std::size_t gt = NextMark(marks.gt, start);
+        const std::size_t gt = NextMark(marks.gt, n, start);
         if (gt == n) {
           place = Place::Tag;
           pos = n;
@@ -423,7 +413,7 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
         pos = gt + 1;
         continue;
       }
-      const std::size_t gt = NextMark(marks.gt, start);
+      const std::size_t gt = NextMark(marks.gt, n, start);
       if (gt < n) {
         tag.Clear();
         tag.Append(ahead.subspan(start, gt + 1 - start));

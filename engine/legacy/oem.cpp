@@ -6,7 +6,7 @@
 
 #include "engine/io/pieceoutput.h"
 #include "engine/legacy/passes.h"
-#include "engine/simd/runmarks.h"
+#include "engine/simd/scan.h"
 
 namespace veskor {
 
@@ -60,7 +60,7 @@ void ConvertToOem(PassInput& in, PassOutput& out) {
     if (lfToCome && p[0] != kLF) {
       *o++ = kLF;
     }
-    MarkHighAndTwoRun(p, n, kCR, kLF, high, cr, lf);
+    MarkHighAndTwo(p, n, kCR, kLF, high, cr, lf);
     for (std::size_t k = 0; k < MarkWords(n); ++k) {
       const std::uint8_t* const block = p + k * kMarkWord;
       const std::size_t length = std::min(kMarkWord, n - k * kMarkWord);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/simd/atscanlevel.h"
+
 namespace veskor {
 namespace {
 
@@ -22,18 +24,7 @@ std::size_t Plain(const std::vector<std::uint8_t>& bytes, std::size_t from, std:
   return n;
 }
 
-class ScanLevelTest : public testing::TestWithParam<ScanLevel> {
- protected:
-  void SetUp() override {
-    previous_ = CurrentScanLevel();
-    SetScanLevel(GetParam());
-    ASSERT_EQ(CurrentScanLevel(), GetParam());
-  }
-  void TearDown() override { SetScanLevel(previous_); }
-
- private:
-  ScanLevel previous_ = ScanLevel::Portable;
-};
+class ScanLevelTest : public test::AtScanLevel {};
 
 TEST_P(ScanLevelTest, SameAnswersAsAPlainLoop) {
   std::mt19937 rng(10);
@@ -78,7 +69,7 @@ TEST_P(ScanLevelTest, MarksOfABlockAsAPlainLoop) {
     const std::size_t n = round % 3 == 0 ? rng() % 65 : 64;
     std::uint64_t lt = 0;
     std::uint64_t gt = 0;
-    MarkBlocks(bytes.data(), n, '<', '>', &lt, &gt);
+    MarkTwo(bytes.data(), n, '<', '>', &lt, &gt);
     for (std::size_t i = 0; i < 64; ++i) {
       ASSERT_EQ((lt >> i) & 1, i < n && bytes[i] == '<' ? 1u : 0u) << i << " of " << n;
       ASSERT_EQ((gt >> i) & 1, i < n && bytes[i] == '>' ? 1u : 0u) << i << " of " << n;
@@ -98,7 +89,7 @@ TEST_P(ScanLevelTest, MarksOfEveryBlockAsAPlainLoop) {
     for (std::size_t n = 0; from + n <= bytes.size(); n += 1 + rng() % 5) {
       std::vector<std::uint64_t> lt((n + 63) / 64 + 1, 0x5A5A);
       std::vector<std::uint64_t> gt(lt);
-      MarkBlocks(bytes.data() + from, n, '<', '>', lt.data(), gt.data());
+      MarkTwo(bytes.data() + from, n, '<', '>', lt.data(), gt.data());
       for (std::size_t i = 0; i < (n + 63) / 64 * 64; ++i) {
         ASSERT_EQ((lt[i / 64] >> (i % 64)) & 1, i < n && bytes[from + i] == '<' ? 1u : 0u)
             << i << " of " << from << "+" << n;
@@ -193,9 +184,7 @@ TEST_P(ScanLevelTest, PairsAfterTheStartsAsAPlainLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ScanLevelTest, testing::ValuesIn(AvailableScanLevels()),
-                         [](const testing::TestParamInfo<ScanLevel>& level) {
-                           return std::string(ScanLevelName(level.param));
-                         });
+                         test::ScanLevelTestName);
 
 TEST(ScanLevels, PortableAndTheBestAreAvailable) {
   const std::vector<ScanLevel>& levels = AvailableScanLevels();
