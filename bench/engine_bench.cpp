@@ -231,7 +231,7 @@ void FindEach(const std::vector<std::uint8_t>& bytes, Search search) {
   std::size_t found = 0;
   for (std::size_t pos = 0; pos < bytes.size();) {
     const std::size_t at = pos + search(std::span(bytes).subspan(pos));
-    found += at < bytes.size() ? 1 : 0;
+    found += at < bytes.size() ? std::size_t{1} : std::size_t{0};
     pos = at + 1;
   }
   benchmark::DoNotOptimize(found);
@@ -241,7 +241,8 @@ void FindEach(const std::vector<std::uint8_t>& bytes, Search search) {
 // memchr, is the baseline of the two-byte search at each level, as both stop at each byte.
 void RegisterSearches() {
   constexpr std::size_t kSearchBytes = 1 << 20;
-  for (const std::size_t spacing : {4, 16, 64, 256, 4096}) {
+  for (const std::size_t spacing :
+       {std::size_t{4}, std::size_t{16}, std::size_t{64}, std::size_t{256}, std::size_t{4096}}) {
     const auto bytes = std::make_shared<std::vector<std::uint8_t>>(kSearchBytes, 'x');
     for (std::size_t i = spacing - 1; i < kSearchBytes; i += spacing) {
       (*bytes)[i] = '<';

@@ -367,8 +367,8 @@ TEST_F(OptionsDialogTest, HelpAsksForTopic29) {
   EXPECT_TRUE(dialog->isVisible());
 }
 
-// The Part's own examples, on directories named as the Dos style names them, in the current
-// directory.
+// The Dos style's rules on DOS names such as c:\out, made as directories of those names in the
+// current directory.
 TEST_F(OptionsDialogTest, DosStyleKeepsTheWrittenRules) {
   fs::create_directory("c:\\out");
   Open(PathStyle::Dos);
