@@ -268,6 +268,59 @@ void RegisterSearches() {
   }
 }
 
+// The passes on their inputs held in memory and handed over as the threads of the in-memory
+// pipeline hand bytes on: the speed of the pass itself, free of the file system, against a copy
+// through the same reader and writer.
+void RegisterInMemoryPasses(const Input& dos, const Input& unix, const Input& stripped,
+                            const Input& decoded) {
+  using Held = std::shared_ptr<const std::vector<std::uint8_t>>;
+  const auto hold = [](const Input& file) {
+    return std::make_pair(Input{file.name + "-memory", file.path, file.bytes},
+                          std::make_shared<const std::vector<std::uint8_t>>(ReadWhole(file.path)));
+  };
+  const std::vector<std::pair<Input, Held>> held = {hold(stripped), hold(unix), hold(decoded),
+                                                    hold(dos)};
+  for (const auto& [input, bytes] : held) {
+    Configure(
+        benchmark::RegisterBenchmark(("Baseline/Memory/" + input.name).c_str(),
+                                     [input = input, bytes = bytes](benchmark::State& state) {
+                                       Measure(state, input, 1, true, [&] {
+                                         RunInMemory(*bytes, [](PassInput& in, PassOutput& out) {
+                                           for (std::span<const std::uint8_t> ahead = in.Peek();
+                                                !ahead.empty(); ahead = in.Peek()) {
+                                             out.Write(ahead);
+                                             in.Skip(ahead.size());
+                                           }
+                                         });
+                                       });
+                                     }));
+  }
+  for (const ScanLevel level : AvailableScanLevels()) {
+    const std::string scan = std::string("/Memory/Scan:") + ScanLevelName(level);
+    const auto at = [level](const Held& bytes, auto pass) {
+      return [level, bytes, pass] {
+        SetScanLevel(level);
+        RunInMemory(*bytes, pass);
+        SetScanLevel(AvailableScanLevels().back());
+      };
+    };
+    RegisterCase(
+        "Pass/DecodeCharRefs" + scan, held[0].first, 1,
+        at(held[0].second, [](PassInput& in, PassOutput& out) { DecodeCharRefs(in, out); }));
+    RegisterCase(
+        "Pass/ConvertUnixToDos" + scan, held[1].first, 1,
+        at(held[1].second, [](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); }));
+    RegisterCase("Pass/ConvertToOem" + scan, held[2].first, 1,
+                 at(held[2].second, [](PassInput& in, PassOutput& out) { ConvertToOem(in, out); }));
+    for (const bool showHref : {false, true}) {
+      RegisterCase("Pass/StripMarkup/ShowHref:" + std::to_string(int{showHref}) + scan,
+                   held[3].first, 1, at(held[3].second, [showHref](PassInput& in, PassOutput& out) {
+                     StripMarkup(in, out, showHref);
+                   }));
+    }
+  }
+}
+
 void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   const std::string dosPath = dir.File("dos.htm");
   const std::string unixPath = dir.File("unix.htm");
@@ -344,55 +397,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
     RegisterCase("Pass/ConvertToOem" + scan, decoded, 1,
                  at([=] { ConvertToOem(decoded.path, outPath); }));
   }
-  // The same passes on their inputs held in memory and handed over as the threads of the
-  // in-memory pipeline hand bytes on: the speed of the pass itself, free of the file system,
-  // against a copy through the same reader and writer.
-  using Held = std::shared_ptr<const std::vector<std::uint8_t>>;
-  const auto hold = [](const Input& file) {
-    return std::make_pair(Input{file.name + "-memory", file.path, file.bytes},
-                          std::make_shared<const std::vector<std::uint8_t>>(ReadWhole(file.path)));
-  };
-  const std::vector<std::pair<Input, Held>> held = {hold(stripped), hold(unix), hold(decoded),
-                                                    hold(dos)};
-  for (const auto& [input, bytes] : held) {
-    Configure(
-        benchmark::RegisterBenchmark(("Baseline/Memory/" + input.name).c_str(),
-                                     [input = input, bytes = bytes](benchmark::State& state) {
-                                       Measure(state, input, 1, true, [&] {
-                                         RunInMemory(*bytes, [](PassInput& in, PassOutput& out) {
-                                           for (std::span<const std::uint8_t> ahead = in.Peek();
-                                                !ahead.empty(); ahead = in.Peek()) {
-                                             out.Write(ahead);
-                                             in.Skip(ahead.size());
-                                           }
-                                         });
-                                       });
-                                     }));
-  }
-  for (const ScanLevel level : AvailableScanLevels()) {
-    const std::string scan = std::string("/Memory/Scan:") + ScanLevelName(level);
-    const auto at = [level](const Held& bytes, auto pass) {
-      return [level, bytes, pass] {
-        SetScanLevel(level);
-        RunInMemory(*bytes, pass);
-        SetScanLevel(AvailableScanLevels().back());
-      };
-    };
-    RegisterCase(
-        "Pass/DecodeCharRefs" + scan, held[0].first, 1,
-        at(held[0].second, [](PassInput& in, PassOutput& out) { DecodeCharRefs(in, out); }));
-    RegisterCase(
-        "Pass/ConvertUnixToDos" + scan, held[1].first, 1,
-        at(held[1].second, [](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); }));
-    RegisterCase("Pass/ConvertToOem" + scan, held[2].first, 1,
-                 at(held[2].second, [](PassInput& in, PassOutput& out) { ConvertToOem(in, out); }));
-    for (const bool showHref : {false, true}) {
-      RegisterCase("Pass/StripMarkup/ShowHref:" + std::to_string(int{showHref}) + scan,
-                   held[3].first, 1, at(held[3].second, [showHref](PassInput& in, PassOutput& out) {
-                     StripMarkup(in, out, showHref);
-                   }));
-    }
-  }
+  RegisterInMemoryPasses(dos, unix, stripped, decoded);
   // The whole conversion with its passes joined in memory: read once, written once, so it is
   // held to a single copy.
   for (const bool oem : {false, true}) {
