@@ -323,92 +323,106 @@ std::optional<std::uint8_t> LookUpCharRef(std::string_view text) {
   return static_cast<std::uint8_t>(byte);
 }
 
+namespace {
+
+// What DecodeCharRefs does next, byte at a time where DecodeAhead stopped:
+//
+//   state        reads                                    goes to
+//   Read         DecodeAhead's bytes, then the byte it    Reference at an '&', LineBreak at a
+//                stopped at                               CR; AmpAfterEnd when it stopped
+//                                                         after an '&'; the end
+//   AmpAfterEnd  nothing: an '&' is read                  Reference; the end of the source
+//   AmpNow       nothing: an '&' is read                  Reference, even at the end
+//   Reference    up to kRefMax bytes, to a ';'            Read; AmpAfterEnd after an unfound
+//                                                         reference that ends with '&'
+//   LineBreak    an LF or second CR, an empty line's run  Read; AmpNow when the byte after
+//                of breaks and blanks, the byte after     the break is '&'; End
+//   End          -                                        -
+//
+// AmpAfterEnd: an '&' that closed an unfound reference starts the next one unless the source
+// has ended. AmpNow: an '&' after a line break starts a reference even at the end (a final "&"
+// is then written as it is).
+enum class Next { Read, AmpAfterEnd, AmpNow, End };
+
+// "&" read: the reference up to its ';' or kRefMax bytes, in r.
+Next DecodeReference(PassInput& in, PassOutput& out, std::string& r) {
+  r.clear();
+  std::uint8_t c = '&';
+  while (!in.AtEnd()) {
+    c = in.ReadChar();
+    r.push_back(static_cast<char>(c));
+    if (c == ';' || r.size() == kRefMax) {
+      break;
+    }
+  }
+  if (const std::optional<std::uint8_t> byte = LookUpCharRef(r)) {
+    out.WriteChar(*byte);
+    return Next::Read;
+  }
+  out.WriteChar('&');
+  out.WriteText(r);
+  return !r.empty() && c == '&' ? Next::AmpAfterEnd : Next::Read;
+}
+
+// A CR read: the line break, then the byte after it.
+Next DecodeLineBreak(PassInput& in, PassOutput& out) {
+  out.WriteChar(kCR);
+  if (in.AtEnd()) {
+    return Next::End;
+  }
+  std::uint8_t c = in.ReadChar();
+  if (c == kLF || c == kCR) {
+    // An LF completes the break; a second CR (CR CR LF) is dropped so the break stays one.
+    if (c == kLF) {
+      out.WriteChar(kLF);
+    }
+    if (in.AtEnd()) {
+      return Next::End;
+    }
+    c = in.ReadChar();
+  }
+  // After a lone CR, the byte that followed it is already the byte after the break.
+  if (c == kCR) {
+    // An empty line: one blank line stands for the whole run, up to the next real byte.
+    out.WriteLineBreak();
+    do {
+      if (in.AtEnd()) {
+        return Next::End;
+      }
+      c = in.ReadChar();
+    } while (c == kLF || c == kCR || c == ' ');
+  }
+  if (c == '&') {
+    return Next::AmpNow;
+  }
+  out.WriteChar(c);
+  return Next::Read;
+}
+
+}  // namespace
+
 void DecodeCharRefs(PassInput& in, PassOutput& out) {
-  // Read: step to the next byte. AmpAfterEnd: c is an '&' that closed an unfound reference
-  // and starts the next one unless the source has ended. AmpNow: c is an '&' after a line
-  // break, which starts a reference even at the end (a final "&" is then written as it is).
-  enum class Next { Read, AmpAfterEnd, AmpNow };
   Next next = Next::Read;
-  std::uint8_t c = 0;
   std::string r;
   r.reserve(kRefMax);
   Scratch scratch;
-
-  for (;;) {
-    if (next != Next::AmpNow) {
-      if (in.AtEnd()) {
-        return;
-      }
-      if (next == Next::Read) {
-        const Stop stop = DecodeAhead(in, out, scratch);
-        if (stop == Stop::Done) {
-          continue;
-        }
-        if (stop == Stop::AfterAmp) {
-          c = '&';
-          next = Next::AmpAfterEnd;
-          continue;
-        }
-        c = in.ReadChar();
-      }
-    }
-    next = Next::Read;
-
-    if (c == '&') {
-      r.clear();
-      while (!in.AtEnd()) {
-        c = in.ReadChar();
-        r.push_back(static_cast<char>(c));
-        if (c == ';' || r.size() == kRefMax) {
-          break;
-        }
-      }
-      if (const std::optional<std::uint8_t> byte = LookUpCharRef(r)) {
-        out.WriteChar(*byte);
-      } else {
-        out.WriteChar('&');
-        out.WriteText(r);
-        if (!r.empty() && c == '&') {
-          next = Next::AmpAfterEnd;
-        }
-      }
-      continue;
-    }
-
-    // c is a CR: the line break, then the byte after it.
-    out.WriteChar(kCR);
-    if (in.AtEnd()) {
+  while (next != Next::End) {
+    if (next != Next::AmpNow && in.AtEnd()) {
       return;
     }
-    const std::uint8_t afterCr = in.ReadChar();
-    if (afterCr == kLF || afterCr == kCR) {
-      // An LF completes the break; a second CR (CR CR LF) is dropped so the break stays one.
-      if (afterCr == kLF) {
-        out.WriteChar(kLF);
+    bool reference = next != Next::Read;
+    if (next == Next::Read) {
+      const Stop stop = DecodeAhead(in, out, scratch);
+      if (stop == Stop::Done) {
+        continue;
       }
-      if (in.AtEnd()) {
-        return;
+      if (stop == Stop::AfterAmp) {
+        next = Next::AmpAfterEnd;
+        continue;
       }
-      c = in.ReadChar();
-    } else {
-      // After a lone CR, the byte that followed it is already the byte after the break.
-      c = afterCr;
+      reference = in.ReadChar() == '&';
     }
-    if (c == kCR) {
-      // An empty line: one blank line stands for the whole run, up to the next real byte.
-      out.WriteLineBreak();
-      do {
-        if (in.AtEnd()) {
-          return;
-        }
-        c = in.ReadChar();
-      } while (c == kLF || c == kCR || c == ' ');
-    }
-    if (c == '&') {
-      next = Next::AmpNow;
-    } else {
-      out.WriteChar(c);
-    }
+    next = reference ? DecodeReference(in, out, r) : DecodeLineBreak(in, out);
   }
 }
 
