@@ -243,6 +243,113 @@ PlacementItems Resolve(PlacementItems items, PlacementItems defaults) {
   return items.Contains(PlacementItem::Default) ? defaults : items;
 }
 
+// What the stored state did to the window: nothing, a window to minimise once it has its
+// bounds, or a maximised window, whose bounds are left alone.
+enum class RestoredState { Unchanged, MinimiseOnceShown, Maximised };
+
+RestoredState RestoreState(const IniFile& ini, const std::string& section,
+                           const std::string& prefix, QWidget& form) {
+  switch (Cut16(ini.ReadInteger(section, prefix + "_WindowState", 0))) {
+    case kMinimised:
+      if (!form.isVisible()) {
+        // Minimised once it has its bounds. Its native window is made now: a frame the window
+        // system gives before the showing counts in those bounds.
+        form.winId();
+        return RestoredState::MinimiseOnceShown;
+      }
+      form.setWindowState(Qt::WindowMinimized);
+      break;
+    case kNormal:
+      form.setWindowState(Qt::WindowNoState);
+      break;
+    case kMaximised:
+      form.setWindowState(Qt::WindowMaximized);
+      return RestoredState::Maximised;
+    default:
+      break;
+  }
+  return RestoredState::Unchanged;
+}
+
+// Outer bounds to restore: the stored ones where the file holds them, the window's own else.
+struct StoredBounds {
+  QRect bounds;
+  bool sized = false;
+  bool placed = false;
+};
+
+StoredBounds ReadBounds(const IniFile& ini, const std::string& section, const std::string& prefix,
+                        PlacementItems items, const QRect& frame) {
+  int left = frame.x();
+  int top = frame.y();
+  int width = frame.width();
+  int height = frame.height();
+  StoredBounds stored;
+  const auto read = [&](std::initializer_list<std::pair<const char*, int*>> keys) {
+    bool any = false;
+    for (auto [key, value] : keys) {
+      if (const std::optional<int> number = ReadStored(ini, section, prefix + key)) {
+        *value = *number;
+        any = true;
+      }
+    }
+    return any;
+  };
+  if (items.Contains(PlacementItem::Size)) {
+    stored.sized = read({{"_Width", &width}, {"_Height", &height}});
+  }
+  if (items.Contains(PlacementItem::Location)) {
+    stored.placed = read({{"_Top", &top}, {"_Left", &left}});
+  }
+  stored.bounds = QRect(left, top, width, height);
+  return stored;
+}
+
+// Stored bounds off every screen (another monitor, a smaller screen, a window system that
+// moved it) would bring the window back where the user cannot reach it. A size cut to fit
+// counts as stored.
+void FitOntoScreen(StoredBounds& stored) {
+  const QRect fitted = OntoNearestScreen(stored.bounds);
+  if (stored.placed) {
+    stored.bounds.moveTopLeft(fitted.topLeft());
+  }
+  stored.sized = stored.sized || fitted.size() != stored.bounds.size();
+  stored.bounds.setSize(fitted.size());
+}
+
+// Outer bounds become inner ones by the frame the window system draws.
+void ApplyFramed(QWidget& form, const StoredBounds& stored, const QRect& frame, const QRect& inner,
+                 bool minimise) {
+  const QRect& b = stored.bounds;
+  const int innerWidth = b.width() - (frame.width() - inner.width());
+  const int innerHeight = b.height() - (frame.height() - inner.height());
+  if (stored.placed) {
+    form.setGeometry(b.left() + inner.left() - frame.left(), b.top() + inner.top() - frame.top(),
+                     innerWidth, innerHeight);
+  } else {
+    form.resize(innerWidth, innerHeight);
+  }
+  if (minimise) {
+    MinimiseUnshown(form);
+  }
+}
+
+// Not framed yet: the outer bounds stand for the inner ones until the frame is known.
+void ApplyUnframed(QWidget& form, const StoredBounds& stored, bool minimise) {
+  const QRect& b = stored.bounds;
+  if (stored.placed) {
+    form.move(b.left(), b.top());
+  }
+  if (stored.sized) {
+    form.resize(b.width(), b.height());
+  }
+  if (minimise) {
+    MinimiseUnshown(form);
+  }
+  new PlaceOnceShown(form, stored.placed ? std::optional(b.topLeft()) : std::nullopt,
+                     stored.sized ? std::optional(b.size()) : std::nullopt, minimise);
+}
+
 }  // namespace
 
 WindowPlacement::WindowPlacement(std::string_view windowName, std::string_view programPath,
@@ -266,110 +373,51 @@ WindowPlacement::WindowPlacement(std::string_view windowName, std::string_view p
   section_ = "WindowsRestorer";
 }
 
+// The steps of a restore:
+//
+//   step           reads                        goes to
+//   RestoreState   _WindowState                 ReadBounds; done for a maximised window
+//   ReadBounds     _Width, _Height, _Top, _Left done when none is stored (a window to
+//                                               minimise is minimised, and placed once shown),
+//                                               else FitOntoScreen
+//   FitOntoScreen  the screens' available areas ApplyFramed for a framed or shown window,
+//                                               else ApplyUnframed
+//   ApplyFramed    the frame the window has     done
+//   ApplyUnframed  -                            done; PlaceOnceShown finishes at the showing
 void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
   const IniFile ini(iniName_);
   items = Resolve(items, defaultItems_);
-  const std::string& prefix = keyPrefix_;
 
   delete PlaceOnceShown::Find(form);
   NormalBounds& normal = NormalBounds::Of(form);
-  bool minimiseOnceShown = false;
-  if (items.Contains(PlacementItem::State)) {
-    switch (Cut16(ini.ReadInteger(section_, prefix + "_WindowState", 0))) {
-      case kMinimised:
-        minimiseOnceShown = !form.isVisible();
-        if (minimiseOnceShown) {
-          // Minimised once it has its bounds, below. Its native window is made now: a frame the
-          // window system gives before the showing counts in those bounds.
-          form.winId();
-        } else {
-          form.setWindowState(Qt::WindowMinimized);
-        }
-        break;
-      case kNormal:
-        form.setWindowState(Qt::WindowNoState);
-        break;
-      case kMaximised:
-        form.setWindowState(Qt::WindowMaximized);
-        return;
-      default:
-        break;
-    }
+  const RestoredState state = items.Contains(PlacementItem::State)
+                                  ? RestoreState(ini, section_, keyPrefix_, form)
+                                  : RestoredState::Unchanged;
+  if (state == RestoredState::Maximised) {
+    return;
   }
+  const bool minimiseOnceShown = state == RestoredState::MinimiseOnceShown;
 
   const QRect frame = form.frameGeometry();
-  int left = frame.x();
-  int top = frame.y();
-  int width = frame.width();
-  int height = frame.height();
-  bool sized = false;
-  bool placed = false;
-  if (items.Contains(PlacementItem::Size)) {
-    for (auto [key, value] : {std::pair{"_Width", &width}, std::pair{"_Height", &height}}) {
-      if (const std::optional<int> stored = ReadStored(ini, section_, prefix + key)) {
-        *value = *stored;
-        sized = true;
-      }
-    }
-  }
-  if (items.Contains(PlacementItem::Location)) {
-    for (auto [key, value] : {std::pair{"_Top", &top}, std::pair{"_Left", &left}}) {
-      if (const std::optional<int> stored = ReadStored(ini, section_, prefix + key)) {
-        *value = *stored;
-        placed = true;
-      }
-    }
-  }
-
+  StoredBounds stored = ReadBounds(ini, section_, keyPrefix_, items, frame);
   // A window none of whose bounds were stored is left alone: setting its bounds would pin a
   // window that is not shown yet where it stands, instead of where the window system would
   // place it.
-  if (!placed && !sized) {
+  if (!stored.placed && !stored.sized) {
     if (minimiseOnceShown) {
       MinimiseUnshown(form);
       new PlaceOnceShown(form, std::nullopt, std::nullopt, true);
     }
     return;
   }
-  // Stored bounds off every screen (another monitor, a smaller screen, a window system that
-  // moved it) would bring the window back where the user cannot reach it.
-  const QRect fitted = OntoNearestScreen(QRect(left, top, width, height));
-  if (placed) {
-    left = fitted.left();
-    top = fitted.top();
-  }
-  sized = sized || fitted.size() != QSize(width, height);
-  width = fitted.width();
-  height = fitted.height();
-  normal.SetBounds(QRect(left, top, width, height));
-  // Outer bounds become inner ones by the frame the window system draws.
+  FitOntoScreen(stored);
+  normal.SetBounds(stored.bounds);
   const QRect inner = form.geometry();
   if (inner != frame || form.isVisible()) {
-    const int innerWidth = width - (frame.width() - inner.width());
-    const int innerHeight = height - (frame.height() - inner.height());
-    if (placed) {
-      form.setGeometry(left + inner.left() - frame.left(), top + inner.top() - frame.top(),
-                       innerWidth, innerHeight);
-    } else {
-      form.resize(innerWidth, innerHeight);
-    }
-    if (minimiseOnceShown) {
-      MinimiseUnshown(form);
-    }
-    return;
+    ApplyFramed(form, stored, frame, inner, minimiseOnceShown);
+  } else {
+    ApplyUnframed(form, stored, minimiseOnceShown);
   }
-  // Not framed yet: the outer bounds stand for the inner ones until the frame is known.
-  if (placed) {
-    form.move(left, top);
-  }
-  if (sized) {
-    form.resize(width, height);
-  }
-  if (minimiseOnceShown) {
-    MinimiseUnshown(form);
-  }
-  new PlaceOnceShown(form, placed ? std::optional(QPoint(left, top)) : std::nullopt,
-                     sized ? std::optional(QSize(width, height)) : std::nullopt, minimiseOnceShown);
 }
 
 void WindowPlacement::Save(PlacementItems items, const QWidget& form) const {

@@ -13,15 +13,6 @@ fi
 [ -f build/asan/compile_commands.json ] ||
   { echo "tidy.sh: no build/asan/compile_commands.json: build the test tree first" >&2; exit 1; }
 
-# Functions that are being split, exempt from the size and complexity checks until then. The
-# change that splits one removes its line here.
-too_large=(
-  'engine/legacy/markup.cpp StripMarkup'
-  'engine/html5/markup.cpp ReadAttributes'
-  'engine/legacy/charrefs.cpp DecodeAhead'
-  'desktop/windowplacement.cpp Restore'
-)
-
 # The project's sources, not Qt's generated ones in the build tree.
 sources="^$root/(app|bench|cli|desktop|engine|fuzz|settingsfile|tests|textmodel|ui|widgets)/"
 log=$(mktemp)
@@ -35,19 +26,13 @@ run-clang-tidy -quiet -j "$jobs" -p build/asan "$sources" 2>&1 |
 # folders in the build tree and its findings come once per source that includes it.
 findings=$(grep -E '^/.*:[0-9]+:[0-9]+: (warning|error): ' "$log" |
   sed -E "s#^$root/(build/asan/include/[^/]+/)?##" | sort -u || true)
-for entry in "${too_large[@]}"; do
-  file=${entry% *}
-  function=${entry#* }
-  findings=$(grep -vE "^$file:[0-9]+:[0-9]+: error: function '([A-Za-z_:]*::)?$function' (has cognitive complexity|exceeds recommended size)" <<<"$findings" || true)
-done
 if [ -n "$findings" ]; then
   echo "$findings"
   echo "tidy.sh: $(wc -l <<<"$findings") findings" >&2
   exit 1
 fi
-# Otherwise clang-tidy fails only for the exempt functions, or for a fault of its own.
-if [ "$status" -ne 0 ] && { grep -qE 'Stack dump|Error while processing' "$log" ||
-  ! grep -qE ": error: function '.*\[readability-function-" "$log"; }; then
+# No finding, yet a failure: a fault of clang-tidy's own.
+if [ "$status" -ne 0 ]; then
   cat "$log" >&2
   exit 1
 fi

@@ -20,16 +20,6 @@ ByteClass ClassOf(char c) {
   return Cp1252IsWordByte(static_cast<std::uint8_t>(c)) ? ByteClass::Word : ByteClass::Other;
 }
 
-// The position behind text inserted at pos.
-TextPos EndOfInsert(TextPos pos, std::string_view text) {
-  const std::size_t breaks =
-      static_cast<std::size_t>(std::count(text.begin(), text.end(), TextBuffer::kBreak));
-  if (breaks == 0) {
-    return {pos.para, pos.offset + text.size()};
-  }
-  return {pos.para + breaks, text.size() - text.rfind(TextBuffer::kBreak) - 1};
-}
-
 // The marker's slot; callers have checked that n is within 0..kMarkerCount-1.
 std::size_t MarkerSlot(int n) {
   return static_cast<std::size_t>(n);
@@ -56,11 +46,7 @@ void TextModel::Reload(TextBuffer&& fresh) {
   caretAtLineEnd_ = false;
   goalColumn_.reset();
   topLine_ = 0;
-  undo_.clear();
-  redo_.clear();
-  current_.reset();
-  historyBytes_ = 0;
-  typing_ = false;
+  history_.Clear();
   markers_.fill(std::nullopt);
   modified_ = false;
   Changed();
@@ -551,35 +537,35 @@ std::string TextModel::SelectedText() const {
 // --- edit primitives and history ---
 
 void TextModel::BeginStep() {
-  current_ = Step{{}, caret_, anchor_, {}, {}, kUndoStepHeader};
+  history_.Begin(caret_, anchor_);
 }
 
-void TextModel::ApplyEdit(const Edit& e, bool inverse) {
-  const bool insert = e.insert != inverse;
-  const TextPos end = EndOfInsert(e.pos, e.text);
+void TextModel::ApplyEdit(const TextEdit& e, bool inverse) {
+  const bool insert = e.Insert != inverse;
+  const TextPos end = EndOfInsert(e.Pos, e.Text);
   if (insert) {
-    buffer_.Insert(e.pos, e.text);
+    buffer_.Insert(e.Pos, e.Text);
     for (auto& m : markers_) {
-      if (m && *m >= e.pos) {
-        if (m->para == e.pos.para) {
-          *m = {end.para, end.offset + (m->offset - e.pos.offset)};
+      if (m && *m >= e.Pos) {
+        if (m->para == e.Pos.para) {
+          *m = {end.para, end.offset + (m->offset - e.Pos.offset)};
         } else {
-          m->para += end.para - e.pos.para;
+          m->para += end.para - e.Pos.para;
         }
       }
     }
   } else {
-    buffer_.Erase(e.pos, end);
+    buffer_.Erase(e.Pos, end);
     for (auto& m : markers_) {
-      if (!m || *m < e.pos) {
+      if (!m || *m < e.Pos) {
         continue;
       }
       if (*m < end) {
         m.reset();  // its character is gone
       } else if (m->para == end.para) {
-        *m = {e.pos.para, e.pos.offset + (m->offset - end.offset)};
+        *m = {e.Pos.para, e.Pos.offset + (m->offset - end.offset)};
       } else {
-        m->para -= end.para - e.pos.para;
+        m->para -= end.para - e.Pos.para;
       }
     }
   }
@@ -590,19 +576,9 @@ TextPos TextModel::DoInsert(TextPos pos, std::string_view text) {
   if (text.empty()) {
     return pos;
   }
-  Edit e{true, pos, std::string(text)};
+  TextEdit e{true, pos, std::string(text)};
   ApplyEdit(e, false);
-  std::vector<Edit>& edits = current_->edits;
-  // Typing adds to the insertion it continues rather than recording each byte apart.
-  if (!edits.empty() && edits.back().insert &&
-      text.find(TextBuffer::kBreak) == std::string_view::npos &&
-      EndOfInsert(edits.back().pos, edits.back().text) == pos) {
-    edits.back().text.append(text);
-    current_->bytes += text.size();
-  } else {
-    current_->bytes += text.size();
-    edits.push_back(std::move(e));
-  }
+  history_.Add(std::move(e));
   return EndOfInsert(pos, text);
 }
 
@@ -610,49 +586,22 @@ void TextModel::DoErase(TextPos from, TextPos to) {
   if (to <= from) {
     return;
   }
-  Edit e{false, from, buffer_.Text(from, to)};
+  TextEdit e{false, from, buffer_.Text(from, to)};
   ApplyEdit(e, false);
-  current_->bytes += e.text.size();
-  current_->edits.push_back(std::move(e));
+  history_.Add(std::move(e));
 }
 
 void TextModel::EndStep() {
-  Step step = std::move(*current_);
-  current_.reset();
-  if (step.edits.empty()) {
+  if (!history_.End(caret_, anchor_)) {
     return;
   }
-  step.caretAfter = caret_;
-  step.anchorAfter = anchor_;
-  for (const Step& s : redo_) {
-    historyBytes_ -= s.bytes;
-  }
-  redo_.clear();
-  historyBytes_ += step.bytes;
-  undo_.push_back(std::move(step));
   goalColumn_.reset();
-  Trim();
   ScrollToCaret();
   Changed();
 }
 
-void TextModel::Trim() {
-  while (historyBytes_ > undoLimit_ && !undo_.empty()) {
-    historyBytes_ -= undo_.front().bytes;
-    undo_.pop_front();
-  }
-  while (historyBytes_ > undoLimit_ && !redo_.empty()) {
-    historyBytes_ -= redo_.front().bytes;
-    redo_.pop_front();
-  }
-  if (undo_.empty()) {
-    typing_ = false;
-  }
-}
-
 void TextModel::SetUndoBufferSize(std::size_t bytes) {
-  undoLimit_ = bytes;
-  Trim();
+  history_.SetLimit(bytes);
 }
 
 bool TextModel::Undo() {
@@ -660,15 +609,13 @@ bool TextModel::Undo() {
     return false;
   }
   EndTyping();
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
+  const UndoStep& step = history_.Undo();
+  for (auto it = step.Edits.rbegin(); it != step.Edits.rend(); ++it) {
     ApplyEdit(*it, true);
   }
-  caret_ = step.caretBefore;
-  anchor_ = step.anchorBefore;
+  caret_ = step.CaretBefore;
+  anchor_ = step.AnchorBefore;
   caretAtLineEnd_ = false;
-  redo_.push_back(std::move(step));
   goalColumn_.reset();
   ScrollToCaret();
   Changed();
@@ -680,15 +627,13 @@ bool TextModel::Redo() {
     return false;
   }
   EndTyping();
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
-  for (const Edit& e : step.edits) {
+  const UndoStep& step = history_.Redo();
+  for (const TextEdit& e : step.Edits) {
     ApplyEdit(e, false);
   }
-  caret_ = step.caretAfter;
-  anchor_ = step.anchorAfter;
+  caret_ = step.CaretAfter;
+  anchor_ = step.AnchorAfter;
   caretAtLineEnd_ = false;
-  undo_.push_back(std::move(step));
   goalColumn_.reset();
   ScrollToCaret();
   Changed();
@@ -701,11 +646,9 @@ bool TextModel::TypeChar(std::uint8_t byte) {
   if (readOnly_) {
     return false;
   }
-  const bool carryOn = typing_ && !HasSelection() && !undo_.empty() && byte != '\r';
+  const bool carryOn = history_.Typing() && !HasSelection() && history_.CanUndo() && byte != '\r';
   if (carryOn) {
-    current_ = std::move(undo_.back());
-    undo_.pop_back();
-    historyBytes_ -= current_->bytes;
+    history_.Reopen();
   } else {
     BeginStep();
   }
@@ -720,7 +663,7 @@ bool TextModel::TypeChar(std::uint8_t byte) {
   const char c = static_cast<char>(byte);
   CollapseCaret(DoInsert(caret_, std::string_view(&c, 1)));
   EndStep();
-  typing_ = byte != '\r' && !undo_.empty();
+  history_.SetTyping(byte != '\r' && history_.CanUndo());
   return true;
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "textmodel/textbuffer.h"
+#include "textmodel/undohistory.h"
 
 namespace veskor {
 
@@ -22,9 +22,6 @@ inline constexpr unsigned kSearchMatchCase = 4;
 inline constexpr unsigned kSearchGlobal = 8;
 
 inline constexpr int kMarkerCount = 10;
-inline constexpr std::size_t kDefaultUndoBufferSize = 8192;
-// What the undo history counts for a step besides the text it stores.
-inline constexpr std::size_t kUndoStepHeader = 16;
 inline constexpr int kDefaultWrapColumn = 80;
 
 // A position as the callers see it: display line and column, both counted from 1.
@@ -185,17 +182,17 @@ class TextModel {
   // read-only, moves the caret to the start of the next line instead.
   bool NewLine();
   // A step to undo (or to redo) is held and the text is not read-only.
-  bool CanUndo() const { return !readOnly_ && !undo_.empty(); }
-  bool CanRedo() const { return !readOnly_ && !redo_.empty(); }
+  bool CanUndo() const { return !readOnly_ && history_.CanUndo(); }
+  bool CanRedo() const { return !readOnly_ && history_.CanRedo(); }
   // False (the caller beeps) when there is nothing to undo or redo.
   bool Undo();
   bool Redo();
   // The history's limit in bytes; beyond it the oldest steps are dropped. A step larger than
   // the whole limit cannot be kept, and the steps before it cannot be undone without it.
-  std::size_t UndoBufferSize() const { return undoLimit_; }
+  std::size_t UndoBufferSize() const { return history_.Limit(); }
   void SetUndoBufferSize(std::size_t bytes);
   // Bytes the history holds now: the texts its steps store, and kUndoStepHeader per step.
-  std::size_t HistoryBytes() const { return historyBytes_; }
+  std::size_t HistoryBytes() const { return history_.Bytes(); }
 
   // --- markers 0 to 9; other numbers are ignored ---
   // Marker n takes the caret's position.
@@ -215,26 +212,14 @@ class TextModel {
   bool Search(std::string_view text, unsigned options);
 
  private:
-  struct Edit {
-    bool insert;
-    TextPos pos;
-    std::string text;  // TextBuffer::kBreak between paragraphs
-  };
-  struct Step {
-    std::vector<Edit> edits;
-    TextPos caretBefore, anchorBefore, caretAfter, anchorAfter;
-    std::size_t bytes = 0;
-  };
-
   void Changed();
   void Reload(TextBuffer&& fresh);
   void BeginStep();
   void EndStep();
   TextPos DoInsert(TextPos pos, std::string_view text);
   void DoErase(TextPos from, TextPos to);
-  void ApplyEdit(const Edit& e, bool inverse);
-  void Trim();
-  void EndTyping() { typing_ = false; }
+  void ApplyEdit(const TextEdit& e, bool inverse);
+  void EndTyping() { history_.SetTyping(false); }
   struct Target {
     TextPos pos;
     bool atLineEnd;
@@ -276,12 +261,7 @@ class TextModel {
   long topLine_ = 0;
   long visibleLines_ = 1;
 
-  std::deque<Step> undo_;
-  std::deque<Step> redo_;
-  std::optional<Step> current_;
-  std::size_t undoLimit_ = kDefaultUndoBufferSize;
-  std::size_t historyBytes_ = 0;
-  bool typing_ = false;  // the last undo step is typing that the next typed byte extends
+  UndoHistory history_;
 
   std::array<std::optional<TextPos>, kMarkerCount> markers_;
   std::function<void()> listener_;

@@ -285,17 +285,37 @@ class MarkupStripper {
     }
   }
 
-  // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it.
-  // With wantHref the first href attribute's value is kept in href_. False when the source
-  // ends first: such a tag is dropped.
-  bool ReadAttributes(bool wantHref) {
-    enum class State { BeforeName, Name, AfterName, BeforeValue, Quoted, Unquoted };
-    State state = State::BeforeName;
+  // Where ReadAttributes stands in a tag, and what each state reads:
+  //
+  //   state        reads                          goes to
+  //   BeforeName   blanks and '/'                 Name at any other byte
+  //   Name         the name's bytes               BeforeValue at '=', AfterName at a blank,
+  //                                               BeforeName at '/'
+  //   AfterName    blanks                         BeforeValue at '=', BeforeName at '/', Name
+  //                                               at any other byte
+  //   BeforeValue  blanks                         Quoted at a quote, else Unquoted
+  //   Quoted       up to the closing quote        BeforeName
+  //   Unquoted     up to a blank                  BeforeName
+  //
+  // A '>' outside quotes ends the tag in every state.
+  enum class AttributeState { BeforeName, Name, AfterName, BeforeValue, Quoted, Unquoted };
+  struct AttributeScan {
+    AttributeState state = AttributeState::BeforeName;
     // The attribute's name while it can still be "href".
     char attribute[4];
     std::size_t attributeLength = 0;
     std::uint8_t quote = 0;
+    // The value read is the link's target.
     bool keep = false;
+    bool wantHref = false;
+  };
+
+  // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it.
+  // With wantHref the first href attribute's value is kept in href_. False when the source
+  // ends first: such a tag is dropped.
+  bool ReadAttributes(bool wantHref) {
+    AttributeScan scan;
+    scan.wantHref = wantHref;
     hasHref_ = false;
     href_.clear();
     hrefQuote_ = 0;
@@ -304,102 +324,141 @@ class MarkupStripper {
       if (rest.empty()) {
         return false;
       }
-      if (state == State::Quoted) {
-        // Values are read in bulk: they are the long part of most tags.
-        const std::size_t end = IndexOf(rest, quote);
-        if (keep) {
-          href_.append(reinterpret_cast<const char*>(rest.data()),
-                       std::min(end, kHrefMax - href_.size()));
-        }
-        in_.Take(end);
-        if (end < rest.size()) {
-          in_.Take();
-          state = State::BeforeName;
-          keep = false;
-        }
-        continue;
+      if (scan.state == AttributeState::Quoted) {
+        ReadQuotedValue(scan, rest);
+      } else if (ReadUnquoted(scan, rest)) {
+        return true;
       }
-      std::size_t i = 0;
-      for (; i < rest.size() && state != State::Quoted; ++i) {
-        const std::uint8_t b = rest[i];
-        if (b == '>') {
-          in_.Take(i + 1);
-          return true;
-        }
-        switch (state) {
-          case State::BeforeName:
-          case State::AfterName:
-            if (b == '=' && state == State::AfterName) {
-              state = State::BeforeValue;
-            } else if (b == '/') {
-              state = State::BeforeName;
-            } else if (!IsSpace(b)) {
-              attribute[0] = Lower(b);
-              attributeLength = 1;
-              state = State::Name;
-            }
-            break;
-          case State::Name:
-            if (b == '=') {
-              state = State::BeforeValue;
-            } else if (IsSpace(b)) {
-              state = State::AfterName;
-            } else if (b == '/') {
-              state = State::BeforeName;
-            } else {
-              // The rest of the name at once.
-              std::size_t j = i;
-              for (; j < rest.size() && !EndsAttributeName(rest[j]); ++j, ++attributeLength) {
-                if (attributeLength < sizeof attribute) {
-                  attribute[attributeLength] = Lower(rest[j]);
-                }
-              }
-              i = j - 1;
-            }
-            break;
-          case State::BeforeValue:
-            if (IsSpace(b)) {
-              break;
-            }
-            keep = wantHref && !hasHref_ && attributeLength == 4 &&
-                   std::memcmp(attribute, "href", 4) == 0;
-            hasHref_ = hasHref_ || keep;
-            if (b == '"' || b == '\'') {
-              quote = b;
-              if (keep) {
-                hrefQuote_ = static_cast<char>(b);
-              }
-              state = State::Quoted;
-            } else {
-              state = State::Unquoted;
-              if (keep) {
-                href_ += static_cast<char>(b);
-              }
-            }
-            break;
-          case State::Unquoted:
-            if (IsSpace(b)) {
-              state = State::BeforeName;
-              keep = false;
-            } else if (keep) {
-              if (href_.size() < kHrefMax) {
-                href_ += static_cast<char>(b);
-              }
-            } else {
-              // The rest of the value at once, up to a blank or '>'.
-              std::size_t j = i;
-              while (j < rest.size() && !IsSpace(rest[j]) && rest[j] != '>') {
-                ++j;
-              }
-              i = j - 1;
-            }
-            break;
-          case State::Quoted:
-            break;
-        }
-      }
-      in_.Take(i);
     }
+  }
+
+  // Values are read in bulk: they are the long part of most tags.
+  [[gnu::always_inline]] void ReadQuotedValue(AttributeScan& scan,
+                                              std::span<const std::uint8_t> rest) {
+    const std::size_t end = IndexOf(rest, scan.quote);
+    if (scan.keep) {
+      href_.append(reinterpret_cast<const char*>(rest.data()),
+                   std::min(end, kHrefMax - href_.size()));
+    }
+    in_.Take(end);
+    if (end < rest.size()) {
+      in_.Take();
+      scan.state = AttributeState::BeforeName;
+      scan.keep = false;
+    }
+  }
+
+  // The bytes of rest outside quotes, up to a quote that opens a value; true when a '>' ended
+  // the tag.
+  [[gnu::always_inline]] bool ReadUnquoted(AttributeScan& scan,
+                                           std::span<const std::uint8_t> rest) {
+    std::size_t i = 0;
+    for (; i < rest.size() && scan.state != AttributeState::Quoted; ++i) {
+      const std::uint8_t b = rest[i];
+      if (b == '>') {
+        in_.Take(i + 1);
+        return true;
+      }
+      switch (scan.state) {
+        case AttributeState::BeforeName:
+        case AttributeState::AfterName:
+          BetweenAttributes(scan, b);
+          break;
+        case AttributeState::Name:
+          i = InName(scan, rest, i);
+          break;
+        case AttributeState::BeforeValue:
+          BeforeValue(scan, b);
+          break;
+        case AttributeState::Unquoted:
+          i = InUnquotedValue(scan, rest, i);
+          break;
+        case AttributeState::Quoted:
+          break;
+      }
+    }
+    in_.Take(i);
+    return false;
+  }
+
+  [[gnu::always_inline]] static void BetweenAttributes(AttributeScan& scan, std::uint8_t b) {
+    if (b == '=' && scan.state == AttributeState::AfterName) {
+      scan.state = AttributeState::BeforeValue;
+    } else if (b == '/') {
+      scan.state = AttributeState::BeforeName;
+    } else if (!IsSpace(b)) {
+      scan.attribute[0] = Lower(b);
+      scan.attributeLength = 1;
+      scan.state = AttributeState::Name;
+    }
+  }
+
+  // The name's byte at i, or the rest of the name at once; the index of the last byte read.
+  [[gnu::always_inline]] static std::size_t InName(AttributeScan& scan,
+                                                   std::span<const std::uint8_t> rest,
+                                                   std::size_t i) {
+    const std::uint8_t b = rest[i];
+    if (b == '=') {
+      scan.state = AttributeState::BeforeValue;
+    } else if (IsSpace(b)) {
+      scan.state = AttributeState::AfterName;
+    } else if (b == '/') {
+      scan.state = AttributeState::BeforeName;
+    } else {
+      std::size_t j = i;
+      for (; j < rest.size() && !EndsAttributeName(rest[j]); ++j, ++scan.attributeLength) {
+        if (scan.attributeLength < sizeof scan.attribute) {
+          scan.attribute[scan.attributeLength] = Lower(rest[j]);
+        }
+      }
+      return j - 1;
+    }
+    return i;
+  }
+
+  // The byte after '=': the value starts here unless it is a blank.
+  [[gnu::always_inline]] void BeforeValue(AttributeScan& scan, std::uint8_t b) {
+    if (IsSpace(b)) {
+      return;
+    }
+    scan.keep = scan.wantHref && !hasHref_ && scan.attributeLength == 4 &&
+                std::memcmp(scan.attribute, "href", 4) == 0;
+    hasHref_ = hasHref_ || scan.keep;
+    if (b == '"' || b == '\'') {
+      scan.quote = b;
+      if (scan.keep) {
+        hrefQuote_ = static_cast<char>(b);
+      }
+      scan.state = AttributeState::Quoted;
+    } else {
+      scan.state = AttributeState::Unquoted;
+      if (scan.keep) {
+        href_ += static_cast<char>(b);
+      }
+    }
+  }
+
+  // The value's byte at i, or, when it is not kept, the rest of the value at once up to a
+  // blank or '>'; the index of the last byte read.
+  [[gnu::always_inline]] std::size_t InUnquotedValue(AttributeScan& scan,
+                                                     std::span<const std::uint8_t> rest,
+                                                     std::size_t i) {
+    const std::uint8_t b = rest[i];
+    if (IsSpace(b)) {
+      scan.state = AttributeState::BeforeName;
+      scan.keep = false;
+    } else if (scan.keep) {
+      if (href_.size() < kHrefMax) {
+        href_ += static_cast<char>(b);
+      }
+    } else {
+      std::size_t j = i;
+      while (j < rest.size() && !IsSpace(rest[j]) && rest[j] != '>') {
+        ++j;
+      }
+      return j - 1;
+    }
+    return i;
   }
 
   void Act(Kind kind, bool end) {

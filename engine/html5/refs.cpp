@@ -429,6 +429,18 @@ class RefDecoder {
     out_.Write(reinterpret_cast<const std::uint8_t*>(name) + used, rest);
   }
 
+  // The character a numeric reference to value stands for: U+FFFD for none, and the
+  // Windows-1252 characters for 0x80 to 0x9F.
+  static char32_t NumericCharacter(char32_t value) {
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      return kReplacement;
+    }
+    if (value >= 0x80 && value <= 0x9F) {
+      return Windows1252Char(static_cast<std::uint8_t>(value));
+    }
+    return value;
+  }
+
   // "&#" read: decimal or, after an 'x', hexadecimal digits, and an optional ';'.
   void Numeric() {
     char x = 0;
@@ -471,12 +483,7 @@ class RefDecoder {
     if (semicolon) {
       in_.Take(1);
     }
-    char32_t c = value;
-    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      c = kReplacement;
-    } else if (c >= 0x80 && c <= 0x9F) {
-      c = Windows1252Char(static_cast<std::uint8_t>(c));
-    }
+    const char32_t c = NumericCharacter(value);
     if (Holds(c)) {
       Put(c);
     } else {

@@ -136,138 +136,177 @@ void MarkBytesThatChange(const std::uint8_t* p, std::size_t n, const std::uint8_
   }
 }
 
-// Decodes the buffered bytes of in up to the first reference or line break that needs bytes
-// past them, and skips what it decoded. The rules are those of the byte-at-a-time loop of
-// DecodeCharRefs, which takes over where this stops.
-Stop DecodeAhead(PassInput& in, PassOutput& out, Scratch& scratch) {
-  const std::span<const std::uint8_t> ahead = in.Peek();
-  const std::uint8_t* const p = ahead.data();
-  const std::size_t n = ahead.size();
-  const RefIndex& index = Index();
-  PieceOutput piece(out, scratch.decoded, sizeof scratch.decoded);
-  std::uint8_t* o = nullptr;
-  std::size_t pos = 0;
-  // pos is just past an '&' that closed an unfound reference.
-  bool amp = false;
+// The decoding of the buffered bytes, a piece at a time. Its steps, what each reads and where
+// it goes next:
+//
+//   step           reads                                    goes to
+//   DecodePiece    runs of bytes up to the next mark        Reference at an '&', LineBreak
+//                                                           at a CR, the next piece at its end
+//   Reference      up to 8 bytes after an '&', to a ';'     Chain; AtByte when not buffered
+//   Chain          the references that unfound ones ending  DecodePiece; AfterAmp when not
+//                  with '&' start, each in turn             buffered
+//   LineBreak      the CR, an LF or second CR, the run of   DecodePiece (an '&' after it is
+//                  an empty line, and the byte after        the next mark); AtByte when not
+//                                                           buffered
+//
+// Each piece starts with Chain, for a chain that the last piece left at its end.
+class AheadDecoder {
+ public:
+  AheadDecoder(std::span<const std::uint8_t> ahead, Scratch& scratch)
+      : p_(ahead.data()), n_(ahead.size()), scratch_(scratch), index_(Index()) {}
+
+  // Decodes into out up to the first reference or line break that needs bytes past those
+  // buffered; the bytes decoded are Pos().
+  [[gnu::always_inline]] Stop Run(PassOutput& out) {
+    Stop stop = Stop::Done;
+    while (pos_ < n_ && stop == Stop::Done) {
+      PieceOutput piece(out, scratch_.decoded, sizeof scratch_.decoded);
+      o_ = piece.Begin();
+      stop = DecodePiece();
+      piece.End(o_);
+    }
+    return amp_ ? Stop::AfterAmp : stop;
+  }
+
+  std::size_t Pos() const { return pos_; }
+
+ private:
+  // The piece from pos_: up to kPiece bytes, or fewer when it stops.
+  [[gnu::always_inline]] Stop DecodePiece() {
+    const std::size_t base = pos_;
+    const std::size_t end = std::min(n_, base + kPiece);
+    if (!Chain(end)) {
+      return Stop::AfterAmp;
+    }
+    if (pos_ < end) {
+      MarkBytesThatChange(p_ + base, end - base, p_ + n_, scratch_);
+    }
+    while (pos_ < end) {
+      const std::size_t e = base + NextMark(scratch_.marks, end - base, pos_ - base);
+      o_ = CopyRun(o_, p_ + pos_, e - pos_, p_ + n_);
+      pos_ = e;
+      if (e == end) {
+        break;
+      }
+      if (p_[e] == '&') {
+        if (!Reference(e + 1)) {
+          return Stop::AtByte;
+        }
+        if (!Chain(end)) {
+          return Stop::AfterAmp;
+        }
+      } else if (!LineBreak(e)) {
+        return Stop::AtByte;
+      }
+    }
+    return Stop::Done;
+  }
 
   // The reference whose text starts at q, after its '&'; false when its end is not buffered.
-  const auto reference = [&](std::size_t q) {
+  [[gnu::always_inline]] bool Reference(std::size_t q) {
     std::size_t length = 0;
     bool closed = false;
     std::uint64_t key = 0;
-    if (q + kRefMax <= n) {
+    if (q + kRefMax <= n_) {
       // All eight bytes at once, written out whole; the output only counts those that belong.
-      const std::uint64_t w = LoadLittle(p + q);
+      const std::uint64_t w = LoadLittle(p_ + q);
       const std::uint64_t semicolons = EqualBytes(w, ';');
       closed = semicolons != 0;
       length = closed ? static_cast<std::size_t>(std::countr_zero(semicolons)) / 8 + 1 : kRefMax;
       key = w & (~std::uint64_t{0} >> (64 - 8 * length));
-      std::memcpy(o + 1, p + q, kRefMax);
+      std::memcpy(o_ + 1, p_ + q, kRefMax);
     } else {
       for (; length < kRefMax && !closed; ++length) {
-        if (q + length == n) {
+        if (q + length == n_) {
           return false;
         }
-        closed = p[q + length] == ';';
+        closed = p_[q + length] == ';';
       }
-      key = Pack(p + q, length);
-      std::memcpy(o + 1, p + q, length);
+      key = Pack(p_ + q, length);
+      std::memcpy(o_ + 1, p_ + q, length);
     }
-    const int byte = closed ? index.Find(key) : -1;
-    o[0] = byte >= 0 ? static_cast<std::uint8_t>(byte) : '&';
-    o += byte >= 0 ? 1 : 1 + length;
-    amp = !closed && p[q + length - 1] == '&';
-    pos = q + length;
+    const int byte = closed ? index_.Find(key) : -1;
+    o_[0] = byte >= 0 ? static_cast<std::uint8_t>(byte) : '&';
+    o_ += byte >= 0 ? 1 : 1 + length;
+    amp_ = !closed && p_[q + length - 1] == '&';
+    pos_ = q + length;
     return true;
-  };
+  }
 
   // Unfound references that end with an '&', each starting the next, up to the piece's end.
-  const auto chain = [&](std::size_t end) {
-    while (amp && pos < end) {
-      amp = false;
-      if (!reference(pos)) {
+  [[gnu::always_inline]] bool Chain(std::size_t end) {
+    while (amp_ && pos_ < end) {
+      amp_ = false;
+      if (!Reference(pos_)) {
         return false;
       }
     }
     return true;
-  };
+  }
 
   // The line break whose CR is at e, and the byte after it; false when that is not buffered.
-  const auto lineBreak = [&](std::size_t e) {
+  [[gnu::always_inline]] bool LineBreak(std::size_t e) {
     std::size_t k = e + 1;
-    if (k >= n) {
+    if (k >= n_) {
       return false;
     }
-    std::uint8_t c = p[k++];
+    std::uint8_t c = p_[k++];
     const bool lf = c == kLF;
     // An LF completes the break; a second CR (CR CR LF) is dropped so the break stays one.
     if (c == kLF || c == kCR) {
-      if (k >= n) {
+      if (k >= n_) {
         return false;
       }
-      c = p[k++];
+      c = p_[k++];
     }
     // An empty line: one blank line stands for the whole run, up to the next real byte.
     const bool blank = c == kCR;
     while (c == kCR || (blank && (c == kLF || c == ' '))) {
-      if (k >= n) {
+      if (k >= n_) {
         return false;
       }
-      c = p[k++];
+      c = p_[k++];
     }
-    *o++ = kCR;
-    if (lf) {
-      *o++ = kLF;
-    }
-    if (blank) {
-      *o++ = kCR;
-      *o++ = kLF;
-    }
+    PutBreak(lf, blank);
     if (c == '&') {
       // It starts a reference: the walk finds it next.
-      pos = k - 1;
+      pos_ = k - 1;
     } else {
-      *o++ = c;
-      pos = k;
+      *o_++ = c;
+      pos_ = k;
     }
     return true;
-  };
-
-  Stop stop = Stop::Done;
-  while (pos < n && stop == Stop::Done) {
-    const std::size_t base = pos;
-    const std::size_t end = std::min(n, base + kPiece);
-    o = piece.Begin();
-    if (!chain(end)) {
-      stop = Stop::AfterAmp;
-    } else if (pos < end) {
-      MarkBytesThatChange(p + base, end - base, p + n, scratch);
-    }
-    while (pos < end && stop == Stop::Done) {
-      const std::size_t e = base + NextMark(scratch.marks, end - base, pos - base);
-      o = CopyRun(o, p + pos, e - pos, p + n);
-      pos = e;
-      if (e == end) {
-        break;
-      }
-      if (p[e] == '&') {
-        if (!reference(e + 1)) {
-          stop = Stop::AtByte;
-          break;
-        }
-        if (!chain(end)) {
-          stop = Stop::AfterAmp;
-          break;
-        }
-      } else if (!lineBreak(e)) {
-        stop = Stop::AtByte;
-        break;
-      }
-    }
-    piece.End(o);
   }
-  in.Skip(pos);
-  return amp ? Stop::AfterAmp : stop;
+
+  [[gnu::always_inline]] void PutBreak(bool lf, bool blank) {
+    *o_++ = kCR;
+    if (lf) {
+      *o_++ = kLF;
+    }
+    if (blank) {
+      *o_++ = kCR;
+      *o_++ = kLF;
+    }
+  }
+
+  const std::uint8_t* const p_;
+  const std::size_t n_;
+  Scratch& scratch_;
+  const RefIndex& index_;
+  std::uint8_t* o_ = nullptr;
+  std::size_t pos_ = 0;
+  // pos_ is just past an '&' that closed an unfound reference.
+  bool amp_ = false;
+};
+
+// Decodes the buffered bytes of in up to the first reference or line break that needs bytes
+// past them, and skips what it decoded. The rules are those of the byte-at-a-time loop of
+// DecodeCharRefs, which takes over where this stops.
+Stop DecodeAhead(PassInput& in, PassOutput& out, Scratch& scratch) {
+  AheadDecoder decoder(in.Peek(), scratch);
+  const Stop stop = decoder.Run(out);
+  in.Skip(decoder.Pos());
+  return stop;
 }
 
 }  // namespace
@@ -284,92 +323,106 @@ std::optional<std::uint8_t> LookUpCharRef(std::string_view text) {
   return static_cast<std::uint8_t>(byte);
 }
 
+namespace {
+
+// What DecodeCharRefs does next, byte at a time where DecodeAhead stopped:
+//
+//   state        reads                                    goes to
+//   Read         DecodeAhead's bytes, then the byte it    Reference at an '&', LineBreak at a
+//                stopped at                               CR; AmpAfterEnd when it stopped
+//                                                         after an '&'; the end
+//   AmpAfterEnd  nothing: an '&' is read                  Reference; the end of the source
+//   AmpNow       nothing: an '&' is read                  Reference, even at the end
+//   Reference    up to kRefMax bytes, to a ';'            Read; AmpAfterEnd after an unfound
+//                                                         reference that ends with '&'
+//   LineBreak    an LF or second CR, an empty line's run  Read; AmpNow when the byte after
+//                of breaks and blanks, the byte after     the break is '&'; End
+//   End          -                                        -
+//
+// AmpAfterEnd: an '&' that closed an unfound reference starts the next one unless the source
+// has ended. AmpNow: an '&' after a line break starts a reference even at the end (a final "&"
+// is then written as it is).
+enum class Next { Read, AmpAfterEnd, AmpNow, End };
+
+// "&" read: the reference up to its ';' or kRefMax bytes, in r.
+Next DecodeReference(PassInput& in, PassOutput& out, std::string& r) {
+  r.clear();
+  std::uint8_t c = '&';
+  while (!in.AtEnd()) {
+    c = in.ReadChar();
+    r.push_back(static_cast<char>(c));
+    if (c == ';' || r.size() == kRefMax) {
+      break;
+    }
+  }
+  if (const std::optional<std::uint8_t> byte = LookUpCharRef(r)) {
+    out.WriteChar(*byte);
+    return Next::Read;
+  }
+  out.WriteChar('&');
+  out.WriteText(r);
+  return !r.empty() && c == '&' ? Next::AmpAfterEnd : Next::Read;
+}
+
+// A CR read: the line break, then the byte after it.
+Next DecodeLineBreak(PassInput& in, PassOutput& out) {
+  out.WriteChar(kCR);
+  if (in.AtEnd()) {
+    return Next::End;
+  }
+  std::uint8_t c = in.ReadChar();
+  if (c == kLF || c == kCR) {
+    // An LF completes the break; a second CR (CR CR LF) is dropped so the break stays one.
+    if (c == kLF) {
+      out.WriteChar(kLF);
+    }
+    if (in.AtEnd()) {
+      return Next::End;
+    }
+    c = in.ReadChar();
+  }
+  // After a lone CR, the byte that followed it is already the byte after the break.
+  if (c == kCR) {
+    // An empty line: one blank line stands for the whole run, up to the next real byte.
+    out.WriteLineBreak();
+    do {
+      if (in.AtEnd()) {
+        return Next::End;
+      }
+      c = in.ReadChar();
+    } while (c == kLF || c == kCR || c == ' ');
+  }
+  if (c == '&') {
+    return Next::AmpNow;
+  }
+  out.WriteChar(c);
+  return Next::Read;
+}
+
+}  // namespace
+
 void DecodeCharRefs(PassInput& in, PassOutput& out) {
-  // Read: step to the next byte. AmpAfterEnd: c is an '&' that closed an unfound reference
-  // and starts the next one unless the source has ended. AmpNow: c is an '&' after a line
-  // break, which starts a reference even at the end (a final "&" is then written as it is).
-  enum class Next { Read, AmpAfterEnd, AmpNow };
   Next next = Next::Read;
-  std::uint8_t c = 0;
   std::string r;
   r.reserve(kRefMax);
   Scratch scratch;
-
-  for (;;) {
-    if (next != Next::AmpNow) {
-      if (in.AtEnd()) {
-        return;
-      }
-      if (next == Next::Read) {
-        const Stop stop = DecodeAhead(in, out, scratch);
-        if (stop == Stop::Done) {
-          continue;
-        }
-        if (stop == Stop::AfterAmp) {
-          c = '&';
-          next = Next::AmpAfterEnd;
-          continue;
-        }
-        c = in.ReadChar();
-      }
-    }
-    next = Next::Read;
-
-    if (c == '&') {
-      r.clear();
-      while (!in.AtEnd()) {
-        c = in.ReadChar();
-        r.push_back(static_cast<char>(c));
-        if (c == ';' || r.size() == kRefMax) {
-          break;
-        }
-      }
-      if (const std::optional<std::uint8_t> byte = LookUpCharRef(r)) {
-        out.WriteChar(*byte);
-      } else {
-        out.WriteChar('&');
-        out.WriteText(r);
-        if (!r.empty() && c == '&') {
-          next = Next::AmpAfterEnd;
-        }
-      }
-      continue;
-    }
-
-    // c is a CR: the line break, then the byte after it.
-    out.WriteChar(kCR);
-    if (in.AtEnd()) {
+  while (next != Next::End) {
+    if (next != Next::AmpNow && in.AtEnd()) {
       return;
     }
-    const std::uint8_t afterCr = in.ReadChar();
-    if (afterCr == kLF || afterCr == kCR) {
-      // An LF completes the break; a second CR (CR CR LF) is dropped so the break stays one.
-      if (afterCr == kLF) {
-        out.WriteChar(kLF);
+    bool reference = next != Next::Read;
+    if (next == Next::Read) {
+      const Stop stop = DecodeAhead(in, out, scratch);
+      if (stop == Stop::Done) {
+        continue;
       }
-      if (in.AtEnd()) {
-        return;
+      if (stop == Stop::AfterAmp) {
+        next = Next::AmpAfterEnd;
+        continue;
       }
-      c = in.ReadChar();
-    } else {
-      // After a lone CR, the byte that followed it is already the byte after the break.
-      c = afterCr;
+      reference = in.ReadChar() == '&';
     }
-    if (c == kCR) {
-      // An empty line: one blank line stands for the whole run, up to the next real byte.
-      out.WriteLineBreak();
-      do {
-        if (in.AtEnd()) {
-          return;
-        }
-        c = in.ReadChar();
-      } while (c == kLF || c == kCR || c == ' ');
-    }
-    if (c == '&') {
-      next = Next::AmpNow;
-    } else {
-      out.WriteChar(c);
-    }
+    next = reference ? DecodeReference(in, out, r) : DecodeLineBreak(in, out);
   }
 }
 

@@ -296,6 +296,211 @@ inline std::uint64_t MayMatterMarks(const std::uint8_t* p, std::uint64_t lt, boo
   return matter;
 }
 
+// The walk of StripMarkup over the buffered bytes, one window a round. Between steps it stands
+// in a place (place_: Text, Tag or Title); its steps:
+//
+//   step        from       reads                              goes to
+//   StripBlock  Text, Tag  the rest of a 64-byte block whose  Text or Tag by the block's end;
+//                          '<' and '>' take turns, and its    Title after a title; the mark
+//                          tags that may write something      walk for a mixed block or a tag
+//                                                             that runs past the window
+//   LeaveTag    Tag        up to the next '>'                 Text; the round's end
+//   PutTextTo   Text       up to the next '<' (passed over    ReadTagAt; the round's end
+//               Title      unwritten in a title)
+//   ReadTagAt   any        the tag's first bytes, then the    Text or Title; Tag at the
+//                          tag if it may write something      round's end; the next round from
+//                                                             its '<'; CollectTag
+//   CollectTag  -          a tag that fills the window,       Text or Title; the next round
+//                          across refills
+//
+// StripBlock is tried at each block before blocksEnd_ unless in a title; the mark walk
+// (WalkToNextTag: LeaveTag, PutTextTo, ReadTagAt) does the rest.
+class MarkupWalk {
+ public:
+  // How a step of the mark walk ended: the walk goes on, the round is over, or the round is
+  // over and its bytes were skipped while a tag was collected.
+  enum class Step { Next, WindowEnd, Collected };
+
+  MarkupWalk(PassInput& in, TextStage& stage, TagText& tag, WindowMarks& marks, bool showHref)
+      : in_(in), stage_(stage), tag_(tag), marks_(marks), showHref_(showHref) {}
+
+  // One round: marks a window of ahead and walks it; true when the bytes walked are skipped
+  // already.
+  [[gnu::always_inline]] bool StripWindow(std::span<const std::uint8_t> ahead) {
+    ahead_ = ahead;
+    p_ = ahead.data();
+    n_ = std::min(ahead.size(), kWindow);
+    marks_.Mark(p_, n_);
+    // Blocks that end before this are whole, and the tags they open can be judged quickly.
+    blocksEnd_ = ahead.size() < 6 ? 0 : std::min(n_, ahead.size() - 6) / 64 * 64;
+    named_ = !showHref_ &&
+             MarkPairsAfter(p_, blocksEnd_, marks_.lt, kFirstNibbles, kSecondNibbles, marks_.named);
+    pos_ = 0;
+    for (;;) {
+      if (pos_ < blocksEnd_ && place_ != Place::Title && StripBlock()) {
+        continue;
+      }
+      const Step step = WalkToNextTag();
+      if (step != Step::Next) {
+        return step == Step::Collected;
+      }
+    }
+  }
+
+  std::size_t Pos() const { return pos_; }
+
+ private:
+  // The rest of the block at once, up to its first tag that may write something, when its '<'
+  // and '>' take turns, so that each byte is plainly inside a tag or not; false when the mark
+  // walk has to go on from pos_.
+  [[gnu::always_inline]] bool StripBlock() {
+    const std::size_t k = pos_ / 64;
+    const std::uint64_t from = ~std::uint64_t{0} << (pos_ % 64);
+    const std::uint64_t lt = marks_.lt[k] & from;
+    const std::uint64_t gt = marks_.gt[k] & from;
+    std::uint64_t inside = PrefixXor(lt | gt);
+    if (place_ == Place::Tag) {
+      inside = ~inside;
+    }
+    inside &= from;
+    if ((lt & ~inside) != 0 || (gt & inside) != 0) {
+      return false;
+    }
+    const std::uint64_t matter =
+        named_ ? marks_.named[k] & from : MayMatterMarks(p_ + 64 * k, lt, showHref_);
+    std::uint64_t keep = ~(inside | gt) & from;
+    switch (WriteBlockTags(k, matter, keep)) {
+      case BlockEnd::LeftBlock:
+        return true;
+      case BlockEnd::PastWindow:
+        return false;
+      case BlockEnd::Whole:
+        break;
+    }
+    stage_.PutKept(p_ + 64 * k, keep);
+    place_ = (inside >> 63) != 0 ? Place::Tag : Place::Text;
+    pos_ = 64 * k + 64;
+    return true;
+  }
+
+  // Where WriteBlockTags left the block k: past its end or at a title, at a tag that runs past
+  // the window (pos_ at its '<'), or with the block's text after the last tag still to keep.
+  enum class BlockEnd { LeftBlock, PastWindow, Whole };
+
+  // Text up to each tag that may matter, then that tag, while the tags end in the block; keep
+  // loses the bits of what is written.
+  [[gnu::always_inline]] BlockEnd WriteBlockTags(std::size_t k, std::uint64_t matter,
+                                                 std::uint64_t& keep) {
+    while (matter != 0) {
+      const int cut = __builtin_ctzll(matter);
+      stage_.PutKept(p_ + 64 * k, keep & ((std::uint64_t{1} << cut) - 1));
+      place_ = Place::Text;
+      pos_ = 64 * k + static_cast<std::size_t>(cut);
+      const std::size_t end = NextMark(marks_.gt, n_, pos_ + 1);
+      if (end == n_) {
+        return BlockEnd::PastWindow;
+      }
+      tag_.Clear();
+      tag_.Append(ahead_.subspan(pos_ + 1, end - pos_));
+      const bool title = WriteTag(tag_.View(), stage_, showHref_);
+      pos_ = end + 1;
+      if (title || pos_ >= 64 * k + 64) {
+        place_ = title ? Place::Title : Place::Text;
+        return BlockEnd::LeftBlock;
+      }
+      const std::uint64_t after = ~std::uint64_t{0} << (pos_ % 64);
+      keep &= after;
+      matter &= after;
+    }
+    return BlockEnd::Whole;
+  }
+
+  // From pos_ to the next '<' and on through its tag.
+  [[gnu::always_inline]] Step WalkToNextTag() {
+    if (place_ == Place::Tag && !LeaveTag()) {
+      return Step::WindowEnd;
+    }
+    const std::size_t lt = NextMark(marks_.lt, n_, pos_);
+    if (place_ == Place::Text) {
+      PutTextTo(lt);
+    }
+    if (lt == n_) {
+      pos_ = n_;
+      return Step::WindowEnd;
+    }
+    place_ = Place::Text;
+    return ReadTagAt(lt);
+  }
+
+  // Past the '>' that ends the tag the walk is in; false when the tag goes on past the window.
+  [[gnu::always_inline]] bool LeaveTag() {
+    const std::size_t gt = NextMark(marks_.gt, n_, pos_);
+    if (gt == n_) {
+      pos_ = n_;
+      return false;
+    }
+    pos_ = gt + 1;
+    place_ = Place::Text;
+    return true;
+  }
+
+  [[gnu::always_inline]] void PutTextTo(std::size_t lt) {
+    if (pos_ + TextStage::kRunCopy <= ahead_.size()) {
+      stage_.PutFromRoom(p_ + pos_, lt - pos_);
+    } else {
+      stage_.Put(p_ + pos_, lt - pos_);
+    }
+  }
+
+  // The tag whose '<' is at lt: passed over by its first bytes when it writes nothing, else
+  // read and written.
+  [[gnu::always_inline]] Step ReadTagAt(std::size_t lt) {
+    const std::size_t start = lt + 1;
+    const bool mayMatter = start + 6 <= ahead_.size() ? MayMatterQuick(p_ + start, showHref_)
+                                                      : MayMatter(ahead_.subspan(start), showHref_);
+    const std::size_t gt = NextMark(marks_.gt, n_, start);
+    if (!mayMatter) {
+      if (gt == n_) {
+        place_ = Place::Tag;
+        pos_ = n_;
+        return Step::WindowEnd;
+      }
+      pos_ = gt + 1;
+      return Step::Next;
+    }
+    if (gt < n_) {
+      tag_.Clear();
+      tag_.Append(ahead_.subspan(start, gt + 1 - start));
+      place_ = WriteTag(tag_.View(), stage_, showHref_) ? Place::Title : Place::Text;
+      pos_ = gt + 1;
+      return Step::Next;
+    }
+    if (lt > 0) {
+      // The next round starts at this '<', with the tag's bytes at the front of its window.
+      pos_ = lt;
+      return Step::WindowEnd;
+    }
+    stage_.Flush();
+    in_.Skip(start);
+    CollectTag(in_, tag_);
+    place_ = WriteTag(tag_.View(), stage_, showHref_) ? Place::Title : Place::Text;
+    return Step::Collected;
+  }
+
+  PassInput& in_;
+  TextStage& stage_;
+  TagText& tag_;
+  WindowMarks& marks_;
+  const bool showHref_;
+  Place place_ = Place::Text;
+  std::span<const std::uint8_t> ahead_;
+  const std::uint8_t* p_ = nullptr;
+  std::size_t n_ = 0;
+  std::size_t blocksEnd_ = 0;
+  bool named_ = false;
+  std::size_t pos_ = 0;
+};
+
 }  // namespace
 
 // Each round marks the '<' and '>' of a window of the buffered bytes. A 64-byte block whose
@@ -309,133 +514,16 @@ void StripMarkup(PassInput& in, PassOutput& out, bool showHref) {
   TagText tag;
   WindowMarks marks;
   TextStage stage(out);
-  Place place = Place::Text;
+  MarkupWalk walk(in, stage, tag, marks, showHref);
   for (;;) {
     const std::span<const std::uint8_t> ahead = in.Peek();
     if (ahead.empty()) {
       return;
     }
-    const std::uint8_t* const p = ahead.data();
-    const std::size_t n = std::min(ahead.size(), kWindow);
-    marks.Mark(p, n);
-    // Blocks that end before this are whole, and the tags they open can be judged quickly.
-    const std::size_t blocksEnd = ahead.size() < 6 ? 0 : std::min(n, ahead.size() - 6) / 64 * 64;
-    const bool named = !showHref && MarkPairsAfter(p, blocksEnd, marks.lt, kFirstNibbles,
-                                                   kSecondNibbles, marks.named);
-    std::size_t pos = 0;
-    bool collected = false;
-    for (;;) {
-      if (pos < blocksEnd && place != Place::Title) {
-        // The rest of the block at once, up to its first tag that may write something, when
-        // its '<' and '>' take turns, so that each byte is plainly inside a tag or not.
-        const std::size_t k = pos / 64;
-        const std::uint64_t from = ~std::uint64_t{0} << (pos % 64);
-        const std::uint64_t lt = marks.lt[k] & from;
-        const std::uint64_t gt = marks.gt[k] & from;
-        std::uint64_t inside = PrefixXor(lt | gt);
-        if (place == Place::Tag) {
-          inside = ~inside;
-        }
-        inside &= from;
-        if ((lt & ~inside) == 0 && (gt & inside) == 0) {
-          // Text up to each tag that may matter, then that tag, while the tags end in this
-          // block; the steps below read a tag that runs past the window.
-          std::uint64_t matter =
-              named ? marks.named[k] & from : MayMatterMarks(p + 64 * k, lt, showHref);
-          std::uint64_t keep = ~(inside | gt) & from;
-          bool leftBlock = false;
-          bool pastWindow = false;
-          while (matter != 0) {
-            const int cut = __builtin_ctzll(matter);
-            stage.PutKept(p + 64 * k, keep & ((std::uint64_t{1} << cut) - 1));
-            place = Place::Text;
-            pos = 64 * k + static_cast<std::size_t>(cut);
-            const std::size_t end = NextMark(marks.gt, n, pos + 1);
-            if (end == n) {
-              pastWindow = true;
-              break;
-            }
-            tag.Clear();
-            tag.Append(ahead.subspan(pos + 1, end - pos));
-            const bool title = WriteTag(tag.View(), stage, showHref);
-            pos = end + 1;
-            if (title || pos >= 64 * k + 64) {
-              place = title ? Place::Title : Place::Text;
-              leftBlock = true;
-              break;
-            }
-            const std::uint64_t after = ~std::uint64_t{0} << (pos % 64);
-            keep &= after;
-            matter &= after;
-          }
-          if (leftBlock) {
-            continue;
-          }
-          if (!pastWindow) {
-            stage.PutKept(p + 64 * k, keep);
-            place = (inside >> 63) != 0 ? Place::Tag : Place::Text;
-            pos = 64 * k + 64;
-            continue;
-          }
-        }
-      }
-      if (place == Place::Tag) {
-        const std::size_t gt = NextMark(marks.gt, n, pos);
-        if (gt == n) {
-          pos = n;
-          break;
-        }
-        pos = gt + 1;
-        place = Place::Text;
-      }
-      const std::size_t lt = NextMark(marks.lt, n, pos);
-      if (place == Place::Text) {
-        if (pos + TextStage::kRunCopy <= ahead.size()) {
-          stage.PutFromRoom(p + pos, lt - pos);
-        } else {
-          stage.Put(p + pos, lt - pos);
-        }
-      }
-      if (lt == n) {
-        pos = n;
-        break;
-      }
-      place = Place::Text;
-      const std::size_t start = lt + 1;
-      if (start + 6 <= ahead.size() ? !MayMatterQuick(p + start, showHref)
-                                    : !MayMatter(ahead.subspan(start), showHref)) {
-        const std::size_t gt = NextMark(marks.gt, n, start);
-        if (gt == n) {
-          place = Place::Tag;
-          pos = n;
-          break;
-        }
-        pos = gt + 1;
-        continue;
-      }
-      const std::size_t gt = NextMark(marks.gt, n, start);
-      if (gt < n) {
-        tag.Clear();
-        tag.Append(ahead.subspan(start, gt + 1 - start));
-        place = WriteTag(tag.View(), stage, showHref) ? Place::Title : Place::Text;
-        pos = gt + 1;
-        continue;
-      }
-      if (lt > 0) {
-        // The next round starts at this '<', with the tag's bytes at the front of its window.
-        pos = lt;
-        break;
-      }
-      stage.Flush();
-      in.Skip(start);
-      CollectTag(in, tag);
-      place = WriteTag(tag.View(), stage, showHref) ? Place::Title : Place::Text;
-      collected = true;
-      break;
-    }
+    const bool collected = walk.StripWindow(ahead);
     stage.Flush();
     if (!collected) {
-      in.Skip(pos);
+      in.Skip(walk.Pos());
     }
   }
 }

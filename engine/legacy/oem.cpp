@@ -31,6 +31,49 @@ const std::array<std::uint8_t, 256> kAnsiToOem = {
 };
 // clang-format on
 
+namespace {
+
+// The length bytes of block mapped to o, each CR marked in lone followed by an LF; the end.
+[[gnu::always_inline]] inline std::uint8_t* MapWithLoneCrs(std::uint8_t* o,
+                                                           const std::uint8_t* block,
+                                                           std::size_t length, std::uint64_t lone) {
+  for (std::size_t i = 0; i < length; ++i) {
+    *o++ = kAnsiToOem[block[i]];
+    if ((lone >> i) & 1) {
+      *o++ = kLF;
+    }
+  }
+  return o;
+}
+
+// The length bytes of block copied to o, and those marked in high mapped; the end. The bytes
+// are read no further than end.
+[[gnu::always_inline]] inline std::uint8_t* MapHighBytes(std::uint8_t* o, const std::uint8_t* block,
+                                                         std::size_t length, std::uint64_t high,
+                                                         const std::uint8_t* end) {
+  std::uint64_t bits = high;
+  if (length == kMarkWord) {
+    std::memcpy(o, block, kMarkWord);
+    // The first few high bytes without a test, since most blocks have that many at most: with
+    // none left the last byte is mapped, which changes nothing that was right.
+    constexpr std::uint64_t kLast = std::uint64_t{1} << (kMarkWord - 1);
+    for (int j = 0; j < 4; ++j) {
+      const int i = std::countr_zero(bits | kLast);
+      o[i] = kAnsiToOem[block[i]];
+      bits &= bits - 1;
+    }
+  } else {
+    CopyRun(o, block, length, end);
+  }
+  for (; bits != 0; bits &= bits - 1) {
+    const int i = std::countr_zero(bits);
+    o[i] = kAnsiToOem[block[i]];
+  }
+  return o + length;
+}
+
+}  // namespace
+
 void ConvertToOem(PassInput& in, PassOutput& out) {
   // A piece of the buffered bytes at a time, so that its marks and bytes stay in the cache.
   constexpr std::size_t kPiece = 4096;
@@ -70,33 +113,10 @@ void ConvertToOem(PassInput& in, PassOutput& out) {
       const std::uint64_t lfBehind = (lf[k] >> 1) | (std::uint64_t{lfNext} << (length - 1));
       const std::uint64_t lone = cr[k] & ~lfBehind;
       if (lone != 0) {
-        for (std::size_t i = 0; i < length; ++i) {
-          *o++ = kAnsiToOem[block[i]];
-          if ((lone >> i) & 1) {
-            *o++ = kLF;
-          }
-        }
+        o = MapWithLoneCrs(o, block, length, lone);
         continue;
       }
-      std::uint64_t bits = high[k];
-      if (length == kMarkWord) {
-        std::memcpy(o, block, kMarkWord);
-        // The first few high bytes without a test, since most blocks have that many at most:
-        // with none left the last byte is mapped, which changes nothing that was right.
-        constexpr std::uint64_t kLast = std::uint64_t{1} << (kMarkWord - 1);
-        for (int j = 0; j < 4; ++j) {
-          const int i = std::countr_zero(bits | kLast);
-          o[i] = kAnsiToOem[block[i]];
-          bits &= bits - 1;
-        }
-      } else {
-        CopyRun(o, block, length, p + ahead.size());
-      }
-      for (; bits != 0; bits &= bits - 1) {
-        const int i = std::countr_zero(bits);
-        o[i] = kAnsiToOem[block[i]];
-      }
-      o += length;
+      o = MapHighBytes(o, block, length, high[k], p + ahead.size());
     }
     const std::uint8_t last = p[n - 1];
     const bool lfEndsBreak = last == kLF && (n >= 2 ? p[n - 2] == kCR : lastCr);
