@@ -207,40 +207,66 @@ class FileConversion {
     int fd = settings_.stdinFd;
     bool stream = true;
     if (!FromStdin()) {
-      struct stat st {};
-      if (::stat(job_.source.c_str(), &st) != 0) {
-        ThrowFileError(job_.source, errno);
-      }
-      if (S_ISDIR(st.st_mode)) {
-        reporter_.FileMessage(job_.source, "Is a directory");
+      if (!OpenSource(opened, stream)) {
         return false;
-      }
-      // A device may give bytes without end: it is no file to convert.
-      if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        reporter_.FileMessage(job_.source, "not a regular file");
-        return false;
-      }
-      stream = !S_ISREG(st.st_mode);
-      if (!CheckDestination(&st)) {
-        return false;
-      }
-      opened = FileDescriptor(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC));
-      if (!opened.IsOpen()) {
-        ThrowFileError(job_.source, errno);
       }
       fd = opened.Get();
-      modeCap_ = st.st_mode & 07777;
     } else if (!CheckDestination(nullptr)) {
       return false;
     }
-
     DescriptorSource in(fd, SourceName());
     std::optional<HeldHead> head;
-    FileKind kind = FileKind::None;
     ByteSource* source = &in;
+    const FileKind kind = CheckLineEnds(fd, stream, head, source);
+    CountingSource counted(*source, run_.bytesRead);
+    // --html5 reads its source's first bytes ahead to choose the encoding: they are handed back
+    // to the passes before the rest.
+    std::vector<std::uint8_t> firstBytes;
+    SpanSource readAhead{{}};
+    ChainedSource passesSource({&readAhead, &counted});
+    const std::optional<std::vector<PipelinePass>> chain =
+        ChoosePasses(kind, counted, stream, firstBytes, readAhead);
+    if (!chain) {
+      return false;
+    }
+    return WriteResult(passesSource, *chain, stream);
+  }
+
+  // The source file opened once it and the destination pass the refusals, its mode kept as the
+  // cap of the result's; stream tells whether it gives its bytes only once. False when refused.
+  bool OpenSource(FileDescriptor& opened, bool& stream) {
+    struct stat st {};
+    if (::stat(job_.source.c_str(), &st) != 0) {
+      ThrowFileError(job_.source, errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+      reporter_.FileMessage(job_.source, "Is a directory");
+      return false;
+    }
+    // A device may give bytes without end: it is no file to convert.
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+      reporter_.FileMessage(job_.source, "not a regular file");
+      return false;
+    }
+    stream = !S_ISREG(st.st_mode);
+    if (!CheckDestination(&st)) {
+      return false;
+    }
+    opened = FileDescriptor(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!opened.IsOpen()) {
+      ThrowFileError(job_.source, errno);
+    }
+    modeCap_ = st.st_mode & 07777;
+    return true;
+  }
+
+  // The kind of the line ends of source, which reads fd, with a warning when it is of neither
+  // kind. A stream gives its bytes once: what the check reads is kept in head, and source
+  // becomes the kept bytes followed by the rest.
+  FileKind CheckLineEnds(int fd, bool stream, std::optional<HeldHead>& head, ByteSource*& source) {
+    FileKind kind = FileKind::None;
     if (stream) {
-      // A stream gives its bytes once: what the line-end check reads is kept for the passes.
-      head.emplace(in, run_);
+      head.emplace(*source, run_);
       PassInput probe(*head);
       kind = ClassifyLineEnds(probe);
       source = &head->Everything();
@@ -255,36 +281,43 @@ class FileConversion {
                         "Unknown Filetype, neither DOS nor Unix line breaks; "
                         "converted like a DOS file, the result may not be correct");
     }
-    CountingSource counted(*source, run_.bytesRead);
-    // --html5 reads its source's first bytes ahead to choose the encoding: they are handed back
-    // to the passes before the rest.
-    std::vector<std::uint8_t> firstBytes;
-    SpanSource readAhead{{}};
-    ChainedSource passesSource({&readAhead, &counted});
-    std::vector<PipelinePass> chain;
-    if (settings_.html5) {
-      const std::optional<Html5Settings> html5 = PlanFromHead(counted, stream, firstBytes);
-      if (!html5) {
-        return false;
-      }
-      readAhead = SpanSource(firstBytes);
-      chain = Html5PassChain(kind, *html5);
-    } else {
-      chain = ConversionPassChain(kind, settings_.oem, settings_.showHref);
+    return kind;
+  }
+
+  // The passes for a source with line ends of kind. --html5 first reads the source's first
+  // bytes from counted into firstBytes, which readAhead then hands back; nothing when it
+  // refuses the source.
+  std::optional<std::vector<PipelinePass>> ChoosePasses(FileKind kind, ByteSource& counted,
+                                                        bool stream,
+                                                        std::vector<std::uint8_t>& firstBytes,
+                                                        SpanSource& readAhead) {
+    if (!settings_.html5) {
+      return ConversionPassChain(kind, settings_.oem, settings_.showHref);
     }
+    const std::optional<Html5Settings> html5 = PlanFromHead(counted, stream, firstBytes);
+    if (!html5) {
+      return std::nullopt;
+    }
+    readAhead = SpanSource(firstBytes);
+    return Html5PassChain(kind, *html5);
+  }
+
+  // The result of the passes to standard output or in place of the destination; false when an
+  // existing destination is not replaced.
+  bool WriteResult(ByteSource& source, const std::vector<PipelinePass>& chain, bool stream) {
     if (ToStdout()) {
       DescriptorSink out(settings_.stdoutFd, kStdoutName);
-      RunPasses(passesSource, out, chain);
+      RunPasses(source, out, chain);
       return true;
     }
     // Opened before the conversion, so that a destination that cannot be written is refused
     // before the work is done.
     OpenOutput();
     if (output_->How() == FileReplacement::Method::kInPlace) {
-      ConvertIntoWorkFileFirst(passesSource, chain);
+      ConvertIntoWorkFileFirst(source, chain);
     } else {
       ReplacementSink out(*output_);
-      RunPasses(passesSource, out, chain);
+      RunPasses(source, out, chain);
     }
     if (!output_->Commit()) {
       ReportExisting();

@@ -65,7 +65,10 @@ void PasteClipboard(TextModel& model, EditorServices& services) {
   }
 }
 
-void RunEditorCommand(TextModel& model, EditorCommand command, EditorServices& services) {
+namespace {
+
+// Moves the caret as a movement command says; false for any other command.
+bool MoveCaretFor(TextModel& model, EditorCommand command) {
   struct Movement {
     EditorCommand command;
     Move move;
@@ -104,17 +107,27 @@ void RunEditorCommand(TextModel& model, EditorCommand command, EditorServices& s
   for (const Movement& m : kMovements) {
     if (m.command == command) {
       model.MoveCaret(m.move, m.extend);
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+// Goes to or sets the marker a marker command names; false for any other command.
+bool UseMarkerFor(TextModel& model, EditorCommand command) {
   if (command >= ccGotoMarker0 && command <= ccGotoMarker9) {
     model.GotoMarker(command - ccGotoMarker0);
-    return;
+    return true;
   }
   if (command >= ccSetMarker0 && command <= ccSetMarker9) {
     model.SetMarker(command - ccSetMarker0);
-    return;
+    return true;
   }
+  return false;
+}
+
+// The commands that change the text, the insert mode or the clipboard; others do nothing.
+void RunEditingCommand(TextModel& model, EditorCommand command, EditorServices& services) {
   switch (command) {
     case ccDel:
       model.DeleteChar();
@@ -148,6 +161,14 @@ void RunEditorCommand(TextModel& model, EditorCommand command, EditorServices& s
       break;
     default:
       break;
+  }
+}
+
+}  // namespace
+
+void RunEditorCommand(TextModel& model, EditorCommand command, EditorServices& services) {
+  if (!MoveCaretFor(model, command) && !UseMarkerFor(model, command)) {
+    RunEditingCommand(model, command, services);
   }
 }
 

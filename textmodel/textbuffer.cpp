@@ -13,33 +13,41 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Calls onStart(offset) for each display line after the first, until it returns true. A line's
-// end depends only on where it starts and on the bytes from there on.
+// ForEachWrap for text without tabs, where a column is a byte: a line at a time, looking back
+// for the blank.
 template <class F>
-void ForEachWrap(std::string_view text, int column, F onStart) {
-  if (column < 1 || (text.size() <= static_cast<std::size_t>(column) &&
-                     std::memchr(text.data(), '\t', text.size()) == nullptr)) {
-    return;
-  }
-  const auto width = static_cast<std::size_t>(column);
-  if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
-    // Without tabs a column is a byte: jump a line at a time and look back for the blank.
-    std::size_t start = 0;
-    while (text.size() - start > width) {
-      const std::size_t over = start + width;  // the first byte that does not fit
-      std::size_t brk = over;
-      if (text[over] == ' ') {
-        brk = over + 1;
-      } else if (const void* blank = memrchr(text.data() + start, ' ', width)) {
-        brk = static_cast<std::size_t>(static_cast<const char*>(blank) - text.data()) + 1;
-      }
-      if (brk >= text.size() || onStart(brk)) {
-        return;
-      }
-      start = brk;
+[[gnu::always_inline]] inline void ForEachWrapOfBytes(std::string_view text, std::size_t width,
+                                                      F& onStart) {
+  std::size_t start = 0;
+  while (text.size() - start > width) {
+    const std::size_t over = start + width;  // the first byte that does not fit
+    std::size_t brk = over;
+    if (text[over] == ' ') {
+      brk = over + 1;
+    } else if (const void* blank = memrchr(text.data() + start, ' ', width)) {
+      brk = static_cast<std::size_t>(static_cast<const char*>(blank) - text.data()) + 1;
     }
-    return;
+    if (brk >= text.size() || onStart(brk)) {
+      return;
+    }
+    start = brk;
   }
+}
+
+// Where a line breaks whose byte c at i does not fit; lastBreak is behind the last blank that
+// fitted, 0 when none.
+[[gnu::always_inline]] inline std::size_t ChooseBreak(char c, std::size_t i, std::size_t lineStart,
+                                                      std::size_t lastBreak) {
+  if (IsBlank(c)) {
+    return i + 1;  // the blank hangs at the end of the line
+  }
+  return lastBreak > lineStart ? lastBreak : i;
+}
+
+// ForEachWrap for text with tabs: a byte at a time, each tab to its next stop.
+template <class F>
+[[gnu::always_inline]] inline void ForEachWrapOfColumns(std::string_view text, std::size_t width,
+                                                        F& onStart) {
   std::size_t lineStart = 0;
   std::size_t col = 0;
   std::size_t lastBreak = 0;  // behind the last blank that fitted, 0 when none
@@ -53,14 +61,7 @@ void ForEachWrap(std::string_view text, int column, F onStart) {
       }
       continue;
     }
-    std::size_t brk;
-    if (IsBlank(c)) {
-      brk = i + 1;  // the blank hangs at the end of the line
-    } else if (lastBreak > lineStart) {
-      brk = lastBreak;
-    } else {
-      brk = i;
-    }
+    const std::size_t brk = ChooseBreak(c, i, lineStart, lastBreak);
     if (brk >= text.size() || onStart(brk)) {
       return;
     }
@@ -68,6 +69,24 @@ void ForEachWrap(std::string_view text, int column, F onStart) {
     col = 0;
     lastBreak = 0;
     i = brk - 1;  // rescan from the new line's start
+  }
+}
+
+// Calls onStart(offset) for each display line after the first, until it returns true. A line's
+// end depends only on where it starts and on the bytes from there on.
+template <class F>
+void ForEachWrap(std::string_view text, int column, F onStart) {
+  // A paragraph that fits is left here: with this test merged into the next, GCC gives the
+  // tab loop a branch where it has a conditional move, and tabbed text wraps far slower.
+  if (column < 1 || (text.size() <= static_cast<std::size_t>(column) &&
+                     std::memchr(text.data(), '\t', text.size()) == nullptr)) {
+    return;
+  }
+  const auto width = static_cast<std::size_t>(column);
+  if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
+    ForEachWrapOfBytes(text, width, onStart);
+  } else {
+    ForEachWrapOfColumns(text, width, onStart);
   }
 }
 

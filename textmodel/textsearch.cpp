@@ -28,41 +28,56 @@ PatternFinder::PatternFinder(std::string_view pattern, bool matchCase) : matchCa
   }
 }
 
+namespace {
+
+// The first occurrence of pattern in text at or after from, byte for byte; text holds at least
+// pattern's bytes from there. Candidates by the first byte through memchr, which outruns any
+// table walk while they are rare; once they come thick the C library's memmem takes the rest.
+[[gnu::always_inline]] inline std::optional<std::size_t> FindFirstSameCase(
+    std::string_view text, std::size_t from, std::string_view pattern) {
+  const std::size_t m = pattern.size();
+  const std::size_t n = text.size();
+  const char* h = text.data();
+  const char* p = pattern.data();
+  std::size_t pos = from;
+  std::size_t candidates = 0;
+  const std::size_t lastStart = n - m;
+  while (candidates < 8 + (pos - from) / 64) {
+    const void* c = std::memchr(h + pos, p[0], lastStart + 1 - pos);
+    if (c == nullptr) {
+      return std::nullopt;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(c) - h);
+    if (std::memcmp(h + at + 1, p + 1, m - 1) == 0) {
+      return at;
+    }
+    pos = at + 1;
+    if (pos > lastStart) {
+      return std::nullopt;
+    }
+    ++candidates;
+  }
+  const void* at = memmem(h + pos, n - pos, p, m);
+  if (at == nullptr) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(static_cast<const char*>(at) - h);
+}
+
+}  // namespace
+
 std::optional<std::size_t> PatternFinder::First(std::string_view text, std::size_t from) const {
   const std::size_t m = pattern_.size();
   const std::size_t n = text.size();
   if (from > n || n - from < m) {
     return std::nullopt;
   }
+  if (matchCase_) {
+    return FindFirstSameCase(text, from, pattern_);
+  }
   const char* h = text.data();
   const char* p = pattern_.data();
-  if (matchCase_) {
-    // Candidates by the first byte through memchr, which outruns any table walk while they
-    // are rare; once they come thick the C library's memmem takes the rest.
-    std::size_t pos = from;
-    std::size_t candidates = 0;
-    const std::size_t lastStart = n - m;
-    while (candidates < 8 + (pos - from) / 64) {
-      const void* c = std::memchr(h + pos, p[0], lastStart + 1 - pos);
-      if (c == nullptr) {
-        return std::nullopt;
-      }
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(c) - h);
-      if (std::memcmp(h + at + 1, p + 1, m - 1) == 0) {
-        return at;
-      }
-      pos = at + 1;
-      if (pos > lastStart) {
-        return std::nullopt;
-      }
-      ++candidates;
-    }
-    const void* at = memmem(h + pos, n - pos, p, m);
-    if (at == nullptr) {
-      return std::nullopt;
-    }
-    return static_cast<std::size_t>(static_cast<const char*>(at) - h);
-  }
+  // Horspool: each window is judged, and skipped by, its last byte folded.
   for (std::size_t pos = from; pos + m <= n;) {
     const std::uint8_t lastByte = Fold(h[pos + m - 1]);
     if (lastByte == static_cast<std::uint8_t>(p[m - 1])) {

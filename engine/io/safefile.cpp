@@ -81,18 +81,48 @@ struct Resolved {
   struct stat st {};
 };
 
+constexpr const char* kMissingLinkTarget = "Symbolic link to a missing file, not followed";
+
+// The status of path itself, not of what a link there names; false when nothing is there,
+// which is refused when path was reached through a link of destination.
+bool StatItself(const std::string& path, struct stat& st, bool throughLink,
+                const std::string& destination) {
+  if (::lstat(path.c_str(), &st) == 0) {
+    return true;
+  }
+  const int err = errno;
+  if (err == ENOENT && throughLink) {
+    throw FileError(destination, kMissingLinkTarget);
+  }
+  if (err != ENOENT) {
+    ThrowFileError(destination, err);
+  }
+  return false;
+}
+
+// The status of what destination names, as the kernel follows its links.
+void StatThroughKernel(const std::string& destination, Resolved& r) {
+  if (::stat(destination.c_str(), &r.st) != 0) {
+    if (errno == ENOENT) {
+      throw FileError(destination, kMissingLinkTarget);
+    }
+    ThrowFileError(destination, errno);
+  }
+  r.exists = true;
+  r.throughKernel = true;
+}
+
+// The path the link at path names; a relative one is taken from the link's directory.
+std::string FollowLink(const std::string& path, const std::string& destination) {
+  const std::string to = ReadLink(path, destination);
+  return !to.empty() && to.front() == '/' ? to : DirectoryOf(path) + to;
+}
+
 Resolved Resolve(const std::string& destination) {
   Resolved r;
   r.path = destination;
   for (int links = 0;; ++links) {
-    if (::lstat(r.path.c_str(), &r.st) != 0) {
-      const int err = errno;
-      if (err == ENOENT && links > 0) {
-        throw FileError(destination, "Symbolic link to a missing file, not followed");
-      }
-      if (err != ENOENT) {
-        ThrowFileError(destination, err);
-      }
+    if (!StatItself(r.path, r.st, links > 0, destination)) {
       return r;
     }
     if (!S_ISLNK(r.st.st_mode)) {
@@ -104,18 +134,10 @@ Resolved Resolve(const std::string& destination) {
     }
     CheckMayFollow(r.path, r.st, destination);
     if (OnProcFileSystem(r.path)) {
-      if (::stat(destination.c_str(), &r.st) != 0) {
-        if (errno == ENOENT) {
-          throw FileError(destination, "Symbolic link to a missing file, not followed");
-        }
-        ThrowFileError(destination, errno);
-      }
-      r.exists = true;
-      r.throughKernel = true;
+      StatThroughKernel(destination, r);
       return r;
     }
-    const std::string to = ReadLink(r.path, destination);
-    r.path = !to.empty() && to.front() == '/' ? to : DirectoryOf(r.path) + to;
+    r.path = FollowLink(r.path, destination);
   }
 }
 
