@@ -24,6 +24,7 @@
 
 #include "cli/convertfile.h"
 #include "tests/cli/cli_test_support.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
@@ -538,35 +539,13 @@ TEST_F(ConvertCliTest, ParallelRunsGiveTheBytesOfSequentialOnes) {
   }
 }
 
-// Sets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // Work directories go under $TMPDIR; points it elsewhere for one test.
 class ScopedRuntimeDir {
  public:
-  explicit ScopedRuntimeDir(const std::string& dir) : tmp_("TMPDIR", dir) {}
+  explicit ScopedRuntimeDir(const std::string& dir) : tmp_("TMPDIR", dir.c_str()) {}
 
  private:
-  ScopedEnv tmp_;
+  test::ScopedEnv tmp_;
 };
 
 TEST_F(ConvertCliTest, EveryConversionRemovesItsWorkDirectory) {
@@ -971,16 +950,16 @@ TEST_F(ConvertCliTest, WorkFilesGoUnderTmpdirOrElseTmp) {
   test::TempDir tmp;
   const std::string longFirstLine = std::string(kStreamHeadInMemory * 2, 'z') + "\n<P>ok\n";
   const std::string expected = ConvertedByEngine(longFirstLine, false, false);
-  const ScopedEnv runtime("XDG_RUNTIME_DIR", "/nonexistent-runtime");
+  const test::ScopedEnv runtime("XDG_RUNTIME_DIR", "/nonexistent-runtime");
   {
-    const ScopedEnv tmpdir("TMPDIR", tmp.Path());
+    const test::ScopedEnv tmpdir("TMPDIR", tmp.Path().c_str());
     const Outcome outcome = Run({"-"}, longFirstLine);
     EXPECT_EQ(outcome.status, kExitConverted);
     EXPECT_EQ(outcome.err, "");
     EXPECT_TRUE(outcome.out == expected);
     EXPECT_TRUE(DirectoryNames(tmp.Path()).empty());
   }
-  const ScopedEnv tmpdir("TMPDIR", dir.File("missing"));
+  const test::ScopedEnv tmpdir("TMPDIR", dir.File("missing").c_str());
   const Outcome outcome = Run({"-"}, longFirstLine);
   EXPECT_EQ(outcome.status, kExitConverted);
   EXPECT_EQ(outcome.err, "veskor-convert: " + dir.File("missing") +
