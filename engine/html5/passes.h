@@ -30,6 +30,5 @@ void Html5DecodeRefs(const std::string& source, const std::string& destination,
 
 // Ends every line with CR LF, the last one included, as the OEM pass does, without recoding.
 void EndLinesWithCrLf(PassInput& in, PassOutput& out);
-void EndLinesWithCrLf(const std::string& source, const std::string& destination);
 
 }  // namespace veskor

@@ -548,9 +548,4 @@ void EndLinesWithCrLf(PassInput& in, PassOutput& out) {
   }
 }
 
-void EndLinesWithCrLf(const std::string& source, const std::string& destination) {
-  RunFilePass(source, destination,
-              [](PassInput& in, PassOutput& out) { EndLinesWithCrLf(in, out); });
-}
-
 }  // namespace veskor

@@ -8,12 +8,14 @@
 
 namespace veskor::test {
 
-// The child of parent of type T named name; a missing one throws, which fails the test.
+// The child of parent of type T named name; a missing one throws, which fails the test where
+// it asked, with the type and the name.
 template <class T>
-T& Control(const QObject& parent, const char* name) {
-  T* control = parent.findChild<T*>(QString::fromLatin1(name));
+T& Control(const QObject& parent, const QString& name) {
+  T* control = parent.findChild<T*>(name);
   if (control == nullptr) {
-    throw std::logic_error(std::string("no control named ") + name);
+    throw std::logic_error("no " + std::string(T::staticMetaObject.className()) + " named " +
+                           name.toStdString());
   }
   return *control;
 }

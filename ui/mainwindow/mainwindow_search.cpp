@@ -31,6 +31,12 @@ void ShowShortcut(QAction& action, const QKeySequence& key) {
   action.setShortcutContext(Qt::WidgetShortcut);
 }
 
+// The dialog's direction, case and Global Search as the editor's search options.
+unsigned SearchOptionsOf(const FindDialog& dialog) {
+  return (dialog.Backward() ? kSearchBackward : 0u) | (dialog.MatchCase() ? kSearchMatchCase : 0u) |
+         (dialog.Global() ? kSearchGlobal : 0u);
+}
+
 }  // namespace
 
 void MainWindow::CreateSearchCommands() {
@@ -104,17 +110,7 @@ void MainWindow::Find() {
   if (findDialog_ == nullptr || findDialog_->exec() != QDialog::Accepted) {
     return;
   }
-  unsigned options = 0;
-  if (findDialog_->Backward()) {
-    options |= kSearchBackward;
-  }
-  if (findDialog_->MatchCase()) {
-    options |= kSearchMatchCase;
-  }
-  if (findDialog_->Global()) {
-    options |= kSearchGlobal;
-  }
-  SearchEditor(options);
+  SearchEditor(SearchOptionsOf(*findDialog_));
   UpdateSearchMenu();
 }
 
@@ -123,14 +119,7 @@ void MainWindow::FindNext() {
     return;
   }
   // Never global: Find next goes on from the caret.
-  unsigned options = 0;
-  if (findDialog_->Backward()) {
-    options |= kSearchBackward;
-  }
-  if (findDialog_->MatchCase()) {
-    options |= kSearchMatchCase;
-  }
-  SearchEditor(options);
+  SearchEditor(SearchOptionsOf(*findDialog_) & ~kSearchGlobal);
 }
 
 void MainWindow::SearchEditor(unsigned options) {

@@ -15,6 +15,24 @@ namespace {
 
 using Marks = std::vector<std::vector<std::uint64_t>>;
 
+// A search made while this file's statics are initialised, before main, as a pass run from
+// another static initialiser would make it: the kernels must be chosen and ready by then.
+struct StaticSearch {
+  std::size_t found;
+  std::uint64_t marks;
+  StaticSearch() {
+    const std::uint8_t bytes[] = {'a', 'b', '<', 'c', '>'};
+    found = ScanForEither(bytes, '<', '>');
+    MarkEither(bytes, sizeof bytes, '<', '>', &marks);
+  }
+};
+const StaticSearch kBeforeMain;
+
+TEST(MarkKernels, WorkFromAStaticInitialiser) {
+  EXPECT_EQ(kBeforeMain.found, 2u);
+  EXPECT_EQ(kBeforeMain.marks, std::uint64_t{0b10100});
+}
+
 // A kernel and, for each array of marks it fills, whether it marks byte c.
 struct MarkKernel {
   const char* name;

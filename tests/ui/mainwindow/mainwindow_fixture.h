@@ -21,6 +21,7 @@
 #include "desktop/application.h"
 #include "desktop/filenames.h"
 #include "desktop/scripteddialogs.h"
+#include "tests/support/controls.h"
 #include "tests/support/tempdir.h"
 #include "ui/mainwindow/mainwindow.h"
 
@@ -48,16 +49,10 @@ inline std::string LargeDosSource() {
   return page + "</body></html>\r\n";
 }
 
-// The child of window of type W with the object name name. A test that asks for one the window
-// does not hold fails there, with the name.
+// The child of window of type W with the object name name, as a pointer (Control's form).
 template <class W>
 W* Child(const QWidget& window, const QString& name) {
-  W* child = window.findChild<W*>(name);
-  if (child == nullptr) {
-    throw std::logic_error("the window holds no " + std::string(W::staticMetaObject.className()) +
-                           " named " + name.toStdString());
-  }
-  return child;
+  return &Control<W>(window, name);
 }
 
 class MainWindowTest : public testing::Test {
