@@ -2,7 +2,10 @@
 // write must give up its privileges first.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <vector>
 
 namespace veskor::test {
 
@@ -10,5 +13,18 @@ namespace veskor::test {
 // process; returns what body returns (100: privileges could not be dropped, 101: the child
 // did not exit normally).
 int RunUnprivileged(const std::function<int()>& body);
+
+// Two ordinary users who share a group, and a third one, by number: setting ids needs no entry
+// in the user database, so root can make them up for a test.
+inline constexpr gid_t kSharedGroup = 61000;
+inline constexpr uid_t kAlice = 61001;
+inline constexpr uid_t kBob = 61002;
+inline constexpr uid_t kMallory = 61003;
+
+// Runs body in a child process as user uid with primary group gid and the supplementary
+// groups; returns as RunUnprivileged does. Only root can do this: see CanRunAsOtherUsers().
+int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+              const std::function<int()>& body);
+bool CanRunAsOtherUsers();
 
 }  // namespace veskor::test
