@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace veskor::test {
@@ -26,5 +27,31 @@ inline constexpr uid_t kMallory = 61003;
 int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
               const std::function<int()>& body);
 bool CanRunAsOtherUsers();
+
+// A user's own directory "docs" holding "NOTES.TXT", both the user's, and a link "out" to it
+// that linkOwner planted in a world-writable sticky directory of root's (as /tmp is), through
+// which a write may be turned onto the user's notes. Made as root; removed when it goes.
+class PlantedDirectoryLink {
+ public:
+  PlantedDirectoryLink(uid_t user, uid_t linkOwner);
+  ~PlantedDirectoryLink();
+  PlantedDirectoryLink(const PlantedDirectoryLink&) = delete;
+  PlantedDirectoryLink& operator=(const PlantedDirectoryLink&) = delete;
+
+  bool Ok() const { return ok_; }
+  // The sticky directory and the link in it.
+  const std::string& Sticky() const { return sticky_; }
+  std::string Link() const { return sticky_ + "/out"; }
+  // The bytes of docs/NOTES.TXT: kNotes until something writes there.
+  std::string Notes() const;
+
+  static constexpr const char* kNotes = "the user's notes";
+
+ private:
+  std::string own_;
+  std::string shared_;
+  std::string sticky_;
+  bool ok_ = false;
+};
 
 }  // namespace veskor::test

@@ -667,38 +667,6 @@ TEST(FileReplacement, OwnLinksAndTheDirectoryOwnersLinksAreFollowed) {
   EXPECT_TRUE(fs::is_symlink(roots.Link()));
 }
 
-// A user's own directory, reached through a link to it that linkOwner planted in a sticky
-// world-writable directory of root's: the way to a file of the user that the link turns a
-// write onto.
-class PlantedDirectoryLink {
- public:
-  PlantedDirectoryLink(uid_t user, uid_t linkOwner) {
-    docs_ = own_.File("docs");
-    ::mkdir(docs_.c_str(), 0755);
-    WriteFileBytes(docs_ + "/NOTES.TXT", "the user's notes");
-    const std::string sticky = shared_.File("x");
-    ::mkdir(sticky.c_str(), 0777);
-    ::chmod(sticky.c_str(), 01777);
-    link_ = sticky + "/out";
-    ok_ = ::chown(docs_.c_str(), user, user) == 0 &&
-          ::chown((docs_ + "/NOTES.TXT").c_str(), user, user) == 0 &&
-          ::symlink(docs_.c_str(), link_.c_str()) == 0 &&
-          ::lchown(link_.c_str(), linkOwner, linkOwner) == 0;
-  }
-  bool Ok() const { return ok_; }
-  // The link itself, a directory of the sticky one, and that directory.
-  const std::string& Link() const { return link_; }
-  std::string Sticky() const { return shared_.File("x"); }
-  std::string Notes() const { return ReadFileBytes(docs_ + "/NOTES.TXT"); }
-
- private:
-  SharedDir own_;
-  SharedDir shared_;
-  std::string docs_;
-  std::string link_;
-  bool ok_ = false;
-};
-
 TEST(FileReplacement, AnotherUsersLinkToADirectoryOnTheWayIsNotFollowed) {
   if (!test::CanRunAsOtherUsers()) {
     GTEST_SKIP() << "making links of other users needs root";
@@ -710,7 +678,7 @@ TEST(FileReplacement, AnotherUsersLinkToADirectoryOnTheWayIsNotFollowed) {
   // Mallory's link is refused to Alice; her own, or root's in root's directory, is followed.
   const Case cases[] = {{test::kMallory, false}, {test::kAlice, true}, {0, true}};
   for (const Case& c : cases) {
-    const PlantedDirectoryLink planted(test::kAlice, c.linkOwner);
+    const test::PlantedDirectoryLink planted(test::kAlice, c.linkOwner);
     ASSERT_TRUE(planted.Ok());
     const std::string destinations[] = {
         planted.Link() + "/NOTES.TXT",
@@ -726,7 +694,7 @@ TEST(FileReplacement, AnotherUsersLinkToADirectoryOnTheWayIsNotFollowed) {
         }
       });
       EXPECT_EQ(result, c.followed ? 1 : 0) << destination << " owner " << c.linkOwner;
-      EXPECT_EQ(planted.Notes(), c.followed ? "written" : "the user's notes") << destination;
+      EXPECT_EQ(planted.Notes(), c.followed ? "written" : planted.kNotes) << destination;
     }
   }
 }
