@@ -65,6 +65,7 @@ class Session {
   std::size_t Caret() const { return Offset(model_, model_.Caret()); }
   std::size_t From() const { return std::min(Caret(), Offset(model_, model_.Anchor())); }
   std::size_t To() const { return std::max(Caret(), Offset(model_, model_.Anchor())); }
+  void Expect(std::uint8_t op, std::uint8_t byte, std::string_view arg);
   void Edit(std::uint8_t op, std::string_view arg);
   void Recorded();
   void Undo();
@@ -78,64 +79,76 @@ class Session {
   std::size_t cur_ = 0;
 };
 
-void Session::Edit(std::uint8_t op, std::string_view arg) {
+// Clipboard text as Paste takes it: each CR LF one CR.
+std::string PastedText(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    text.push_back(bytes[i]);
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      ++i;
+    }
+  }
+  return text;
+}
+
+// What edit op does to the reference, with the selection [from, to).
+void Session::Expect(std::uint8_t op, std::uint8_t byte, std::string_view arg) {
   const std::size_t from = From();
   const std::size_t to = To();
   const bool sel = from != to;
-  const bool editable = !ref_.readOnly;
-  const auto arg0 = static_cast<std::uint8_t>(arg.empty() ? 'a' : arg[0]);
   switch (op) {
     case 0: {
-      const bool overwrite = !sel && !ref_.insertMode && arg0 != kBreak &&
+      const bool overwrite = !sel && !ref_.insertMode && byte != kBreak &&
                              from < ref_.text.size() && ref_.text[from] != kBreak;
-      if (editable) {
-        ref_.Replace(from, overwrite ? from + 1 : to, std::string(1, static_cast<char>(arg0)));
-      }
-      model_.TypeChar(arg0);
+      ref_.Replace(from, overwrite ? from + 1 : to, std::string(1, static_cast<char>(byte)));
       break;
     }
-    case 1: {
-      std::string text;
-      for (std::size_t i = 0; i < arg.size(); ++i) {
-        text.push_back(arg[i]);
-        if (arg[i] == '\r' && i + 1 < arg.size() && arg[i + 1] == '\n') {
-          ++i;
-        }
-      }
-      if (editable) {
-        ref_.Replace(from, to, text);
-      }
+    case 1:
+      ref_.Replace(from, to, PastedText(arg));
+      break;
+    case 2:
+      ref_.Replace(from, to, "");
+      break;
+    case 3:
+      ref_.Replace(from, sel ? to : std::min(from + 1, ref_.text.size()), "");
+      break;
+    case 4:
+      ref_.Replace(sel || from == 0 ? from : from - 1, to, "");
+      break;
+    case 5:
+      ref_.Replace(from, to, "\t");
+      break;
+    default:
+      ref_.Replace(from, to, ref_.insertMode ? std::string(1, kBreak) : std::string());
+      break;
+  }
+}
+
+void Session::Edit(std::uint8_t op, std::string_view arg) {
+  const auto byte = static_cast<std::uint8_t>(arg.empty() ? 'a' : arg[0]);
+  if (!ref_.readOnly) {
+    Expect(op, byte, arg);
+  }
+  switch (op) {
+    case 0:
+      model_.TypeChar(byte);
+      break;
+    case 1:
       model_.Paste(arg);
       break;
-    }
     case 2:
-      if (editable) {
-        ref_.Replace(from, to, "");
-      }
       model_.DeleteSelection();
       break;
     case 3:
-      if (editable) {
-        ref_.Replace(from, sel ? to : std::min(from + 1, ref_.text.size()), "");
-      }
       model_.DeleteChar();
       break;
     case 4:
-      if (editable) {
-        ref_.Replace(sel || from == 0 ? from : from - 1, to, "");
-      }
       model_.Backspace();
       break;
     case 5:
-      if (editable) {
-        ref_.Replace(from, to, "\t");
-      }
       model_.InsertTab();
       break;
     default:
-      if (editable) {
-        ref_.Replace(from, to, ref_.insertMode ? std::string(1, kBreak) : std::string());
-      }
       model_.NewLine();
       break;
   }
