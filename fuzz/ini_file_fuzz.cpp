@@ -23,8 +23,10 @@ using namespace veskor;
 using fuzz::Check;
 namespace fs = std::filesystem;
 
-// A directory of this process's own, made once and emptied for every input; in memory where the
-// system has a place for that, since every write syncs the file.
+void RemoveWorkDir();
+
+// A directory of this process's own, made once, emptied for every input and removed at exit; in
+// memory where the system has a place for that, since every write syncs the file.
 const fs::path& WorkDir() {
   static const fs::path dir = [] {
     std::error_code ec;
@@ -34,7 +36,15 @@ const fs::path& WorkDir() {
     Check(::mkdtemp(name.data()) != nullptr, "cannot make a work directory");
     return fs::path(name);
   }();
+  // Registered once dir is made, so that it runs before dir is destroyed.
+  static const bool removed = std::atexit(RemoveWorkDir) == 0;
+  static_cast<void>(removed);
   return dir;
+}
+
+void RemoveWorkDir() {
+  std::error_code ec;
+  fs::remove_all(WorkDir(), ec);
 }
 
 std::string FileBytes(const fs::path& path) {
