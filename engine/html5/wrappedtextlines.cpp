@@ -1,0 +1,571 @@
+#include "engine/html5/wrappedtextlines.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "engine/html5/textlines.h"
+
+namespace veskor {
+namespace {
+
+// A paragraph is laid out once it ends or holds this much; then all its lines but the last
+// are written, so a paragraph of any length needs no more memory than this.
+constexpr std::size_t kParagraphHold = 64 * 1024;
+// The text after a break that the line-breaking rules may look at: a line is only written
+// when this much of the paragraph follows it.
+constexpr std::size_t kBreakContext = 1024;
+// A single word longer than this is written as it stands, without waiting for its end.
+constexpr std::size_t kWordHold = 1024 * 1024;
+constexpr std::size_t kColumnGap = 2;
+
+struct Piece {
+  std::size_t begin;
+  std::size_t end;
+};
+
+void ThrowIfFailed(UErrorCode status) {
+  if (U_FAILURE(status)) {
+    throw std::runtime_error(std::string("line breaking: ") + u_errorName(status));
+  }
+}
+
+bool HoldsNonAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Display columns of the grapheme cluster [begin, end) of text, from its first character: wide
+// and fullwidth characters and emoji take two, marks, format and control characters none.
+std::size_t ClusterWidth(std::string_view text, std::size_t begin, std::size_t end) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto i = static_cast<std::int32_t>(begin);
+  UChar32 c = 0;
+  U8_NEXT(bytes, i, static_cast<std::int32_t>(end), c);
+  if (c < 0) {
+    return 1;
+  }
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+    return 0;
+  }
+  const std::int8_t type = u_charType(c);
+  if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR) {
+    return 0;
+  }
+  const auto syllable = u_getIntPropertyValue(c, UCHAR_HANGUL_SYLLABLE_TYPE);
+  if (syllable == U_HST_VOWEL_JAMO || syllable == U_HST_TRAILING_JAMO) {
+    return 0;
+  }
+  const auto eastAsian = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+  if (eastAsian == U_EA_WIDE || eastAsian == U_EA_FULLWIDTH ||
+      u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION)) {
+    return 2;
+  }
+  // An emoji written with the emoji presentation selector U+FE0F.
+  if (u_hasBinaryProperty(c, UCHAR_EMOJI) &&
+      text.substr(begin, end - begin).find("\xEF\xB8\x8F") != std::string_view::npos) {
+    return 2;
+  }
+  return 1;
+}
+
+// Where a text's lines may break and how wide its pieces are, by ICU's line and grapheme
+// cluster iterators, set once on a text and reused.
+class BreakFinder {
+ public:
+  BreakFinder() {
+    UErrorCode status = U_ZERO_ERROR;
+    lines_.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+    ThrowIfFailed(status);
+    clusters_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    ThrowIfFailed(status);
+  }
+  BreakFinder(const BreakFinder&) = delete;
+  BreakFinder& operator=(const BreakFinder&) = delete;
+  ~BreakFinder() { utext_close(&utext_); }
+
+  void SetText(std::string_view text) {
+    text_ = text;
+    ascii_ = !HoldsNonAscii(text);
+    UErrorCode status = U_ZERO_ERROR;
+    utext_openUTF8(&utext_, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    ThrowIfFailed(status);
+    lines_->setText(&utext_, status);
+    ThrowIfFailed(status);
+    if (!ascii_) {
+      clusters_->setText(&utext_, status);
+      ThrowIfFailed(status);
+    }
+  }
+
+  std::size_t Size() const { return text_.size(); }
+  char At(std::size_t i) const { return text_[i]; }
+  std::string_view Text(std::size_t begin, std::size_t end) const {
+    return text_.substr(begin, end - begin);
+  }
+
+  // The end of the grapheme cluster that starts at pos, and its width.
+  std::size_t NextCluster(std::size_t pos, std::size_t& width) {
+    const auto byte = static_cast<unsigned char>(text_[pos]);
+    if (byte < 0x80 &&
+        (ascii_ || pos + 1 == text_.size() || static_cast<unsigned char>(text_[pos + 1]) < 0x80)) {
+      width = byte < 0x20 || byte == 0x7F ? 0 : 1;
+      return pos + 1;
+    }
+    const std::size_t end = Native(clusters_->following(Index(pos)));
+    width = ClusterWidth(text_, pos, end);
+    return end;
+  }
+
+  std::size_t Width(std::size_t begin, std::size_t end) {
+    if (ascii_) {
+      return end - begin;
+    }
+    std::size_t width = 0;
+    for (std::size_t pos = begin; pos < end;) {
+      std::size_t w = 0;
+      pos = NextCluster(pos, w);
+      width += w;
+    }
+    return width;
+  }
+
+  bool IsLineBreak(std::size_t pos) {
+    return lines_->isBoundary(Index(pos)) && (ascii_ || clusters_->isBoundary(Index(pos)));
+  }
+  // The last break before pos, or 0.
+  std::size_t BreakBefore(std::size_t pos) {
+    while (pos > 0) {
+      const std::int32_t index = lines_->preceding(Index(pos));
+      if (index == icu::BreakIterator::DONE) {
+        return 0;
+      }
+      pos = static_cast<std::size_t>(index);
+      if (ascii_ || clusters_->isBoundary(index)) {
+        return pos;
+      }
+    }
+    return 0;
+  }
+  // The first break after pos, or the end.
+  std::size_t BreakAfter(std::size_t pos) {
+    while (pos < text_.size()) {
+      pos = Native(lines_->following(Index(pos)));
+      if (ascii_ || clusters_->isBoundary(Index(pos))) {
+        return pos;
+      }
+    }
+    return text_.size();
+  }
+
+ private:
+  static std::int32_t Index(std::size_t pos) { return static_cast<std::int32_t>(pos); }
+  std::size_t Native(std::int32_t index) const {
+    return index == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(index);
+  }
+
+  std::unique_ptr<icu::BreakIterator> lines_;
+  std::unique_ptr<icu::BreakIterator> clusters_;
+  UText utext_ = UTEXT_INITIALIZER;
+  std::string_view text_;
+  bool ascii_ = true;
+};
+
+std::size_t SkipSpaces(const BreakFinder& finder, std::size_t pos) {
+  while (pos < finder.Size() && finder.At(pos) == ' ') {
+    ++pos;
+  }
+  return pos;
+}
+
+std::size_t TrimSpaces(const BreakFinder& finder, std::size_t begin, std::size_t end) {
+  while (end > begin && finder.At(end - 1) == ' ') {
+    --end;
+  }
+  return end;
+}
+
+struct LineWidths {
+  std::size_t first;
+  std::size_t rest;
+};
+
+// Breaks the text set on finder into lines of at most the given widths where the rules allow
+// and never inside an unbreakable piece; a piece wider than the line stands alone. Calls
+// emit(text, width) for each line. Unless final, stops where the rest could still change with
+// the text that follows, and returns where it stopped.
+class LineFiller {
+ public:
+  LineFiller(BreakFinder& finder, std::span<const Piece> unbreakable)
+      : finder_(finder), unbreakable_(unbreakable) {}
+
+  template <typename Emit>
+  std::size_t Fill(LineWidths widths, bool& firstLine, bool final, Emit&& emit) {
+    const std::size_t size = finder_.Size();
+    std::size_t start = SkipSpaces(finder_, 0);
+    while (start < size) {
+      const std::size_t room = std::max<std::size_t>(firstLine ? widths.first : widths.rest, 1);
+      const std::size_t over = Overflow(start, room);
+      if (!final && over + kBreakContext > size) {
+        break;
+      }
+      const std::size_t end = over == size ? size : ChooseBreak(start, over);
+      if (end == size && !final) {
+        break;
+      }
+      const std::size_t textEnd = TrimSpaces(finder_, start, end);
+      emit(finder_.Text(start, textEnd), finder_.Width(start, textEnd));
+      firstLine = false;
+      start = SkipSpaces(finder_, end);
+    }
+    return start;
+  }
+
+ private:
+  // The first character that no longer fits a line of room columns from start, blanks at the
+  // end of the line not counted; the end when all fits.
+  std::size_t Overflow(std::size_t start, std::size_t room) {
+    std::size_t column = 0;
+    for (std::size_t pos = start; pos < finder_.Size();) {
+      std::size_t width = 0;
+      const std::size_t next = finder_.NextCluster(pos, width);
+      if (finder_.At(pos) != ' ' && column + width > room) {
+        return pos;
+      }
+      column += width;
+      pos = next;
+    }
+    return finder_.Size();
+  }
+
+  std::size_t ChooseBreak(std::size_t start, std::size_t over) {
+    std::size_t end = finder_.IsLineBreak(over) ? over : finder_.BreakBefore(over);
+    while (end > start) {
+      const Piece* piece = Around(end);
+      if (piece == nullptr) {
+        return end;
+      }
+      end = finder_.IsLineBreak(piece->begin) ? piece->begin : finder_.BreakBefore(piece->begin);
+    }
+    end = finder_.BreakAfter(over);
+    while (const Piece* piece = Around(end)) {
+      end = finder_.IsLineBreak(piece->end) ? piece->end : finder_.BreakAfter(piece->end);
+    }
+    return end;
+  }
+
+  // The unbreakable piece that pos falls strictly inside, or null.
+  const Piece* Around(std::size_t pos) const {
+    const auto after =
+        std::upper_bound(unbreakable_.begin(), unbreakable_.end(), pos,
+                         [](std::size_t p, const Piece& piece) { return p < piece.begin; });
+    if (after == unbreakable_.begin()) {
+      return nullptr;
+    }
+    const Piece& piece = *(after - 1);
+    return pos > piece.begin && pos < piece.end ? &piece : nullptr;
+  }
+
+  BreakFinder& finder_;
+  std::span<const Piece> unbreakable_;
+};
+
+struct Column {
+  std::size_t natural = 0;  // the widest cell on one line
+  std::size_t least = 0;    // the widest piece no break may split
+  std::size_t width = 0;
+};
+
+class WrappedTextLines final : public TextLines {
+ public:
+  WrappedTextLines(PassOutput& out, std::size_t width) : out_(out), width_(width) {}
+
+  void BeginParagraph(LineIndent indent) override {
+    EndHeldTable();
+    EndParagraph();
+    indent_ = indent;
+    firstLine_ = true;
+    inParagraph_ = true;
+  }
+  void Words(std::string_view text) override { Append(text); }
+  void Unbreakable(std::string_view text) override {
+    const std::size_t begin = text_.size();
+    Append(text);
+    if (!text.empty()) {
+      unbreakable_.push_back({begin, begin + text.size()});
+    }
+  }
+  void LineBreak() override {
+    if (TrimSpacesOf(text_).empty()) {
+      Consume(text_.size());
+      BlankLine();
+    } else {
+      LayOut(true);
+    }
+    firstLine_ = false;
+  }
+  void EndParagraph() override {
+    if (inParagraph_) {
+      LayOut(true);
+      inParagraph_ = false;
+    }
+  }
+
+  void PreformattedLine(std::string_view text, std::size_t indent) override {
+    EndHeldTable();
+    EndParagraph();
+    WriteLine(text.empty() ? 0 : indent, text);
+  }
+  void BlankLine() override { blankPending_ = wroteLine_; }
+
+  void TableRow(std::span<const std::string> cells, std::size_t indent) override {
+    EndParagraph();
+    if (!inTable_) {
+      inTable_ = true;
+      tableIndent_ = indent;
+    }
+    if (tableTooLarge_) {
+      WriteTabSeparated(cells, indent);
+      return;
+    }
+    rows_.emplace_back(cells.begin(), cells.end());
+    heldCells_ += cells.size();
+    for (const std::string& cell : cells) {
+      heldText_ += cell.size();
+    }
+    if (heldCells_ > kWrappedTableCellLimit || heldText_ > kWrappedTableTextLimit) {
+      tableTooLarge_ = true;
+      WriteRowsTabSeparated();
+    }
+  }
+  void EndTable() override { EndHeldTable(); }
+
+  void Finish() override {
+    EndHeldTable();
+    EndParagraph();
+    out_.Flush();
+  }
+
+ private:
+  static std::string_view TrimSpacesOf(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(' ');
+    return begin == std::string_view::npos ? std::string_view() : text.substr(begin);
+  }
+
+  void Append(std::string_view text) {
+    if (!inParagraph_) {
+      BeginParagraph(indent_);
+    }
+    text_.append(text);
+    if (text_.size() >= kParagraphHold) {
+      LayOut(false);
+    }
+  }
+
+  // Writes the paragraph's lines; unless final, all but those the text to come may change.
+  void LayOut(bool final) {
+    finder_.SetText(text_);
+    LineFiller filler(finder_, unbreakable_);
+    const LineWidths widths{Room(indent_.First), Room(indent_.Rest)};
+    std::size_t done =
+        filler.Fill(widths, firstLine_, final, [&](std::string_view line, std::size_t) {
+          WriteLine(firstLine_ ? indent_.First : indent_.Rest, line);
+        });
+    if (!final && done == 0 && text_.size() >= kWordHold) {
+      // One word too long to hold: written as far as its last whole character.
+      done = finder_.BreakBefore(text_.size());
+      done = done == 0 ? text_.size() : done;
+      WriteLine(firstLine_ ? indent_.First : indent_.Rest, std::string_view(text_).substr(0, done));
+      firstLine_ = false;
+    }
+    Consume(final ? text_.size() : done);
+  }
+
+  void Consume(std::size_t done) {
+    text_.erase(0, done);
+    std::erase_if(unbreakable_, [&](const Piece& piece) { return piece.end <= done; });
+    for (Piece& piece : unbreakable_) {
+      piece.begin = piece.begin > done ? piece.begin - done : 0;
+      piece.end -= done;
+    }
+  }
+
+  std::size_t Room(std::size_t indent) const { return indent < width_ ? width_ - indent : 1; }
+
+  void WriteLine(std::size_t indent, std::string_view text) {
+    if (blankPending_) {
+      out_.WriteChar('\n');
+      blankPending_ = false;
+    }
+    for (std::size_t i = 0; i < indent; ++i) {
+      out_.WriteChar(' ');
+    }
+    out_.WriteText(text);
+    out_.WriteChar('\n');
+    wroteLine_ = true;
+  }
+
+  void WriteTabSeparated(std::span<const std::string> cells, std::size_t indent) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      line += i == 0 ? "" : "\t";
+      line += cells[i];
+    }
+    WriteLine(indent, line);
+  }
+
+  void WriteRowsTabSeparated() {
+    for (const std::vector<std::string>& row : rows_) {
+      WriteTabSeparated(row, tableIndent_);
+    }
+    rows_.clear();
+  }
+
+  void EndHeldTable() {
+    if (!inTable_) {
+      return;
+    }
+    if (!tableTooLarge_ && !LayOutTable()) {
+      WriteRowsTabSeparated();
+    }
+    rows_.clear();
+    inTable_ = false;
+    tableTooLarge_ = false;
+    heldCells_ = 0;
+    heldText_ = 0;
+  }
+
+  std::vector<Column> MeasureColumns() {
+    std::vector<Column> columns;
+    for (const std::vector<std::string>& row : rows_) {
+      columns.resize(std::max(columns.size(), row.size()));
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        finder_.SetText(row[c]);
+        const std::size_t begin = SkipSpaces(finder_, 0);
+        const std::size_t end = TrimSpaces(finder_, begin, finder_.Size());
+        columns[c].natural = std::max(columns[c].natural, finder_.Width(begin, end));
+        for (std::size_t pos = begin; pos < end;) {
+          const std::size_t next = finder_.BreakAfter(pos);
+          columns[c].least =
+              std::max(columns[c].least, finder_.Width(pos, TrimSpaces(finder_, pos, next)));
+          pos = next;
+        }
+      }
+    }
+    return columns;
+  }
+
+  // Gives each column its natural width when all fit, else the room beyond the least widths in
+  // proportion to what each lacks. False when not even the least widths fit.
+  static bool FitColumns(std::vector<Column>& columns, std::size_t room) {
+    const std::size_t gaps = (columns.size() - 1) * kColumnGap;
+    std::size_t natural = gaps;
+    std::size_t least = gaps;
+    for (const Column& column : columns) {
+      natural += column.natural;
+      least += column.least;
+    }
+    if (least > room) {
+      return false;
+    }
+    const std::size_t spare = room - least;
+    const std::size_t wanted = natural - least;
+    std::size_t given = 0;
+    for (Column& column : columns) {
+      const std::size_t lack = column.natural - column.least;
+      const std::size_t share = wanted <= spare ? lack : lack * spare / wanted;
+      column.width = column.least + share;
+      given += share;
+    }
+    for (std::size_t c = 0; given < std::min(spare, wanted); c = (c + 1) % columns.size()) {
+      if (columns[c].width < columns[c].natural) {
+        ++columns[c].width;
+        ++given;
+      }
+    }
+    return true;
+  }
+
+  bool LayOutTable() {
+    std::vector<Column> columns = MeasureColumns();
+    if (columns.empty()) {
+      return true;
+    }
+    if (!FitColumns(columns, Room(tableIndent_))) {
+      return false;
+    }
+    for (const std::vector<std::string>& row : rows_) {
+      WriteTableRow(row, columns);
+    }
+    return true;
+  }
+
+  void WriteTableRow(const std::vector<std::string>& row, const std::vector<Column>& columns) {
+    struct CellLine {
+      std::string text;
+      std::size_t width;
+    };
+    std::vector<std::vector<CellLine>> cells(row.size());
+    std::size_t height = 0;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      finder_.SetText(row[c]);
+      LineFiller filler(finder_, {});
+      bool first = true;
+      filler.Fill({columns[c].width, columns[c].width}, first, true,
+                  [&](std::string_view text, std::size_t width) {
+                    cells[c].push_back({std::string(text), width});
+                  });
+      height = std::max(height, cells[c].size());
+    }
+    for (std::size_t k = 0; k < height; ++k) {
+      std::string line;
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0) {
+          line.append(kColumnGap, ' ');
+        }
+        const std::size_t used = k < cells[c].size() ? cells[c][k].width : 0;
+        if (k < cells[c].size()) {
+          line += cells[c][k].text;
+        }
+        line.append(columns[c].width - std::min(used, columns[c].width), ' ');
+      }
+      line.erase(line.find_last_not_of(' ') + 1);
+      WriteLine(tableIndent_, line);
+    }
+  }
+
+  PassOutput& out_;
+  std::size_t width_;
+  BreakFinder finder_;
+
+  std::string text_;
+  std::vector<Piece> unbreakable_;
+  LineIndent indent_;
+  bool inParagraph_ = false;
+  bool firstLine_ = true;
+
+  bool wroteLine_ = false;
+  bool blankPending_ = false;
+
+  std::vector<std::vector<std::string>> rows_;
+  bool inTable_ = false;
+  bool tableTooLarge_ = false;
+  std::size_t tableIndent_ = 0;
+  std::size_t heldCells_ = 0;
+  std::size_t heldText_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TextLines> MakeWrappedTextLines(PassOutput& out, std::size_t width) {
+  return std::make_unique<WrappedTextLines>(out, width);
+}
+
+}  // namespace veskor

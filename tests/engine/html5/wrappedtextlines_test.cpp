@@ -1,0 +1,268 @@
+// The writer of --width: running text wrapped at display columns where Unicode allows a break,
+// preformatted lines kept, blank lines between blocks, tables in aligned columns or, when too
+// large or too wide, tab-separated rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/html5/textlines.h"
+#include "engine/html5/wrappedtextlines.h"
+#include "tests/support/bytes.h"
+
+namespace veskor {
+namespace {
+
+using Calls = std::function<void(TextLines&)>;
+
+std::string Write(std::size_t width, const Calls& calls, std::size_t buffer = kPassBufferSize) {
+  test::MemorySink sink;
+  PassOutput out(sink, buffer);
+  const std::unique_ptr<TextLines> lines = MakeWrappedTextLines(out, width);
+  calls(*lines);
+  lines->Finish();
+  return sink.Bytes();
+}
+
+Calls Paragraph(std::vector<std::string> words, LineIndent indent = {}) {
+  return [=](TextLines& lines) {
+    lines.BeginParagraph(indent);
+    for (const std::string& piece : words) {
+      lines.Words(piece);
+    }
+    lines.EndParagraph();
+  };
+}
+
+Calls Table(std::vector<std::vector<std::string>> rows, std::size_t indent = 0) {
+  return [=](TextLines& lines) {
+    for (const std::vector<std::string>& row : rows) {
+      lines.TableRow(row, indent);
+    }
+    lines.EndTable();
+  };
+}
+
+struct WrapCase {
+  const char* what;
+  std::size_t width;
+  Calls calls;
+  std::string expected;
+};
+
+TEST(WrappedTextLines, RunningText) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string acute = "e\u0301";
+  const WrapCase cases[] = {
+      {"Latin words", 20, Paragraph({"The quick brown fox jumps over the lazy dog"}),
+       "The quick brown fox\njumps over the lazy\ndog\n"},
+      {"a word split over pieces", 5, Paragraph({"hel", "lo wor", "ld"}), "hello\nworld\n"},
+      {"blanks at the ends of lines go", 5, Paragraph({" ab cd   ef "}), "ab cd\nef\n"},
+      {"the exact width fits", 5, Paragraph({"abcde fghij"}), "abcde\nfghij\n"},
+      {"a word longer than the width stands alone", 5, Paragraph({"a extraordinary b"}),
+       "a\nextraordinary\nb\n"},
+      {"a hyphen is a place to break", 10, Paragraph({"well-known words"}), "well-known\nwords\n"},
+      {"CJK wraps between characters, two columns each", 10,
+       Paragraph({"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u6298\u308A\u8FD4\u3059"}),
+       "\u65E5\u672C\u8A9E\u306E\u6587\n\u7AE0\u3092\u6298\u308A\u8FD4\n\u3059\n"},
+      {"fullwidth forms count two", 6, Paragraph({"\uFF21\uFF22 \uFF23\uFF24"}),
+       "\uFF21\uFF22\n\uFF23\uFF24\n"},
+      {"combining marks take no column", 6,
+       Paragraph({acute + acute + acute + " " + acute + acute}),
+       acute + acute + acute + " " + acute + acute + "\n"},
+      {"a combining mark stays with its letter", 3, Paragraph({"ab" + acute + " c"}),
+       "ab" + acute + "\nc\n"},
+      {"a zero-width space takes no column and allows a break", 5, Paragraph({"aaaa\u200Bbbbb"}),
+       "aaaa\u200B\nbbbb\n"},
+      {"an emoji ZWJ sequence is one cluster of two columns", 6,
+       Paragraph({"ab " + family + " cd"}), "ab " + family + "\ncd\n"},
+      {"continuation lines take the Rest indent", 15,
+       Paragraph({"* one two three four five"}, {0, 2}), "* one two three\n  four five\n"},
+      {"both indents", 12, Paragraph({"aaa bbb ccc ddd"}, {4, 2}), "    aaa bbb\n  ccc ddd\n"},
+      {"an indent wider than the width leaves a word a line", 4, Paragraph({"ab cd"}, {6, 6}),
+       "      ab\n      cd\n"},
+      {"an empty paragraph writes nothing", 10, Paragraph({"   "}), ""},
+  };
+  for (const WrapCase& c : cases) {
+    EXPECT_EQ(test::Printable(Write(c.width, c.calls)), test::Printable(c.expected)) << c.what;
+  }
+}
+
+TEST(WrappedTextLines, UnbreakablePiecesLineBreaksAndBlocks) {
+  const WrapCase cases[] = {
+      {"a long URL stands alone, unsplit", 10,
+       [](TextLines& l) {
+         l.BeginParagraph({});
+         l.Words("see ");
+         l.Unbreakable("https://example.org/a/very/long/path");
+         l.Words(" for more");
+         l.EndParagraph();
+       },
+       "see\nhttps://example.org/a/very/long/path\nfor more\n"},
+      {"a URL given as words may break after a slash", 20,
+       Paragraph({"https://example.org/a/very/long/path"}),
+       "https://example.org/\na/very/long/path\n"},
+      {"a link's number keeps to its word", 16,
+       [](TextLines& l) {
+         l.BeginParagraph({});
+         l.Words("read the manual");
+         l.Unbreakable("[12]");
+         l.Words(" now");
+         l.EndParagraph();
+       },
+       "read the\nmanual[12] now\n"},
+      {"a forced break starts a Rest line", 20,
+       [](TextLines& l) {
+         l.BeginParagraph({0, 2});
+         l.Words("one");
+         l.LineBreak();
+         l.Words("two three");
+         l.EndParagraph();
+       },
+       "one\n  two three\n"},
+      {"two forced breaks leave one empty line", 20,
+       [](TextLines& l) {
+         l.BeginParagraph({});
+         l.Words("one");
+         l.LineBreak();
+         l.LineBreak();
+         l.Words("two");
+         l.EndParagraph();
+       },
+       "one\n\ntwo\n"},
+      {"preformatted lines are kept as they stand", 10,
+       [](TextLines& l) {
+         l.PreformattedLine("    return  2;\tsomething longer than ten", 2);
+         l.PreformattedLine("", 2);
+         l.PreformattedLine("x", 0);
+       },
+       "      return  2;\tsomething longer than ten\n\nx\n"},
+      {"blank lines: none at the start or end, never two", 10,
+       [](TextLines& l) {
+         l.BlankLine();
+         Paragraph({"a"})(l);
+         l.BlankLine();
+         l.BlankLine();
+         Paragraph({"b"})(l);
+         l.BlankLine();
+       },
+       "a\n\nb\n"},
+  };
+  for (const WrapCase& c : cases) {
+    EXPECT_EQ(test::Printable(Write(c.width, c.calls)), test::Printable(c.expected)) << c.what;
+  }
+}
+
+TEST(WrappedTextLines, Tables) {
+  const WrapCase cases[] = {
+      {"columns at their natural widths", 40, Table({{"Name", "Size"}, {"a", "10"}, {"bbbb", "2"}}),
+       "Name  Size\na     10\nbbbb  2\n"},
+      {"a wide column's cells wrapped inside it", 20,
+       Table({{"Option", "What it does"}, {"-q", "no warnings and no progress line"}}),
+       "Option  What it does\n-q      no warnings\n        and no\n        progress\n        "
+       "line\n"},
+      {"rows of different lengths", 20, Table({{"a", "b", "c"}, {"d"}, {"", "", "f"}}),
+       "a  b  c\nd\n      f\n"},
+      {"an indented table", 20, Table({{"k", "v"}, {"key", "value"}}, 4),
+       "    k    v\n    key  value\n"},
+      {"wide characters align by columns", 20, Table({{"\u540D\u524D", "x"}, {"ab", "y"}}),
+       "\u540D\u524D  x\nab    y\n"},
+      {"blanks around a cell's text go", 20, Table({{" a ", "  b"}, {"cc", "d "}}),
+       "a   b\ncc  d\n"},
+      {"a table whose words cannot fit is written as tab-separated rows", 10,
+       Table({{"extraordinary", "unbelievable"}, {"a", "b"}}),
+       "extraordinary\tunbelievable\na\tb\n"},
+      {"a paragraph after a table ends it", 20,
+       [](TextLines& l) {
+         l.TableRow(std::vector<std::string>{"a", "b"}, 0);
+         Paragraph({"text"})(l);
+       },
+       "a  b\ntext\n"},
+      {"a table, a blank line, a table", 20,
+       [](TextLines& l) {
+         Table({{"a", "b"}})(l);
+         l.BlankLine();
+         Table({{"ccc", "d"}})(l);
+       },
+       "a  b\n\nccc  d\n"},
+  };
+  for (const WrapCase& c : cases) {
+    EXPECT_EQ(test::Printable(Write(c.width, c.calls)), test::Printable(c.expected)) << c.what;
+  }
+}
+
+// Past its bound a table is no longer held: the rows held so far and all that follow are written
+// as tab-separated rows, and the table after it is laid out again.
+TEST(WrappedTextLines, TooLargeTablesBecomeTabSeparatedRows) {
+  struct Shape {
+    const char* what;
+    std::size_t rows;
+    std::string cell;
+  };
+  const Shape shapes[] = {
+      {"too many cells", kWrappedTableCellLimit / 2 + 1, "ab"},
+      {"too much text", 3, std::string(kWrappedTableTextLimit / 4, 'x')},
+  };
+  for (const Shape& shape : shapes) {
+    std::string expected;
+    for (std::size_t i = 0; i < shape.rows; ++i) {
+      expected += shape.cell + "\t" + shape.cell + "\n";
+    }
+    expected += "a  b\n";
+    const std::string written = Write(80, [&](TextLines& l) {
+      for (std::size_t i = 0; i < shape.rows; ++i) {
+        l.TableRow(std::vector<std::string>{shape.cell, shape.cell}, 0);
+      }
+      l.EndTable();
+      Table({{"a", "b"}})(l);
+    });
+    EXPECT_TRUE(written == expected) << shape.what;
+  }
+}
+
+// A paragraph far longer than the writer holds at once: every line within the width, the words
+// all there in order, through a small output buffer.
+TEST(WrappedTextLines, LongParagraphsStreamWithinTheWidth) {
+  const std::vector<std::string> words = {"a",        "bb",         "ccc", "dddd", "\u65E5\u672C",
+                                          "e\u0301e", "well-known", "x"};
+  std::string text;
+  std::string expectedWords;
+  for (std::size_t i = 0; i < 100000; ++i) {
+    const std::string& word = words[(i * 7) % words.size()];
+    text += word + " ";
+    expectedWords += word + " ";
+  }
+  for (const std::size_t width : {std::size_t{7}, std::size_t{33}, std::size_t{80}}) {
+    const std::string written = Write(
+        width,
+        [&](TextLines& l) {
+          l.BeginParagraph({});
+          for (std::size_t pos = 0; pos < text.size(); pos += 1000) {
+            l.Words(std::string_view(text).substr(pos, 1000));
+          }
+          l.EndParagraph();
+        },
+        16);
+    std::istringstream lines(written);
+    std::string line;
+    std::string joined;
+    while (std::getline(lines, line)) {
+      // Each CJK character here is three bytes in two columns, each combining mark two bytes
+      // in none.
+      const auto count = [&](char lead) {
+        return static_cast<std::size_t>(std::count(line.begin(), line.end(), lead));
+      };
+      const std::size_t columns = line.size() - count('\xE6') - 2 * count('\xCC');
+      ASSERT_LE(columns, width) << line;
+      // The breaks inside a word that the rules allow: after a hyphen, between CJK characters.
+      joined += line + (line.ends_with("well-") || line.ends_with("\u65E5") ? "" : " ");
+    }
+    EXPECT_TRUE(joined == expectedWords) << "width " << width;
+  }
+}
+
+}  // namespace
+}  // namespace veskor
