@@ -356,8 +356,10 @@ class FileConversion {
     const bool wholeFile = textEnd != SIZE_MAX || head.size() <= kSniffWindow;
     const std::string_view text(reinterpret_cast<const char*>(head.data()),
                                 std::min({textEnd, head.size(), kSniffWindow}));
-    return PlanHtml5(text, wholeFile, settings_.encoding, settings_.oem, settings_.showHref,
-                     SourceName(), reporter_);
+    return PlanHtml5(
+        text, wholeFile, settings_.encoding,
+        {.oem = settings_.oem, .showHref = settings_.showHref, .Width = settings_.width},
+        SourceName(), reporter_);
   }
 
   void RunPasses(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain) {

@@ -3,7 +3,7 @@
 namespace veskor::cli {
 
 std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
-                                       std::optional<TextEncoding> named, bool oem, bool showHref,
+                                       std::optional<TextEncoding> named, Html5Settings chosen,
                                        const std::string& name, Reporter& reporter) {
   const EncodingChoice choice =
       named ? OverriddenEncodingOfHead(*named, head) : ChooseEncoding(head, wholeFile);
@@ -18,7 +18,9 @@ std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
                                    from + " -t UTF-8), or name its encoding with --encoding");
     return std::nullopt;
   }
-  return Html5Settings{*choice.encoding, choice.bomLength, oem, showHref};
+  chosen.encoding = *choice.encoding;
+  chosen.bomLength = choice.bomLength;
+  return chosen;
 }
 
 void WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,

@@ -13,10 +13,11 @@
 namespace veskor::cli {
 
 // The settings of the --html5 chain for a source, its encoding chosen from head, its first
-// kSniffWindow bytes (wholeFile when the source ends there), unless named; nothing, after one
-// message naming the file, for an encoding the passes do not read.
+// kSniffWindow bytes (wholeFile when the source ends there), unless named, with the other
+// settings of chosen; nothing, after one message naming the file, for an encoding the passes do
+// not read.
 std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
-                                       std::optional<TextEncoding> named, bool oem, bool showHref,
+                                       std::optional<TextEncoding> named, Html5Settings chosen,
                                        const std::string& name, Reporter& reporter);
 
 // After a default conversion: one warning when the source declares UTF-8 or holds UTF-8

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "cli/convertcli.h"
+#include "cli/html5mode.h"
+#include "cli/reporter.h"
 #include "engine/html5/encoding.h"
+#include "engine/html5/wrappedtextlines.h"
 #include "engine/legacy/oem.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/bytes.h"
@@ -162,6 +165,22 @@ TEST_F(Html5Test, UsageErrors) {
   }
 }
 
+// --width reaches the settings of the --html5 chain, beside the encoding chosen for the page.
+TEST_F(Html5Test, WidthReachesTheSettings) {
+  std::ostringstream err;
+  Reporter reporter(err);
+  for (const std::size_t width : {std::size_t{0}, std::size_t{1}, std::size_t{80}}) {
+    const std::optional<Html5Settings> settings =
+        PlanHtml5("<meta charset=windows-1252><p>x", true, std::nullopt,
+                  {.showHref = true, .Width = width}, "page.htm", reporter);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->Width, width);
+    EXPECT_EQ(settings->encoding, TextEncoding::Windows1252);
+    EXPECT_TRUE(settings->showHref);
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(Html5Test, HelpSaysWhenToUseIt) {
   const std::string out = dir.File("help.txt");
   const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -172,6 +191,13 @@ TEST_F(Html5Test, HelpSaysWhenToUseIt) {
   EXPECT_NE(help.find("--html5"), std::string::npos);
   EXPECT_NE(help.find("--encoding NAME"), std::string::npos);
   EXPECT_NE(help.find("Use --html5 for a page written in\nUTF-8"), std::string::npos);
+  EXPECT_NE(help.find("--width N"), std::string::npos);
+  // The bound of the tables, as the writer keeps it.
+  EXPECT_NE(help.find("more than " + std::to_string(kWrappedTableCellLimit) + " cells or\n" +
+                      std::string(15, ' ') + std::to_string(kWrappedTableTextLimit) + " bytes"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("1 to " + std::to_string(kMaxTextWidth) + ")"), std::string::npos);
 }
 
 // The warning without --html5: a UTF-8 page whose references the default rules decode to
