@@ -441,6 +441,8 @@ void RegisterTextWriters(const std::string& strippedPath, std::uint64_t size) {
   };
   for (const auto& [name, text] : texts) {
     const Input input{"text-" + name, "", TextBytes(*text)};
+    std::fprintf(stderr, "Text %s: %zu paragraphs, %.1f MB, %zu table rows\n", name.c_str(),
+                 text->paragraphs.size(), Megabytes(input), text->rows.size());
     Configure(benchmark::RegisterBenchmark(("Baseline/TextLines/Unwrapped/" + name).c_str(),
                                            [input, text = text](benchmark::State& state) {
                                              Measure(state, input, 1, true, [&] {

@@ -1,5 +1,9 @@
 #include "cli/html5mode.h"
 
+#include <algorithm>
+
+#include "engine/io/passio.h"
+
 namespace veskor::cli {
 
 std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
@@ -23,19 +27,146 @@ std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
   return chosen;
 }
 
-void WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,
+bool WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,
                       Reporter& reporter) {
   const EncodingChoice choice = ChooseEncoding(source);
   // A page of ASCII alone is as much Windows-1252 as UTF-8: the pages the default rules were
   // made for, which need no warning.
   if (choice.encoding != TextEncoding::Utf8 || choice.asciiOnly || IsValidUtf8File(result) ||
       !HoldsNonAsciiCharRefs(source)) {
-    return;
+    return false;
   }
   reporter.Warning(name,
                    "a UTF-8 page whose references were decoded to single "
                    "Windows-1252 bytes, so the result is not valid UTF-8; --html5 keeps it "
                    "valid UTF-8");
+  return true;
+}
+
+namespace {
+
+// HTML looks for a declared encoding in this many first bytes.
+constexpr std::size_t kDeclarationBytes = 1024;
+
+bool IsBlank(std::uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool IsLetter(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(std::uint8_t c) {
+  return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+}  // namespace
+
+void Html5Signs::Scan(std::span<const std::uint8_t> bytes) {
+  KeepHead(bytes);
+  for (std::size_t i = 0; i < bytes.size() && !scriptText_;) {
+    if (state_ == State::Text || state_ == State::Tag || state_ == State::ContentTag) {
+      // Text and the rest of a tag are skipped to the next byte that can change the state.
+      const std::uint8_t wanted = state_ == State::Text ? '<' : '>';
+      i += IndexOf(bytes.subspan(i), wanted);
+      if (i == bytes.size()) {
+        break;
+      }
+    }
+    Step(bytes[i++]);
+  }
+}
+
+void Html5Signs::KeepHead(std::span<const std::uint8_t> bytes) {
+  if (headRead_) {
+    return;
+  }
+  const std::size_t take = std::min(bytes.size(), kDeclarationBytes - head_.size());
+  head_.append(reinterpret_cast<const char*>(bytes.data()), take);
+  if (head_.size() == kDeclarationBytes) {
+    End();
+  }
+}
+
+void Html5Signs::End() {
+  if (headRead_) {
+    return;
+  }
+  headRead_ = true;
+  const std::optional<std::string> declared = DeclaredCharset(head_);
+  declaresUtf8_ = head_.starts_with("\xEF\xBB\xBF") ||
+                  (declared && EncodingFromLabel(*declared) == TextEncoding::Utf8);
+  head_ = std::string();
+}
+
+void Html5Signs::Step(std::uint8_t c) {
+  switch (state_) {
+    case State::Text:
+      nameLength_ = 0;
+      state_ = State::Name;
+      break;
+    case State::Tag:
+      state_ = State::Text;
+      break;
+    case State::ContentTag:
+      state_ = State::Content;
+      break;
+    case State::Name:
+    case State::ContentName:
+      if (nameLength_ < kNameMax &&
+          (IsLetter(c) || (state_ == State::ContentName && nameLength_ == 0 && c == '/'))) {
+        name_[nameLength_++] = Lower(c);
+      } else if (state_ == State::Name) {
+        EndName(c);
+      } else {
+        EndContentName(c);
+      }
+      break;
+    case State::Content:
+      if (c == '<') {
+        nameLength_ = 0;
+        state_ = State::ContentName;
+      } else if (!IsBlank(c)) {
+        scriptText_ = true;
+      }
+      break;
+  }
+}
+
+// c follows the name of a tag in text.
+void Html5Signs::EndName(std::uint8_t c) {
+  const std::string_view name(name_, nameLength_);
+  const bool delimited = IsBlank(c) || c == '/' || c == '>';
+  if (delimited && (name == "script" || name == "style")) {
+    element_ = name == "script" ? "script" : "style";
+    state_ = c == '>' ? State::Content : State::ContentTag;
+  } else {
+    state_ = c == '>' ? State::Text : State::Tag;
+  }
+}
+
+// c follows the name of a tag inside a script or style element.
+void Html5Signs::EndContentName(std::uint8_t c) {
+  const std::string_view name(name_, nameLength_);
+  if (name.size() == element_.size() + 1 && name.substr(1) == element_) {
+    state_ = c == '>' ? State::Text : State::Tag;
+  } else {
+    state_ = c == '>' ? State::Content : State::ContentTag;
+  }
+}
+
+void WarnIfHtml5Wanted(const Html5Signs& signs, const std::string& name, Reporter& reporter) {
+  std::string what;
+  if (signs.DeclaresUtf8()) {
+    what = "declares UTF-8, which the default rules were not made for";
+  }
+  if (signs.HasScriptText()) {
+    what += what.empty() ? "" : ", and ";
+    what += "has script or style text, which the default rules keep in the result";
+  }
+  if (!what.empty()) {
+    reporter.Warning(name, what + "; --html5 converts such pages");
+  }
 }
 
 }  // namespace veskor::cli

@@ -91,18 +91,16 @@ class BreakFinder {
   BreakFinder& operator=(const BreakFinder&) = delete;
   ~BreakFinder() { utext_close(&utext_); }
 
+  // The iterators are given the text when first asked: a paragraph that fits on its line
+  // needs neither.
   void SetText(std::string_view text) {
     text_ = text;
     ascii_ = !HoldsNonAscii(text);
     UErrorCode status = U_ZERO_ERROR;
     utext_openUTF8(&utext_, text.data(), static_cast<std::int64_t>(text.size()), &status);
     ThrowIfFailed(status);
-    lines_->setText(&utext_, status);
-    ThrowIfFailed(status);
-    if (!ascii_) {
-      clusters_->setText(&utext_, status);
-      ThrowIfFailed(status);
-    }
+    linesSet_ = false;
+    clustersSet_ = false;
   }
 
   std::size_t Size() const { return text_.size(); }
@@ -119,54 +117,65 @@ class BreakFinder {
       width = byte < 0x20 || byte == 0x7F ? 0 : 1;
       return pos + 1;
     }
-    const std::size_t end = Native(clusters_->following(Index(pos)));
+    const std::size_t end = Native(Clusters().following(Index(pos)));
     width = ClusterWidth(text_, pos, end);
     return end;
   }
 
   std::size_t Width(std::size_t begin, std::size_t end) {
-    if (ascii_) {
-      return end - begin;
-    }
     std::size_t width = 0;
-    for (std::size_t pos = begin; pos < end;) {
+    Walk(begin, end, width);
+    return width;
+  }
+
+  // Walks the clusters from begin until end is reached or passed, adding their widths to width;
+  // returns where it stopped, past end when end falls inside a cluster.
+  std::size_t Walk(std::size_t begin, std::size_t end, std::size_t& width) {
+    if (ascii_) {
+      width += end - begin;
+      return end;
+    }
+    std::size_t pos = begin;
+    while (pos < end) {
       std::size_t w = 0;
       pos = NextCluster(pos, w);
       width += w;
     }
-    return width;
+    return pos;
   }
 
-  bool IsLineBreak(std::size_t pos) {
-    return lines_->isBoundary(Index(pos)) && (ascii_ || clusters_->isBoundary(Index(pos)));
-  }
-  // The last break before pos, or 0.
+  // The breaks the rules allow, walked forward as ICU is quickest at: the first after pos,
+  // then each next one; the end of the text is the last.
+  std::size_t FirstBreakAfter(std::size_t pos) { return Native(Lines().following(Index(pos))); }
+  std::size_t NextBreak() { return Native(Lines().next()); }
+  // The last break before pos at the start of a cluster, or 0.
   std::size_t BreakBefore(std::size_t pos) {
     while (pos > 0) {
-      const std::int32_t index = lines_->preceding(Index(pos));
+      const std::int32_t index = Lines().preceding(Index(pos));
       if (index == icu::BreakIterator::DONE) {
         return 0;
       }
       pos = static_cast<std::size_t>(index);
-      if (ascii_ || clusters_->isBoundary(index)) {
+      if (ascii_ || Clusters().isBoundary(index)) {
         return pos;
       }
     }
     return 0;
   }
-  // The first break after pos, or the end.
-  std::size_t BreakAfter(std::size_t pos) {
-    while (pos < text_.size()) {
-      pos = Native(lines_->following(Index(pos)));
-      if (ascii_ || clusters_->isBoundary(Index(pos))) {
-        return pos;
-      }
-    }
-    return text_.size();
-  }
 
  private:
   static std::int32_t Index(std::size_t pos) { return static_cast<std::int32_t>(pos); }
+  icu::BreakIterator& Lines() { return Given(*lines_, linesSet_); }
+  icu::BreakIterator& Clusters() { return Given(*clusters_, clustersSet_); }
+  icu::BreakIterator& Given(icu::BreakIterator& iterator, bool& set) {
+    if (!set) {
+      UErrorCode status = U_ZERO_ERROR;
+      iterator.setText(&utext_, status);
+      ThrowIfFailed(status);
+      set = true;
+    }
+    return iterator;
+  }
   std::size_t Native(std::int32_t index) const {
     return index == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(index);
   }
@@ -176,6 +185,8 @@ class BreakFinder {
   UText utext_ = UTEXT_INITIALIZER;
   std::string_view text_;
   bool ascii_ = true;
+  bool linesSet_ = false;
+  bool clustersSet_ = false;
 };
 
 std::size_t SkipSpaces(const BreakFinder& finder, std::size_t pos) {
@@ -197,84 +208,131 @@ struct LineWidths {
   std::size_t rest;
 };
 
+std::size_t TrailingBlanks(const BreakFinder& finder, std::size_t begin, std::size_t end) {
+  return end - TrimSpaces(finder, begin, end);
+}
+
 // Breaks the text set on finder into lines of at most the given widths where the rules allow
-// and never inside an unbreakable piece; a piece wider than the line stands alone. Calls
-// emit(text, width) for each line. Unless final, stops where the rest could still change with
-// the text that follows, and returns where it stopped.
+// and never inside an unbreakable piece or a grapheme cluster; a piece wider than the line
+// stands alone. Calls emit(text, width) for each line, firstLine telling which width holds.
+template <typename Emit>
 class LineFiller {
  public:
-  LineFiller(BreakFinder& finder, std::span<const Piece> unbreakable)
-      : finder_(finder), unbreakable_(unbreakable) {}
+  LineFiller(BreakFinder& finder, std::span<const Piece> unbreakable, LineWidths widths,
+             bool& firstLine, Emit& emit)
+      : finder_(finder),
+        unbreakable_(unbreakable),
+        widths_(widths),
+        firstLine_(firstLine),
+        emit_(emit) {}
 
-  template <typename Emit>
-  std::size_t Fill(LineWidths widths, bool& firstLine, bool final, Emit&& emit) {
+  // Unless final, stops where the rest could still change with the text that follows, and
+  // returns where it stopped.
+  std::size_t Fill(bool final) {
     const std::size_t size = finder_.Size();
-    std::size_t start = SkipSpaces(finder_, 0);
-    while (start < size) {
-      const std::size_t room = std::max<std::size_t>(firstLine ? widths.first : widths.rest, 1);
-      const std::size_t over = Overflow(start, room);
-      if (!final && over + kBreakContext > size) {
-        break;
-      }
-      const std::size_t end = over == size ? size : ChooseBreak(start, over);
-      if (end == size && !final) {
-        break;
-      }
-      const std::size_t textEnd = TrimSpaces(finder_, start, end);
-      emit(finder_.Text(start, textEnd), finder_.Width(start, textEnd));
-      firstLine = false;
-      start = SkipSpaces(finder_, end);
+    start_ = SkipSpaces(finder_, 0);
+    if (start_ == size) {
+      return size;
     }
-    return start;
+    Restart();
+    if (final) {
+      const std::size_t textEnd = TrimSpaces(finder_, start_, size);
+      if (const std::size_t width = finder_.Width(start_, textEnd); width <= Room()) {
+        EmitTo(size, width + (size - textEnd));
+        return size;
+      }
+    }
+    // ICU is quickest at walking its breaks forward, one after the other.
+    for (std::size_t end = finder_.FirstBreakAfter(start_);; end = finder_.NextBreak()) {
+      if (!final && end + kBreakContext > size) {
+        return start_;
+      }
+      if (end == size || !Inside(end)) {
+        if (measured_ < end) {
+          measured_ = finder_.Walk(measured_, end, pending_);
+        }
+        if (measured_ == end) {
+          Take(end);
+        }
+      }
+      if (end >= size) {
+        break;
+      }
+    }
+    if (start_ < size) {
+      EmitTo(size, fittedWidth_ + pending_);
+    }
+    return size;
   }
 
  private:
-  // The first character that no longer fits a line of room columns from start, blanks at the
-  // end of the line not counted; the end when all fits.
-  std::size_t Overflow(std::size_t start, std::size_t room) {
-    std::size_t column = 0;
-    for (std::size_t pos = start; pos < finder_.Size();) {
-      std::size_t width = 0;
-      const std::size_t next = finder_.NextCluster(pos, width);
-      if (finder_.At(pos) != ' ' && column + width > room) {
-        return pos;
-      }
-      column += width;
-      pos = next;
-    }
-    return finder_.Size();
+  std::size_t Room() const {
+    return std::max<std::size_t>(firstLine_ ? widths_.first : widths_.rest, 1);
   }
 
-  std::size_t ChooseBreak(std::size_t start, std::size_t over) {
-    std::size_t end = finder_.IsLineBreak(over) ? over : finder_.BreakBefore(over);
-    while (end > start) {
-      const Piece* piece = Around(end);
-      if (piece == nullptr) {
-        return end;
+  // end is a break, measured. The line so far grows to it if it fits; else the line ends at
+  // the last break that fitted and the next starts with what lies between.
+  void Take(std::size_t end) {
+    if (fittedWidth_ + pending_ - TrailingBlanks(finder_, start_, end) <= Room()) {
+      fitted_ = end;
+      fittedWidth_ += pending_;
+      pending_ = 0;
+      return;
+    }
+    if (fitted_ > start_) {
+      EmitTo(fitted_, fittedWidth_);
+      // The blanks skipped at the new line's start are one column each.
+      pending_ -= std::min(pending_, std::min(start_, end) - fitted_);
+      if (start_ >= end) {
+        Restart();
+        return;
       }
-      end = finder_.IsLineBreak(piece->begin) ? piece->begin : finder_.BreakBefore(piece->begin);
+      fitted_ = start_;
+      fittedWidth_ = 0;
+      if (pending_ - TrailingBlanks(finder_, start_, end) <= Room()) {
+        fitted_ = end;
+        fittedWidth_ = pending_;
+        pending_ = 0;
+        return;
+      }
     }
-    end = finder_.BreakAfter(over);
-    while (const Piece* piece = Around(end)) {
-      end = finder_.IsLineBreak(piece->end) ? piece->end : finder_.BreakAfter(piece->end);
-    }
-    return end;
+    EmitTo(end, fittedWidth_ + pending_);
+    Restart();
   }
 
-  // The unbreakable piece that pos falls strictly inside, or null.
-  const Piece* Around(std::size_t pos) const {
+  void Restart() {
+    fitted_ = start_;
+    fittedWidth_ = 0;
+    pending_ = 0;
+    measured_ = std::max(measured_, start_);
+  }
+
+  // Writes the line from start_ to end, whose columns are width with its blanks at the end.
+  void EmitTo(std::size_t end, std::size_t width) {
+    const std::size_t textEnd = TrimSpaces(finder_, start_, end);
+    emit_(finder_.Text(start_, textEnd), width - (end - textEnd));
+    firstLine_ = false;
+    start_ = SkipSpaces(finder_, end);
+  }
+
+  // Whether pos falls strictly inside an unbreakable piece.
+  bool Inside(std::size_t pos) const {
     const auto after =
         std::upper_bound(unbreakable_.begin(), unbreakable_.end(), pos,
                          [](std::size_t p, const Piece& piece) { return p < piece.begin; });
-    if (after == unbreakable_.begin()) {
-      return nullptr;
-    }
-    const Piece& piece = *(after - 1);
-    return pos > piece.begin && pos < piece.end ? &piece : nullptr;
+    return after != unbreakable_.begin() && pos > (after - 1)->begin && pos < (after - 1)->end;
   }
 
   BreakFinder& finder_;
   std::span<const Piece> unbreakable_;
+  LineWidths widths_;
+  bool& firstLine_;
+  Emit& emit_;
+  std::size_t start_ = 0;        // where the line being filled starts
+  std::size_t fitted_ = 0;       // the last break that fits on it
+  std::size_t fittedWidth_ = 0;  // columns from start_ to fitted_
+  std::size_t measured_ = 0;     // how far the widths are known
+  std::size_t pending_ = 0;      // columns from fitted_ to measured_
 };
 
 struct Column {
@@ -372,12 +430,12 @@ class WrappedTextLines final : public TextLines {
   // Writes the paragraph's lines; unless final, all but those the text to come may change.
   void LayOut(bool final) {
     finder_.SetText(text_);
-    LineFiller filler(finder_, unbreakable_);
-    const LineWidths widths{Room(indent_.First), Room(indent_.Rest)};
-    std::size_t done =
-        filler.Fill(widths, firstLine_, final, [&](std::string_view line, std::size_t) {
-          WriteLine(firstLine_ ? indent_.First : indent_.Rest, line);
-        });
+    auto write = [&](std::string_view line, std::size_t) {
+      WriteLine(firstLine_ ? indent_.First : indent_.Rest, line);
+    };
+    LineFiller filler(finder_, unbreakable_, {Room(indent_.First), Room(indent_.Rest)}, firstLine_,
+                      write);
+    std::size_t done = filler.Fill(final);
     if (!final && done == 0 && text_.size() >= kWordHold) {
       // One word too long to hold: written as far as its last whole character.
       done = finder_.BreakBefore(text_.size());
@@ -442,20 +500,26 @@ class WrappedTextLines final : public TextLines {
     heldText_ = 0;
   }
 
+  // Calls emit(line, width) for each line of text wrapped at width.
+  template <typename Emit>
+  void FillLines(std::string_view text, std::size_t width, Emit emit) {
+    finder_.SetText(text);
+    bool first = true;
+    LineFiller filler(finder_, {}, {width, width}, first, emit);
+    filler.Fill(true);
+  }
+
   std::vector<Column> MeasureColumns() {
     std::vector<Column> columns;
     for (const std::vector<std::string>& row : rows_) {
       columns.resize(std::max(columns.size(), row.size()));
       for (std::size_t c = 0; c < row.size(); ++c) {
-        finder_.SetText(row[c]);
-        const std::size_t begin = SkipSpaces(finder_, 0);
-        const std::size_t end = TrimSpaces(finder_, begin, finder_.Size());
-        columns[c].natural = std::max(columns[c].natural, finder_.Width(begin, end));
-        for (std::size_t pos = begin; pos < end;) {
-          const std::size_t next = finder_.BreakAfter(pos);
-          columns[c].least =
-              std::max(columns[c].least, finder_.Width(pos, TrimSpaces(finder_, pos, next)));
-          pos = next;
+        // The widest line of the cell on one line, and on lines of a column each.
+        for (const std::size_t width : {kMaxTextWidth * 4, std::size_t{1}}) {
+          std::size_t& widest = width == 1 ? columns[c].least : columns[c].natural;
+          FillLines(row[c], width, [&](std::string_view, std::size_t lineWidth) {
+            widest = std::max(widest, lineWidth);
+          });
         }
       }
     }
@@ -515,13 +579,9 @@ class WrappedTextLines final : public TextLines {
     std::vector<std::vector<CellLine>> cells(row.size());
     std::size_t height = 0;
     for (std::size_t c = 0; c < row.size(); ++c) {
-      finder_.SetText(row[c]);
-      LineFiller filler(finder_, {});
-      bool first = true;
-      filler.Fill({columns[c].width, columns[c].width}, first, true,
-                  [&](std::string_view text, std::size_t width) {
-                    cells[c].push_back({std::string(text), width});
-                  });
+      FillLines(row[c], columns[c].width, [&](std::string_view text, std::size_t width) {
+        cells[c].push_back({std::string(text), width});
+      });
       height = std::max(height, cells[c].size());
     }
     for (std::size_t k = 0; k < height; ++k) {

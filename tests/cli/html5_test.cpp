@@ -220,6 +220,60 @@ TEST_F(Html5Test, WarningWithoutHtml5) {
   EXPECT_EQ(err, "");
 }
 
+// Without --html5, once per file and not with -q: a page that declares UTF-8 or whose script or
+// style text the Convert rules keep (they strip each '<' to the next '>') gets a warning that
+// names --html5; the warning on broken bytes stays the only one where it comes.
+TEST_F(Html5Test, WarningsForPagesWrittenForHtml5) {
+  const std::string utf8 = "declares UTF-8, which the default rules were not made for";
+  const std::string script = "has script or style text, which the default rules keep in the result";
+  const std::string tail = "; --html5 converts such pages\n";
+  // Past the first buffer of the passes, and a tag split over two reads.
+  const std::string far = "<p>" + std::string(64 * 1024 - 7, 'x');
+  const struct {
+    std::string page;
+    std::string warning;
+  } cases[] = {
+      {"<meta charset=utf-8><p>x\n", utf8},
+      {"<!-- c --><META CHARSET=\"UTF-8\"><p>x\n", utf8},
+      {"<meta http-equiv=Content-Type content='text/html; charset=utf-8'><p>x\n", utf8},
+      {"\xEF\xBB\xBF<p>x\n", utf8},
+      {"<p>x<script>var a = 1;</script>\n", script},
+      {"<STYLE type=text/css>\np { color: red }\n</STYLE><p>x\n", script},
+      {"<script><!--\ndocument.write('<b>hi</b>');\n//--></script>\n", script},
+      {far + "<script>x</script>\n", script},
+      {far + "</p><style>x</style>\n", script},
+      {"<meta charset=utf-8><style>p {}</style>\n", utf8 + ", and " + script},
+      {"<p>plain\n", ""},
+      {"<meta charset=windows-1252><p>x\n", ""},
+      {"<p>caf\xC3\xA9\n", ""},
+      {"<script src=x.js></script><p>x\n", ""},
+      {"<script>\n  \t</script><style></style>\n", ""},
+      {"<script><!--\ndocument.write('hi');\n//--></script>\n", ""},
+      {"<scripts>x</scripts><p>a < b and c > d\n", ""},
+      {"<p title=\"<script>\">x\n", ""},
+      {"<p>" + std::string(2000, 'x') + "<meta charset=utf-8>\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = test::Printable(c.page.substr(0, 60));
+    std::string err;
+    Convert(c.page, {}, &err);
+    const std::string expected = c.warning.empty() ? ""
+                                                   : "veskor-convert: " + dir.File("page.htm") +
+                                                         ": warning: " + c.warning + tail;
+    EXPECT_EQ(err, expected) << name;
+    Convert(c.page, {"--oem"}, &err);
+    EXPECT_EQ(err, expected) << name << " --oem";
+    for (const char* quiet : {"-q", "--html5"}) {
+      Convert(c.page, {quiet}, &err);
+      EXPECT_EQ(err, "") << name << " " << quiet;
+    }
+  }
+  std::string err;
+  Convert("<meta charset=utf-8><script>x</script><p>K&ouml;ln\n", {}, &err);
+  EXPECT_NE(err.find("--html5 keeps it valid UTF-8"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 // Without --html5 the output is byte for byte what the Convert rules make, on pages old and
 // new: the byte-at-a-time renderings of the rules give the expected bytes.
 TEST_F(Html5Test, DefaultOutputIsTheConvertRules) {

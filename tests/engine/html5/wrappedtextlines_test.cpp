@@ -223,25 +223,37 @@ TEST(WrappedTextLines, TooLargeTablesBecomeTabSeparatedRows) {
   }
 }
 
-// A paragraph far longer than the writer holds at once: every line within the width, the words
-// all there in order, through a small output buffer.
-TEST(WrappedTextLines, LongParagraphsStreamWithinTheWidth) {
-  const std::vector<std::string> words = {"a",        "bb",         "ccc", "dddd", "\u65E5\u672C",
-                                          "e\u0301e", "well-known", "x"};
-  std::string text;
+constexpr const char* kUrl = "https://example.org/a/b/c";
+
+// A paragraph far longer than the writer holds at once, with unbreakable pieces: every line
+// within the width but those of a single piece, the words all there in order, through a small
+// output buffer.
+void WrapLongParagraph(const std::vector<std::string>& words) {
+  // Pieces of about a thousand bytes of words, each split in two, and a URL after each
+  // piece, which no break may split.
+  std::vector<std::string> pieces(1);
   std::string expectedWords;
   for (std::size_t i = 0; i < 100000; ++i) {
     const std::string& word = words[(i * 7) % words.size()];
-    text += word + " ";
+    pieces.back() += word + " ";
     expectedWords += word + " ";
+    if (pieces.back().size() >= 1000) {
+      expectedWords += std::string(kUrl) + " ";
+      pieces.emplace_back();
+    }
   }
   for (const std::size_t width : {std::size_t{7}, std::size_t{33}, std::size_t{80}}) {
     const std::string written = Write(
         width,
         [&](TextLines& l) {
           l.BeginParagraph({});
-          for (std::size_t pos = 0; pos < text.size(); pos += 1000) {
-            l.Words(std::string_view(text).substr(pos, 1000));
+          for (const std::string& piece : pieces) {
+            l.Words(std::string_view(piece).substr(0, 3));
+            l.Words(std::string_view(piece).substr(3));
+            if (&piece != &pieces.back()) {
+              l.Unbreakable(kUrl);
+              l.Words(" ");
+            }
           }
           l.EndParagraph();
         },
@@ -256,11 +268,52 @@ TEST(WrappedTextLines, LongParagraphsStreamWithinTheWidth) {
         return static_cast<std::size_t>(std::count(line.begin(), line.end(), lead));
       };
       const std::size_t columns = line.size() - count('\xE6') - 2 * count('\xCC');
-      ASSERT_LE(columns, width) << line;
+      // Only a piece no break may split stands wider than the line, alone.
+      if (line.find(' ') != std::string::npos) {
+        ASSERT_LE(columns, width) << line;
+      }
       // The breaks inside a word that the rules allow: after a hyphen, between CJK characters.
       joined += line + (line.ends_with("well-") || line.ends_with("\u65E5") ? "" : " ");
     }
     EXPECT_TRUE(joined == expectedWords) << "width " << width;
+  }
+}
+
+TEST(WrappedTextLines, LongParagraphsStreamWithinTheWidth) {
+  // ASCII alone, which takes the quicker path, and with characters beyond it.
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"a", "bb", "ccc", "dddd", "well-known", "x", "(yy)", "zzzzzzzzzzzzzzzzzz"},
+           {"a", "bb", "ccc", "dddd", "\u65E5\u672C", "e\u0301e", "well-known", "x"}}) {
+    WrapLongParagraph(words);
+  }
+}
+
+// Words of letters apart by single spaces break only at the spaces: each line holds as many
+// words as fit, as a greedy wrap written for clarity gives them, whatever the width.
+std::string GreedyWrap(const std::vector<std::string>& words, std::size_t width) {
+  std::string out;
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return line.empty() ? out : out + line + "\n";
+}
+
+TEST(WrappedTextLines, LettersWrapAsAGreedyWrapDoes) {
+  std::vector<std::string> words;
+  std::uint32_t seed = 12345;
+  std::string text;
+  for (std::size_t i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    words.emplace_back(1 + (seed >> 16) % 23, static_cast<char>('a' + (seed >> 8) % 26));
+    text += (i == 0 ? "" : " ") + words.back();
+  }
+  for (std::size_t width = 1; width <= 120; width += 7) {
+    EXPECT_TRUE(Write(width, Paragraph({text})) == GreedyWrap(words, width)) << "width " << width;
   }
 }
 
