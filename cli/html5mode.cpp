@@ -1,8 +1,9 @@
 #include "cli/html5mode.h"
 
 #include <algorithm>
+#include <array>
 
-#include "engine/io/passio.h"
+#include "engine/simd/scan.h"
 
 namespace veskor::cli {
 
@@ -47,6 +48,8 @@ namespace {
 
 // HTML looks for a declared encoding in this many first bytes.
 constexpr std::size_t kDeclarationBytes = 1024;
+// The bytes marked at once.
+constexpr std::size_t kScanBlock = 4096;
 
 bool IsBlank(std::uint8_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -60,20 +63,58 @@ char Lower(std::uint8_t c) {
   return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
+// Whether the tag name at bytes[at] may be script or style: false only when the bytes at hand
+// say it is neither.
+bool MayNameScriptOrStyle(std::span<const std::uint8_t> bytes, std::size_t at) {
+  if ((bytes[at] | 0x20) != 's') {
+    return false;
+  }
+  for (const std::string_view name : {std::string_view("script"), std::string_view("style")}) {
+    if (at + name.size() >= bytes.size()) {
+      return true;
+    }
+    bool same = true;
+    for (std::size_t k = 1; k < name.size() && same; ++k) {
+      same = Lower(bytes[at + k]) == name[k];
+    }
+    const std::uint8_t after = bytes[at + name.size()];
+    if (same && (IsBlank(after) || after == '/' || after == '>')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void Html5Signs::Scan(std::span<const std::uint8_t> bytes) {
   KeepHead(bytes);
-  for (std::size_t i = 0; i < bytes.size() && !scriptText_;) {
-    if (state_ == State::Text || state_ == State::Tag || state_ == State::ContentTag) {
-      // Text and the rest of a tag are skipped to the next byte that can change the state.
-      const std::uint8_t wanted = state_ == State::Text ? '<' : '>';
-      i += IndexOf(bytes.subspan(i), wanted);
-      if (i == bytes.size()) {
-        break;
+  // Text and the rest of a tag are skipped to the next '<' or '>', found a block at a time by
+  // the mark kernels: a call per tag would cost more than the conversion.
+  std::array<std::uint64_t, MarkWords(kScanBlock)> opens{};
+  std::array<std::uint64_t, MarkWords(kScanBlock)> closes{};
+  for (std::size_t pos = 0; pos < bytes.size() && !scriptText_;) {
+    const std::size_t n = std::min(kScanBlock, bytes.size() - pos);
+    MarkTwo(bytes.data() + pos, n, '<', '>', opens.data(), closes.data());
+    std::size_t i = 0;
+    while (i < n && !scriptText_) {
+      if (state_ == State::Text || state_ == State::Tag || state_ == State::ContentTag) {
+        i = NextMark(state_ == State::Text ? opens.data() : closes.data(), n, i);
+        if (i == n) {
+          break;
+        }
+        // Other tags are told from script and style by their first bytes where those are at
+        // hand, and skipped without reading their names.
+        const std::size_t next = pos + i + 1;
+        if (state_ == State::Text && next < bytes.size() && !MayNameScriptOrStyle(bytes, next)) {
+          state_ = bytes[next] == '>' ? State::Text : State::Tag;
+          i += 2;
+          continue;
+        }
       }
+      Step(bytes[pos + i++]);
     }
-    Step(bytes[i++]);
+    pos += i;
   }
 }
 
