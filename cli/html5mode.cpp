@@ -89,33 +89,38 @@ bool MayNameScriptOrStyle(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 void Html5Signs::Scan(std::span<const std::uint8_t> bytes) {
   KeepHead(bytes);
-  // Text and the rest of a tag are skipped to the next '<' or '>', found a block at a time by
-  // the mark kernels: a call per tag would cost more than the conversion.
+  for (std::size_t pos = 0; pos < bytes.size() && !scriptText_;) {
+    pos = ScanBlock(bytes, pos);
+  }
+}
+
+// Text and the rest of a tag are skipped to the next '<' or '>', found a block at a time by the
+// mark kernels: a call per tag would cost more than the conversion. Returns where the block's
+// scan ended.
+std::size_t Html5Signs::ScanBlock(std::span<const std::uint8_t> bytes, std::size_t pos) {
   std::array<std::uint64_t, MarkWords(kScanBlock)> opens{};
   std::array<std::uint64_t, MarkWords(kScanBlock)> closes{};
-  for (std::size_t pos = 0; pos < bytes.size() && !scriptText_;) {
-    const std::size_t n = std::min(kScanBlock, bytes.size() - pos);
-    MarkTwo(bytes.data() + pos, n, '<', '>', opens.data(), closes.data());
-    std::size_t i = 0;
-    while (i < n && !scriptText_) {
-      if (state_ == State::Text || state_ == State::Tag || state_ == State::ContentTag) {
-        i = NextMark(state_ == State::Text ? opens.data() : closes.data(), n, i);
-        if (i == n) {
-          break;
-        }
-        // Other tags are told from script and style by their first bytes where those are at
-        // hand, and skipped without reading their names.
-        const std::size_t next = pos + i + 1;
-        if (state_ == State::Text && next < bytes.size() && !MayNameScriptOrStyle(bytes, next)) {
-          state_ = bytes[next] == '>' ? State::Text : State::Tag;
-          i += 2;
-          continue;
-        }
+  const std::size_t n = std::min(kScanBlock, bytes.size() - pos);
+  MarkTwo(bytes.data() + pos, n, '<', '>', opens.data(), closes.data());
+  std::size_t i = 0;
+  while (i < n && !scriptText_) {
+    if (state_ == State::Text || state_ == State::Tag || state_ == State::ContentTag) {
+      i = NextMark(state_ == State::Text ? opens.data() : closes.data(), n, i);
+      if (i == n) {
+        break;
       }
-      Step(bytes[pos + i++]);
+      // Other tags are told from script and style by their first bytes where those are at
+      // hand, and skipped without reading their names.
+      const std::size_t next = pos + i + 1;
+      if (state_ == State::Text && next < bytes.size() && !MayNameScriptOrStyle(bytes, next)) {
+        state_ = bytes[next] == '>' ? State::Text : State::Tag;
+        i += 2;
+        continue;
+      }
     }
-    pos += i;
+    Step(bytes[pos + i++]);
   }
+  return pos + i;
 }
 
 void Html5Signs::KeepHead(std::span<const std::uint8_t> bytes) {

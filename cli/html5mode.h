@@ -45,6 +45,7 @@ class Html5Signs {
 
  private:
   enum class State : std::uint8_t { Text, Name, Tag, Content, ContentName, ContentTag };
+  std::size_t ScanBlock(std::span<const std::uint8_t> bytes, std::size_t pos);
   void KeepHead(std::span<const std::uint8_t> bytes);
   void Step(std::uint8_t c);
   void EndName(std::uint8_t c);

@@ -122,6 +122,24 @@ class BreakFinder {
     return end;
   }
 
+  // Whether [begin, end) takes at most limit columns, found without walking it where its length
+  // tells: no character takes more columns than it has bytes.
+  bool FitsIn(std::size_t begin, std::size_t end, std::size_t limit) {
+    if (end - begin <= limit) {
+      return true;
+    }
+    std::size_t width = 0;
+    for (std::size_t pos = begin; pos < end && !ascii_;) {
+      std::size_t w = 0;
+      pos = NextCluster(pos, w);
+      width += w;
+      if (width > limit) {
+        return false;
+      }
+    }
+    return !ascii_;
+  }
+
   std::size_t Width(std::size_t begin, std::size_t end) {
     std::size_t width = 0;
     Walk(begin, end, width);
@@ -237,8 +255,8 @@ class LineFiller {
     Restart();
     if (final) {
       const std::size_t textEnd = TrimSpaces(finder_, start_, size);
-      if (const std::size_t width = finder_.Width(start_, textEnd); width <= Room()) {
-        EmitTo(size, width + (size - textEnd));
+      if (finder_.FitsIn(start_, textEnd, Room())) {
+        EmitTo(size, finder_.Width(start_, textEnd) + (size - textEnd));
         return size;
       }
     }

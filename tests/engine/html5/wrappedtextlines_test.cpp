@@ -27,7 +27,7 @@ std::string Write(std::size_t width, const Calls& calls, std::size_t buffer = kP
   return sink.Bytes();
 }
 
-Calls Paragraph(std::vector<std::string> words, LineIndent indent = {}) {
+Calls Paragraph(const std::vector<std::string>& words, LineIndent indent = {}) {
   return [=](TextLines& lines) {
     lines.BeginParagraph(indent);
     for (const std::string& piece : words) {
@@ -37,7 +37,7 @@ Calls Paragraph(std::vector<std::string> words, LineIndent indent = {}) {
   };
 }
 
-Calls Table(std::vector<std::vector<std::string>> rows, std::size_t indent = 0) {
+Calls Table(const std::vector<std::vector<std::string>>& rows, std::size_t indent = 0) {
   return [=](TextLines& lines) {
     for (const std::vector<std::string>& row : rows) {
       lines.TableRow(row, indent);
