@@ -55,17 +55,24 @@ std::size_t ClusterWidth(std::string_view text, std::size_t begin, std::size_t e
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
     return 0;
   }
+  // Below the combining marks a character alone is one column, but for the soft hyphen.
+  if (c < 0x300 && static_cast<std::size_t>(i) == end) {
+    return c == 0xAD ? 0 : 1;
+  }
   const std::int8_t type = u_charType(c);
-  if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR) {
+  const bool mark = type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
+  const auto eastAsian = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+  if (eastAsian == U_EA_WIDE || eastAsian == U_EA_FULLWIDTH) {
+    return mark ? 0 : 2;
+  }
+  if (mark || type == U_FORMAT_CHAR) {
     return 0;
   }
   const auto syllable = u_getIntPropertyValue(c, UCHAR_HANGUL_SYLLABLE_TYPE);
   if (syllable == U_HST_VOWEL_JAMO || syllable == U_HST_TRAILING_JAMO) {
     return 0;
   }
-  const auto eastAsian = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
-  if (eastAsian == U_EA_WIDE || eastAsian == U_EA_FULLWIDTH ||
-      u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION)) {
+  if (u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION)) {
     return 2;
   }
   // An emoji written with the emoji presentation selector U+FE0F.
@@ -399,7 +406,12 @@ class WrappedTextLines final : public TextLines {
     EndParagraph();
     WriteLine(text.empty() ? 0 : indent, text);
   }
-  void BlankLine() override { blankPending_ = wroteLine_; }
+  // Between blocks: it ends the paragraph or table before it.
+  void BlankLine() override {
+    EndHeldTable();
+    EndParagraph();
+    blankPending_ = wroteLine_;
+  }
 
   void TableRow(std::span<const std::string> cells, std::size_t indent) override {
     EndParagraph();

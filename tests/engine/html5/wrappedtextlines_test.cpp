@@ -75,8 +75,13 @@ TEST(WrappedTextLines, RunningText) {
        acute + acute + acute + " " + acute + acute + "\n"},
       {"a combining mark stays with its letter", 3, Paragraph({"ab" + acute + " c"}),
        "ab" + acute + "\nc\n"},
+      {"a soft hyphen takes no column", 4, Paragraph({"ab\u00ADcd x"}), "ab\u00ADcd\nx\n"},
+      {"a keycap emoji takes two columns", 6, Paragraph({"abcd 1\uFE0F\u20E3 x"}),
+       "abcd\n1\uFE0F\u20E3 x\n"},
       {"a zero-width space takes no column and allows a break", 5, Paragraph({"aaaa\u200Bbbbb"}),
        "aaaa\u200B\nbbbb\n"},
+      {"a flag of two regional indicators is one cluster of two columns", 5,
+       Paragraph({"ab \U0001F1EF\U0001F1F5 cd"}), "ab \U0001F1EF\U0001F1F5\ncd\n"},
       {"an emoji ZWJ sequence is one cluster of two columns", 6,
        Paragraph({"ab " + family + " cd"}), "ab " + family + "\ncd\n"},
       {"continuation lines take the Rest indent", 15,
@@ -181,6 +186,13 @@ TEST(WrappedTextLines, Tables) {
          Paragraph({"text"})(l);
        },
        "a  b\ntext\n"},
+      {"a blank line ends the table before it", 20,
+       [](TextLines& l) {
+         l.TableRow(std::vector<std::string>{"a", "b"}, 0);
+         l.BlankLine();
+         l.TableRow(std::vector<std::string>{"ccc", "d"}, 0);
+       },
+       "a  b\n\nccc  d\n"},
       {"a table, a blank line, a table", 20,
        [](TextLines& l) {
          Table({{"a", "b"}})(l);
