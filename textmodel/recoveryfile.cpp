@@ -90,7 +90,7 @@ std::string WriteRecoveryFile(const TextBuffer& text, const std::string& shownNa
     name = "UNSAVED.TXT";
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string path = dir + NumberedName(name, attempt);
+    std::string path = dir + NumberedName(name, attempt);
     FileDescriptor fd(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.IsOpen()) {
