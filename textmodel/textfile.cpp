@@ -115,13 +115,17 @@ void SplitParagraphs(std::string_view bytes, TextBuffer& into) {
 }
 
 FileDescriptor OpenRegularFile(const std::string& path) {
+  // A device is not opened at all (opening some has effects of its own).
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    throw FileError(path, kNotRegularFile);
+  }
   // Without a writer a FIFO's open would wait for one: the check comes after an open that
   // does not wait, on what was opened.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0) {
     ThrowFileError(path, errno);
   }
-  struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) {
     ThrowFileError(path, errno);
   }

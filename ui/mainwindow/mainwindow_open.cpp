@@ -181,12 +181,12 @@ void MainWindow::Convert() {
     veskor::ConversionFiles intoWorkFile = files_;
     intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
     try {
+      BusyCursor busy;
+      ShowBusyStatus(QStringLiteral(" Converting ..."));
       // The name may have become a FIFO or a device since Open; a Unix source's copy is read.
       if (files_.FileKind != FileKind::Unix) {
         OpenRegularFile(files_.InputFile);
       }
-      BusyCursor busy;
-      ShowBusyStatus(QStringLiteral(" Converting ..."));
       RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
       SetStatus(OutputDirStatus());
     } catch (...) {

@@ -20,7 +20,9 @@ pids=()
 program_pid=""
 cleanup() {
   # A program that hangs in the kernel ends only by SIGKILL.
-  [[ -n $program_pid ]] && kill -KILL "$program_pid" 2>/dev/null
+  if [[ -n $program_pid ]]; then
+    kill -KILL "$program_pid" 2>/dev/null || true
+  fi
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
