@@ -26,6 +26,7 @@
 #include "desktop/helpsystem.h"
 #include "desktop/helpviewer.h"
 #include "desktop/qtdialogs.h"
+#include "desktop/sessionendwatch.h"
 #include "engine/io/fileerror.h"
 #include "engine/version.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -178,18 +179,21 @@ int main(int argc, char** argv) {
       })) {
     return 1;
   }
+  // Ended from outside, the window keeps the editor's unsaved text and leaves no work files.
+  const veskor::SessionEndWatch endWatch([&mainForm] { mainForm->EndWithoutQuestions(); });
   dialogs.SetParent(mainForm.get());
   mainForm->show();
   // Without a window manager a window becomes active only when asked to.
   mainForm->activateWindow();
-  if (line.file) {
-    new AfterFirstExpose(mainForm->windowHandle(), [&dialogs, &mainForm, name = *line.file] {
+  new AfterFirstExpose(mainForm->windowHandle(), [&dialogs, &mainForm, file = line.file] {
+    mainForm->TellOfRecoveredText();
+    if (file) {
       veskor::RunCommand(dialogs, [&] {
-        const std::string path = AbsoluteName(name);
+        const std::string path = AbsoluteName(*file);
         CheckOpenable(path);
         mainForm->OpenSource(path);
       });
-    });
-  }
+    }
+  });
   return qapp.exec();
 }

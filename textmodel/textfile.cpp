@@ -66,13 +66,15 @@ class Splitter {
   bool afterCR_ = false;
 };
 
-void WriteParagraphs(const TextBuffer& text, FileReplacement& out) {
+// Hands the bytes of text, as a save writes them, to write in pieces of kSaveBufferSize.
+template <typename Write>
+void WriteParagraphs(const TextBuffer& text, Write&& write) {
   std::vector<char> buffer(kSaveBufferSize);
   std::size_t used = 0;
   auto put = [&](const char* data, std::size_t n) {
     while (n > 0) {
       if (used == buffer.size()) {
-        out.Write(buffer.data(), used);
+        write(buffer.data(), used);
         used = 0;
       }
       const std::size_t k = std::min(n, buffer.size() - used);
@@ -91,7 +93,7 @@ void WriteParagraphs(const TextBuffer& text, FileReplacement& out) {
     put("\r\n", 2);
     return false;
   });
-  out.Write(buffer.data(), used);
+  write(buffer.data(), used);
 }
 
 // The bytes WriteParagraphs writes.
@@ -112,15 +114,33 @@ void SplitParagraphs(std::string_view bytes, TextBuffer& into) {
   splitter.Finish();
 }
 
-void ReadTextFile(const std::string& path, TextBuffer& into) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+FileDescriptor OpenRegularFile(const std::string& path) {
+  // A device is not opened at all (opening some has effects of its own).
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    throw FileError(path, kNotRegularFile);
+  }
+  // Without a writer a FIFO's open would wait for one: the check comes after an open that
+  // does not wait, on what was opened.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0) {
     ThrowFileError(path, errno);
   }
-  struct stat st;
-  if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd.Get(), &st) != 0) {
+    ThrowFileError(path, errno);
+  }
+  if (S_ISDIR(st.st_mode)) {
     ThrowFileError(path, EISDIR);
   }
+  // A FIFO or a device may give bytes late or without end.
+  if (!S_ISREG(st.st_mode)) {
+    throw FileError(path, kNotRegularFile);
+  }
+  return fd;
+}
+
+void ReadTextFile(const std::string& path, TextBuffer& into) {
+  const FileDescriptor fd = OpenRegularFile(path);
   TextBuffer fresh;
   fresh.SetWrap(into.EffectiveWrapColumn() > 0, into.EffectiveWrapColumn());
   fresh.Reset();
@@ -139,10 +159,15 @@ void WriteTextFile(const TextBuffer& text, const std::string& path) {
   ReplaceOptions options;
   // A file the user may write is saved even where its directory takes no new file.
   options.rewriteWhenDirectoryLocked = true;
+  options.waitForReader = false;
   FileReplacement out(path, options);
   out.Reserve(SavedSize(text));
-  WriteParagraphs(text, out);
+  WriteParagraphs(text, [&out](const char* data, std::size_t n) { out.Write(data, n); });
   out.Commit();
+}
+
+void WriteText(const TextBuffer& text, int fd, const std::string& name) {
+  WriteParagraphs(text, [&](const char* data, std::size_t n) { WriteAll(fd, data, n, name); });
 }
 
 }  // namespace veskor

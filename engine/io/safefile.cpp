@@ -172,6 +172,7 @@ struct Resolved {
 };
 
 constexpr const char* kMissingLinkTarget = "Symbolic link to a missing file, not followed";
+constexpr const char* kNoReader = "No process reads the FIFO";
 
 // The status of path itself, not of what a link there names; false when nothing is there,
 // which is refused when path was reached through a link of destination.
@@ -360,10 +361,7 @@ FileReplacement::FileReplacement(std::string destination, const ReplaceOptions& 
   const int noFollow = r.throughKernel ? 0 : O_NOFOLLOW;
   if (IsDeviceOrFifo(r.st.st_mode)) {
     method_ = Method::kIntoDevice;
-    fd_ = FileDescriptor(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | noFollow));
-    if (!fd_.IsOpen()) {
-      ThrowFileError(destination_, errno);
-    }
+    OpenDevice(path, noFollow);
     struct stat st {};
     if (::fstat(fd_.Get(), &st) != 0) {
       ThrowFileError(destination_, errno);
@@ -471,6 +469,21 @@ void FileReplacement::OpenOwnDescriptor(int fd) {
   }
   fd_ = FileDescriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (!fd_.IsOpen()) {
+    ThrowFileError(destination_, errno);
+  }
+}
+
+void FileReplacement::OpenDevice(const std::string& path, int extraFlags) {
+  const int noWait = options_.waitForReader ? 0 : O_NONBLOCK;
+  fd_ = FileDescriptor(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | extraFlags | noWait));
+  if (!fd_.IsOpen()) {
+    if (errno == ENXIO && noWait != 0) {
+      throw FileError(destination_, kNoReader);
+    }
+    ThrowFileError(destination_, errno);
+  }
+  // Only the open is not to wait: the writes go at the reader's pace.
+  if (noWait != 0 && ::fcntl(fd_.Get(), F_SETFL, ::fcntl(fd_.Get(), F_GETFL) & ~O_NONBLOCK) != 0) {
     ThrowFileError(destination_, errno);
   }
 }

@@ -8,7 +8,8 @@
 //   unfinished new file is removed.
 // - A destination that exists and is no regular file is never replaced. A character device or a
 //   FIFO (a terminal, /dev/null, /dev/stdout) is opened for writing, neither created nor
-//   truncated, and written into; a block device, a socket or anything else is refused, and a
+//   truncated, and written into (ReplaceOptions::waitForReader says whether the open of a FIFO
+//   waits for a reader); a block device, a socket or anything else is refused, and a
 //   directory is "File access denied".
 // - An existing regular file that open() would not let us write is refused ("File access
 //   denied"): a rename needs no write permission on the file, but must not get round it.
@@ -91,6 +92,9 @@ struct ReplaceOptions {
   bool replaceExisting = true;
   // Rewrite in place where the directory allows no new file (the editor's save).
   bool rewriteWhenDirectoryLocked = false;
+  // Without it, a FIFO that no process has open for reading is refused at once ("No process
+  // reads the FIFO") rather than waited for: a window's thread must not block on it.
+  bool waitForReader = true;
 };
 
 // The writing of new bytes for a destination, by the rules at the top of this file.
@@ -131,6 +135,7 @@ class FileReplacement {
   [[noreturn]] void ThrowNewFileError(int err) const;
   void OpenInPlace(const std::string& path, const struct stat& old, int extraFlags);
   void OpenOwnDescriptor(int fd);
+  void OpenDevice(const std::string& path, int extraFlags);
 
   std::string destination_;
   ReplaceOptions options_;

@@ -40,6 +40,8 @@ struct Writer {
   const char* name;
   std::function<void(const std::string&)> write;
   std::string written;  // what the file then holds
+  // Whether its open of a FIFO waits for a reader; the editor's is refused at once without one.
+  bool waitsForReader;
 };
 
 const std::vector<Writer>& Writers() {
@@ -50,10 +52,10 @@ const std::vector<Writer>& Writers() {
          m.SetText("new");
          m.SaveToFile(path);
        },
-       "new\r\n"},
+       "new\r\n", false},
       {"settings write",
        [](const std::string& path) { IniFile(path).WriteBool("Options", "OEM", true); },
-       "[Options]\nOEM=1\n"},
+       "[Options]\nOEM=1\n", true},
   };
   return writers;
 }
@@ -80,12 +82,20 @@ TEST(FileWriters, WriteIntoDevicesAndFifosWithoutReplacingThem) {
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string got;
-    std::thread reader([&] {
-      FileDescriptor fd(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC));
+    if (writer.waitsForReader) {
+      std::thread reader([&] {
+        FileDescriptor fd(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC));
+        ReadAll(fd.Get(), got, 1000, fifo);
+      });
+      EXPECT_EQ(ErrorOf(writer, fifo), "") << writer.name;
+      reader.join();
+    } else {
+      FileDescriptor fd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      EXPECT_EQ(ErrorOf(writer, fifo), "") << writer.name;
       ReadAll(fd.Get(), got, 1000, fifo);
-    });
-    EXPECT_EQ(ErrorOf(writer, fifo), "") << writer.name;
-    reader.join();
+      fd.Close();
+      EXPECT_EQ(ErrorOf(writer, fifo), "No process reads the FIFO") << writer.name;
+    }
     EXPECT_EQ(got, writer.written) << writer.name;
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"fifo"}) << writer.name;

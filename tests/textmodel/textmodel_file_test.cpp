@@ -1,6 +1,7 @@
 // Loading and saving the text model's file.
 #include "textmodel/textmodel.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/io/fileerror.h"
+#include "engine/io/safefile.h"
 #include "tests/support/bytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
@@ -159,6 +161,58 @@ TEST(TextModel, SaveToADeviceWritesIntoItRatherThanReplacingIt) {
   m.SaveToFile("/dev/null");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   EXPECT_FALSE(m.Modified());
+}
+
+// A window's thread reads and writes these files: nothing may wait for another process or read
+// without end.
+TEST(TextModel, LoadRefusesFifosAndDevicesWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.File("page.htm");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    TextModel m;
+    m.SetText("shown");
+    try {
+      m.LoadFromFile(path);
+      ADD_FAILURE() << path << " was loaded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.FileName(), path);
+      EXPECT_EQ(e.ErrorText(), "not a regular file") << path;
+    }
+    EXPECT_EQ(Paragraphs(m), std::vector<std::string>{"shown"}) << path;
+  }
+}
+
+TEST(TextModel, SaveToAFifoWritesToItsReaderAndRefusesAFifoWithoutOne) {
+  for (const bool reader : {true, false}) {
+    TempDir dir;
+    const std::string fifo = dir.File("out.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FileDescriptor readEnd;
+    if (reader) {
+      readEnd = FileDescriptor(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      ASSERT_TRUE(readEnd.IsOpen());
+    }
+    TextModel m;
+    m.SetText("text");
+    m.TypeChar('!');
+    if (reader) {
+      m.SaveToFile(fifo);
+      std::string got;
+      ReadAll(readEnd.Get(), got, 100, fifo);
+      EXPECT_EQ(got, "!text\r\n");
+      EXPECT_FALSE(m.Modified());
+    } else {
+      try {
+        m.SaveToFile(fifo);
+        ADD_FAILURE() << "saved into a FIFO that no process reads";
+      } catch (const FileError& e) {
+        EXPECT_STREQ(e.what(), ("No process reads the FIFO: " + fifo).c_str());
+      }
+      EXPECT_TRUE(m.Modified());
+    }
+    EXPECT_EQ(test::DirectoryNames(dir.Path()), std::vector<std::string>{"out.txt"});
+  }
 }
 
 TEST(TextModel, FailedSaveRaisesKeepsOldFileAndModifiedFlag) {

@@ -344,12 +344,16 @@ void MainWindow::Initialise() {
   toolBar_->setFocus();
 }
 
-void MainWindow::EndSession() {
-  // The work files; the private directory that holds them goes with the window.
+void MainWindow::RemoveWorkFiles() {
+  // The work files; the private directory that holds them goes with them.
   DeleteIfExists(files_.TempFile1);
   DeleteIfExists(files_.TempFile2);
   DeleteIfExists(files_.TempFile3);
   workDir_.reset();
+}
+
+void MainWindow::EndSession() {
+  RemoveWorkFiles();
   if (settings_) {
     const EditorWordWrap wrap(*resultEditor_);
     // A refused write is reported here, while the window is still up, and closing goes on.

@@ -104,6 +104,12 @@ class MainWindow : public QWidget {
   bool AskToSaveModified();
   // Before Convert replaces OutputFile: true means go on; may change OutputFile.
   bool AskToOverwrite();
+  // The end of a session ended from outside (a signal, the display's loss), asking nothing:
+  // modified text in the editor goes to a recovery file (textmodel/recoveryfile.h), whose path,
+  // or why there is none, goes to standard error; then the work files are removed.
+  void EndWithoutQuestions();
+  // At start: names the recovery files left by sessions ended so, in one message box.
+  void TellOfRecoveredText();
 
   // The Options menu and dialog (mainwindow_options.cpp).
   // Makes optionsDialog_, a window of its own over this one; start-up calls it right after the
@@ -201,6 +207,8 @@ class MainWindow : public QWidget {
   void Initialise();
   // Deletes the work files, stores the options, closes help.
   void EndSession();
+  // Deletes the work files and their directory.
+  void RemoveWorkFiles();
   // Saves the placement when SavePos is on and frees the owned objects in order.
   void SavePlacementAndRelease();
   // What a resize does to the panes (mainwindow_split.cpp).

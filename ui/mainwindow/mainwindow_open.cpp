@@ -12,6 +12,7 @@
 #include "engine/io/paths.h"
 #include "engine/legacy/passes.h"
 #include "engine/pipeline/conversion.h"
+#include "textmodel/textfile.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
@@ -27,6 +28,18 @@ void CreateDirectories(const std::string& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) {
     ThrowFileError(dir, ec.value());
+  }
+}
+
+// What a failed conversion leaves in the work directory: a Unix source's copy stays, since every
+// later Convert starts from it.
+void RemovePassFiles(const ConversionFiles& files) {
+  std::error_code ec;
+  if (files.FileKind != FileKind::Unix) {
+    std::filesystem::remove(files.TempFile1, ec);
+  }
+  for (const std::string* file : {&files.TempFile2, &files.TempFile3, &files.OutputFile}) {
+    std::filesystem::remove(*file, ec);
   }
 }
 
@@ -88,6 +101,8 @@ void MainWindow::OpenSource(const std::string& chosen) {
   openRequest_.History = *openHistory_;
 
   try {
+    // The passes would wait for a FIFO's writer, or read a device without end.
+    OpenRegularFile(files_.InputFile);
     files_.FileKind = ClassifyLineEnds(files_.InputFile);
     if (files_.FileKind == FileKind::Unix) {
       {
@@ -168,9 +183,14 @@ void MainWindow::Convert() {
     try {
       BusyCursor busy;
       ShowBusyStatus(QStringLiteral(" Converting ..."));
+      // The name may have become a FIFO or a device since Open; a Unix source's copy is read.
+      if (files_.FileKind != FileKind::Unix) {
+        OpenRegularFile(files_.InputFile);
+      }
       RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
       SetStatus(OutputDirStatus());
     } catch (...) {
+      RemovePassFiles(intoWorkFile);
       restoreShownNames();
       throw;
     }

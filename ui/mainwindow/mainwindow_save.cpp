@@ -1,10 +1,13 @@
 // Save, Save As and the questions that guard unsaved or existing files.
 #include <QCloseEvent>
 #include <QLabel>
+#include <cstdio>
+#include <exception>
 
 #include "desktop/commandguard.h"
 #include "desktop/filenames.h"
 #include "engine/io/paths.h"
+#include "textmodel/recoveryfile.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
@@ -16,6 +19,8 @@ constexpr int kSaveNameMax = 79;
 
 const QString kModified = QStringLiteral(" has been modified, Save?");
 const QString kExists = QStringLiteral(" Exists, Overwrite?");
+const QString kRecovered = QStringLiteral("Unsaved text of an earlier session is kept in");
+const QString kRecoveredHint = QStringLiteral("Move or delete it to stop this message.");
 
 }  // namespace
 
@@ -87,6 +92,32 @@ bool MainWindow::AskToOverwrite() {
     default:
       return false;
   }
+}
+
+void MainWindow::EndWithoutQuestions() {
+  if (resultEditor_->Modified()) {
+    const std::string& shown = editorFile_.empty() ? files_.OutputFile : editorFile_;
+    try {
+      const std::string kept = WriteRecoveryFile(resultEditor_->Model().Buffer(), shown);
+      std::fprintf(stderr, "veskor: the unsaved text is kept in %s\n", kept.c_str());
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "veskor: the unsaved text is lost: %s\n", error.what());
+    }
+  }
+  RemoveWorkFiles();
+}
+
+void MainWindow::TellOfRecoveredText() {
+  const std::vector<std::string> kept = RecoveryFiles();
+  if (kept.empty()) {
+    return;
+  }
+  QString text = kRecovered;
+  for (const std::string& path : kept) {
+    text += QStringLiteral("\r\n") + DecodeFileName(path);
+  }
+  MessageDlg(dialogs_, text + QStringLiteral("\r\n\r\n") + kRecoveredHint, MsgDlgType::Information,
+             mbOK);
 }
 
 }  // namespace veskor
