@@ -1,5 +1,7 @@
 #include "cli/batch.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <optional>
 #include <system_error>
@@ -15,19 +17,51 @@ unsigned WorkerCount(unsigned requested, std::size_t jobCount) {
   return static_cast<unsigned>(std::min<std::size_t>(wanted, jobCount));
 }
 
+namespace {
+
+// The files that wait for their sync hold a descriptor each: a group is as large as the
+// descriptor limit allows after the workers' own, and no larger than a disk needs.
+GroupCommit::Limits CommitLimits(unsigned workers) {
+  GroupCommit::Limits limits;
+  struct rlimit files {};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+    // Each worker holds a source, an output and a work file or two; three groups may be open.
+    const rlim_t spare =
+        files.rlim_cur > 16 + 4 * rlim_t{workers} ? files.rlim_cur - 16 - 4 * rlim_t{workers} : 0;
+    limits.files = std::clamp<std::size_t>(spare / 3, 1, limits.files);
+  }
+  return limits;
+}
+
+}  // namespace
+
 void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const ConvertSettings& settings,
              std::vector<char>& failed, RunContext& run, std::atomic<std::size_t>& done) {
   std::atomic<std::size_t> next{0};
   // One file alone runs its passes side by side; in a batch each worker runs the passes of its
   // file on its own thread, its buffers kept from file to file, and the files give the overlap.
   const bool batch = jobs.size() > 1;
+  // Declared before the threads, so that it commits what they hand over after they end.
+  std::optional<GroupCommit> commit;
+  if (batch) {
+    commit.emplace(CommitLimits(workers));
+  }
   auto work = [&] {
     std::optional<PipelineRunner> runner;
     if (batch) {
       runner.emplace();
     }
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      if (!failed[i] && !ConvertFile(jobs[i], settings, run, runner ? &*runner : nullptr)) {
+      std::optional<SharedCommit> shared;
+      if (commit) {
+        shared.emplace(SharedCommit{*commit, [&failed, i](bool converted) {
+                                      if (!converted) {
+                                        failed[i] = 1;
+                                      }
+                                    }});
+      }
+      if (!failed[i] && !ConvertFile(jobs[i], settings, run, runner ? &*runner : nullptr,
+                                     shared ? &*shared : nullptr)) {
         failed[i] = 1;
       }
       ++done;

@@ -21,15 +21,15 @@ std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
   return Html5Settings{*choice.encoding, choice.bomLength, oem, showHref};
 }
 
-void WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,
-                      Reporter& reporter) {
+bool Html5WouldKeepUtf8(const std::string& source) {
   const EncodingChoice choice = ChooseEncoding(source);
   // A page of ASCII alone is as much Windows-1252 as UTF-8: the pages the default rules were
   // made for, which need no warning.
-  if (choice.encoding != TextEncoding::Utf8 || choice.asciiOnly || IsValidUtf8File(result) ||
-      !HoldsNonAsciiCharRefs(source)) {
-    return;
-  }
+  return choice.encoding == TextEncoding::Utf8 && !choice.asciiOnly &&
+         HoldsNonAsciiCharRefs(source);
+}
+
+void WarnHtml5KeepsUtf8(const std::string& name, Reporter& reporter) {
   reporter.Warning(name,
                    "a UTF-8 page whose references were decoded to single "
                    "Windows-1252 bytes, so the result is not valid UTF-8; --html5 keeps it "

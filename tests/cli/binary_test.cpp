@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::ConvertedByEngine;
+using test::DirectoryNames;
 using test::ReadFileBytes;
 
 constexpr const char* kProgram = VESKOR_CONVERT_PROGRAM;
@@ -225,6 +226,7 @@ class Running {
     return got;
   }
   void Signal(int sig) { ::kill(pid_, sig); }
+  pid_t Pid() const { return pid_; }
   // The wait status.
   int Wait() {
     int status = 0;
@@ -254,27 +256,67 @@ bool AppearsIn(const std::string& dir, const std::string& prefix, int tries = 10
   return false;
 }
 
+// Waits up to tries * 10 ms for process pid to hold a file open in dir (a new file without a
+// name shows there as "dir/#inode (deleted)").
+bool HoldsFileIn(pid_t pid, const std::string& dir, int tries = 1000) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < tries; ++i) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fds, ec)) {
+      if (fs::read_symlink(entry.path(), ec).string().starts_with(dir)) {
+        return true;
+      }
+    }
+    ::usleep(10000);
+  }
+  return false;
+}
+
 // An interrupted run removes the hidden output beside the destination and its work directory,
-// then ends by the signal it got.
+// then ends by the signal it got; a new output, written without a name, leaves nothing at all.
 TEST_F(ProgramTest, InterruptedRunRemovesWhatItMade) {
+  enum class Stage { kReplacingOutput, kNewOutput, kLongFirstLine };
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     // A first line longer than what is held in memory waits in a work file; a page with an
-    // early break goes straight to the hidden output file.
-    for (const bool longFirstLine : {false, true}) {
-      SCOPED_TRACE(std::string(strsignal(sig)) + (longFirstLine ? ", long first line" : ""));
+    // early break goes straight to the output file: a hidden one beside an output it replaces,
+    // one without a name for a new output.
+    for (const Stage stage : {Stage::kReplacingOutput, Stage::kNewOutput, Stage::kLongFirstLine}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + ", stage " +
+                   std::to_string(static_cast<int>(stage)));
       test::TempDir tmp;
       test::TempDir out;
-      Running run({"-o", out.File("page.TXT"), "-"},
-                  {"TMPDIR=" + tmp.Path(), "XDG_RUNTIME_DIR=" + tmp.Path()}, io.File("stdout"),
-                  io.File("stderr"));
-      run.Feed(longFirstLine ? std::string(1024 * 1024, 'x')
-                             : "<P>first\r\n" + std::string(2 * 1024 * 1024, 'x'));
-      ASSERT_TRUE(AppearsIn(longFirstLine ? tmp.Path() : out.Path(),
-                            longFirstLine ? "SOURCE" : ".page.TXT."));
+      const bool replacing = stage == Stage::kReplacingOutput;
+      if (replacing) {
+        out.Write("page.TXT", "old");
+      }
+      std::vector<std::string> args = {"-o", out.File("page.TXT"), "-"};
+      if (replacing) {
+        args.insert(args.begin(), "-f");
+      }
+      Running run(args, {"TMPDIR=" + tmp.Path(), "XDG_RUNTIME_DIR=" + tmp.Path()},
+                  io.File("stdout"), io.File("stderr"));
+      run.Feed(stage == Stage::kLongFirstLine ? std::string(1024 * 1024, 'x')
+                                              : "<P>first\r\n" + std::string(2 * 1024 * 1024, 'x'));
+      switch (stage) {
+        case Stage::kReplacingOutput:
+          ASSERT_TRUE(AppearsIn(out.Path(), ".page.TXT."));
+          break;
+        case Stage::kNewOutput:
+          ASSERT_TRUE(HoldsFileIn(run.Pid(), out.Path()));
+          break;
+        case Stage::kLongFirstLine:
+          ASSERT_TRUE(AppearsIn(tmp.Path(), "SOURCE"));
+          break;
+      }
       run.Signal(sig);
       const int status = run.Wait();
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-      EXPECT_TRUE(fs::is_empty(out.Path()));
+      if (replacing) {
+        EXPECT_EQ(DirectoryNames(out.Path()), std::vector<std::string>{"page.TXT"});
+        EXPECT_EQ(ReadFileBytes(out.File("page.TXT")), "old");
+      } else {
+        EXPECT_TRUE(fs::is_empty(out.Path()));
+      }
       EXPECT_TRUE(fs::is_empty(tmp.Path()));
     }
   }

@@ -129,7 +129,11 @@ TEST_P(GroupCommitBySync, AFileThatFailsOrIsKeptOutLeavesTheOthersOfItsGroupAlon
 
 INSTANTIATE_TEST_SUITE_P(Syncs, GroupCommitBySync,
                          ::testing::Values(GroupCommit::Sync::kEachFile,
-                                           GroupCommit::Sync::kFileSystem));
+                                           GroupCommit::Sync::kFileSystem),
+                         [](const ::testing::TestParamInfo<GroupCommit::Sync>& param) {
+                           return param.param == GroupCommit::Sync::kEachFile ? "EachFile"
+                                                                              : "FileSystem";
+                         });
 
 TEST(GroupCommit, WhatIsNoNewFileIsCommittedAtOnceOnTheCallersThread) {
   test::TempDir dir;
