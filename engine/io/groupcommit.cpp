@@ -1,6 +1,9 @@
 #include "engine/io/groupcommit.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +24,21 @@ GroupCommit::~GroupCommit() {
   committer_.join();
 }
 
+namespace {
+
+// A file system that keeps files in memory only has nothing to sync: a committer would only put
+// its renames in a queue.
+bool SyncCostsNothing(int fd) {
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+}
+
+}  // namespace
+
 void GroupCommit::Hand(std::unique_ptr<FileReplacement> file, Done done) {
   const auto how = file->How();
-  if (how != FileReplacement::Method::kNewFile && how != FileReplacement::Method::kUnnamedFile) {
+  if ((how != FileReplacement::Method::kNewFile && how != FileReplacement::Method::kUnnamedFile) ||
+      SyncCostsNothing(file->Descriptor())) {
     std::exception_ptr error;
     bool putInPlace = false;
     try {
@@ -91,6 +106,11 @@ void GroupCommit::CommitGroup(std::vector<Entry>& group) const {
 }
 
 void GroupCommit::SyncEachFile(std::vector<Entry>& group) const {
+  // The writing of every file is started first, so that the disk takes them all at once and the
+  // syncs after only wait.
+  for (const Entry& entry : group) {
+    ::sync_file_range(entry.file->Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
   for (Entry& entry : group) {
     try {
       entry.file->MakeDurable();

@@ -22,9 +22,10 @@ namespace veskor {
 
 class GroupCommit {
  public:
-  // How the bytes of a group are made durable.
+  // How the bytes of a group are made durable. One syncfs measured 1.3 to 3.2 times faster
+  // than the fsyncs of each file on ext4 here (bench/batch_bench.sh), so it is the default.
   enum class Sync {
-    kEachFile,    // an fsync of each file, one after the other, from the committer's thread
+    kEachFile,    // the writing of all started, then an fsync of each, from the committer's thread
     kFileSystem,  // one syncfs for each file system the group's files are on
   };
   struct Limits {
@@ -33,7 +34,7 @@ class GroupCommit {
     // A group is committed as soon as it holds this many files; twice as many may wait, after
     // which Hand waits, so that open descriptors stay bounded.
     std::size_t files = 64;
-    Sync sync = Sync::kEachFile;
+    Sync sync = Sync::kFileSystem;
   };
   // What became of a file handed over: put in place, or kept out (the target existed and was
   // not to be replaced), or error. Runs on the committer's thread just before the file goes.
@@ -47,7 +48,8 @@ class GroupCommit {
   GroupCommit& operator=(const GroupCommit&) = delete;
 
   // Takes a new file (kNewFile or kUnnamedFile) whose bytes are all written. A file of any
-  // other kind is committed at once on the calling thread, done included.
+  // other kind, or on a file system in memory (where a sync costs nothing), is committed at
+  // once on the calling thread, done included.
   void Hand(std::unique_ptr<FileReplacement> file, Done done);
 
  private:

@@ -1,7 +1,9 @@
 #include "engine/io/groupcommit.h"
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <atomic>
 #include <exception>
@@ -25,7 +27,13 @@ struct Outcome {
   bool putInPlace = false;
   std::string error;
   int calls = 0;
+  std::thread::id thread;
 };
+
+bool InMemory(const std::string& dir) {
+  struct statfs fs {};
+  return ::statfs(dir.c_str(), &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+}
 
 // Records what each file handed over became, by destination.
 class Outcomes {
@@ -35,6 +43,7 @@ class Outcomes {
       const std::lock_guard lock(mutex_);
       Outcome& o = outcomes_[i];
       o.putInPlace = putInPlace;
+      o.thread = std::this_thread::get_id();
       ++o.calls;
       if (error) {
         try {
@@ -71,6 +80,7 @@ TEST_P(GroupCommitBySync, FilesHandedFromManyThreadsAllTakeTheirNamesWithTheirBy
     dir.Write("F" + std::to_string(i), "old");
   }
   Outcomes outcomes(kThreads * kPerThread);
+  std::vector<std::thread::id> workers(kThreads);
   {
     GroupCommit::Limits limits;
     limits.files = 8;
@@ -79,6 +89,7 @@ TEST_P(GroupCommitBySync, FilesHandedFromManyThreadsAllTakeTheirNamesWithTheirBy
     std::vector<std::jthread> threads;
     for (std::size_t t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
+        workers[t] = std::this_thread::get_id();
         for (std::size_t k = 0; k < kPerThread; ++k) {
           const std::size_t i = t * kPerThread + k;
           const std::string name = "F" + std::to_string(i);
@@ -93,6 +104,8 @@ TEST_P(GroupCommitBySync, FilesHandedFromManyThreadsAllTakeTheirNamesWithTheirBy
     EXPECT_TRUE(outcomes[i].putInPlace) << name;
     EXPECT_EQ(outcomes[i].error, "") << name;
     EXPECT_EQ(ReadFileBytes(dir.File(name)), "new " + name);
+    // Files on a disk wait for the committer; in memory they are named on their worker.
+    EXPECT_EQ(outcomes[i].thread == workers[i / kPerThread], InMemory(dir.Path())) << name;
   }
   // Nothing but the outputs: no hidden new file is left.
   EXPECT_EQ(DirectoryNames(dir.Path()).size(), kThreads * kPerThread);
