@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -320,6 +321,83 @@ TEST_F(ProgramTest, InterruptedRunRemovesWhatItMade) {
       EXPECT_TRUE(fs::is_empty(tmp.Path()));
     }
   }
+}
+
+// A batch killed at any moment leaves each output whole, its old bytes or its new ones, and
+// nothing beside them but hidden new files of outputs it was replacing.
+TEST_F(ProgramTest, BatchKilledAnywhereLeavesEveryOutputOldOrNew) {
+  constexpr int kPages = 120;
+  std::vector<std::string> args = {"-f", "-j", "4", "-d", dir.File("out")};
+  std::vector<std::string> converted;
+  for (int i = 0; i < kPages; ++i) {
+    std::string page = "<P>page " + std::to_string(i) + "\r\n";
+    for (int line = 0; line < 200 + 40 * (i % 7); ++line) {
+      page += "<B>line</B> " + std::to_string(line) + " &amp; more text\r\n";
+    }
+    args.push_back(dir.Write("p" + std::to_string(i) + ".htm", page));
+    converted.push_back(ConvertedByEngine(page, false, false));
+  }
+  const auto outputName = [](int i) { return "P" + std::to_string(i) + ".TXT"; };
+  const auto prepare = [&] {
+    fs::remove_all(dir.File("out"));
+    fs::create_directory(dir.File("out"));
+    // Even pages replace an old output; odd ones make a new one.
+    for (int i = 0; i < kPages; i += 2) {
+      dir.Write("out/" + outputName(i), "old");
+    }
+  };
+  // The kills land at fractions of the time a whole run takes here.
+  prepare();
+  const auto start = std::chrono::steady_clock::now();
+  {
+    Running whole(args, {"TMPDIR=" + io.Path()}, io.File("stdout"), io.File("stderr"));
+    whole.CloseInput();
+    ASSERT_EQ(whole.Wait(), 0);
+  }
+  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  for (int i = 0; i < kPages; ++i) {
+    ASSERT_EQ(ReadFileBytes(dir.File("out/" + outputName(i))),
+              converted[static_cast<std::size_t>(i)]);
+  }
+  bool killedMidway = false;
+  for (int eighth = 1; eighth < 8; ++eighth) {
+    const auto delay = runTime * eighth / 8;
+    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+    prepare();
+    {
+      Running run(args, {"TMPDIR=" + io.Path()}, io.File("stdout"), io.File("stderr"));
+      run.CloseInput();
+      std::this_thread::sleep_for(delay);
+      run.Signal(SIGKILL);
+      run.Wait();
+    }
+    int done = 0;
+    for (int i = 0; i < kPages; ++i) {
+      const std::string path = dir.File("out/" + outputName(i));
+      const std::string& result = converted[static_cast<std::size_t>(i)];
+      if (i % 2 == 0) {
+        const std::string bytes = ReadFileBytes(path);
+        EXPECT_TRUE(bytes == "old" || bytes == result) << path;
+        done += bytes == result ? 1 : 0;
+      } else if (test::FileExists(path)) {
+        EXPECT_EQ(ReadFileBytes(path), result) << path;
+        ++done;
+      }
+    }
+    killedMidway = killedMidway || (done > 0 && done < kPages);
+    for (const std::string& name : DirectoryNames(dir.File("out"))) {
+      const bool output = name.starts_with("P") && name.ends_with(".TXT");
+      const bool hidden = name.starts_with(".P") && name.ends_with("~");
+      EXPECT_TRUE(output || hidden) << name;
+      if (hidden) {
+        const int page = std::stoi(name.substr(2));
+        EXPECT_EQ(page % 2, 0) << name << " is the hidden file of a new output";
+      }
+    }
+  }
+  // The test means something only if some kill found the batch under way.
+  EXPECT_TRUE(killedMidway);
 }
 
 // `veskor-convert - < big.htm | head -c 10`: the closed pipe is an error, and nothing stays.
