@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -11,10 +12,34 @@
 
 namespace veskor::cli {
 
-unsigned WorkerCount(unsigned requested, std::size_t jobCount) {
+namespace {
+
+// Descriptors kept for the standard streams and what the run holds besides its workers.
+constexpr std::size_t kDescriptorsReserved = 8;
+// A worker holds a source, an output, and a work file or two.
+constexpr std::size_t kDescriptorsPerWorker = 4;
+// The committer's files waiting and in flight hold one each, in up to three groups.
+constexpr std::size_t kCommitGroupsOpen = 3;
+
+}  // namespace
+
+std::size_t DescriptorLimit() {
+  struct rlimit files {};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) {
+    return SIZE_MAX;
+  }
+  return static_cast<std::size_t>(files.rlim_cur);
+}
+
+unsigned WorkerCount(unsigned requested, std::size_t jobCount, std::size_t descriptorLimit) {
   const unsigned wanted =
       requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>(wanted, jobCount));
+  // Room for one file of the committer's at least.
+  const std::size_t spare = descriptorLimit > kDescriptorsReserved + kCommitGroupsOpen
+                                ? descriptorLimit - kDescriptorsReserved - kCommitGroupsOpen
+                                : 0;
+  const std::size_t affordable = std::max<std::size_t>(1, spare / kDescriptorsPerWorker);
+  return static_cast<unsigned>(std::min<std::size_t>({wanted, jobCount, affordable}));
 }
 
 namespace {
@@ -23,13 +48,10 @@ namespace {
 // descriptor limit allows after the workers' own, and no larger than a disk needs.
 GroupCommit::Limits CommitLimits(unsigned workers) {
   GroupCommit::Limits limits;
-  struct rlimit files {};
-  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
-    // Each worker holds a source, an output and a work file or two; three groups may be open.
-    const rlim_t spare =
-        files.rlim_cur > 16 + 4 * rlim_t{workers} ? files.rlim_cur - 16 - 4 * rlim_t{workers} : 0;
-    limits.files = std::clamp<std::size_t>(spare / 3, 1, limits.files);
-  }
+  const std::size_t limit = DescriptorLimit();
+  const std::size_t used = kDescriptorsReserved + kDescriptorsPerWorker * workers;
+  const std::size_t spare = limit > used ? limit - used : 0;
+  limits.files = std::clamp<std::size_t>(spare / kCommitGroupsOpen, 1, limits.files);
   return limits;
 }
 
@@ -49,7 +71,11 @@ void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const Conver
   auto work = [&] {
     std::optional<PipelineRunner> runner;
     if (batch) {
-      runner.emplace();
+      try {
+        runner.emplace();
+      } catch (const std::bad_alloc&) {
+        // Without its own buffers a worker runs each file's passes as a single file's.
+      }
     }
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       std::optional<SharedCommit> shared;

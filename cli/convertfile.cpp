@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/cliargs.h"
@@ -196,27 +199,57 @@ class FileConversion {
         shared_(shared) {}
 
   bool Run() {
-    bool converted = false;
-    try {
-      converted = Convert();
-    } catch (const FileError& e) {
-      ReportFileError(e);
-    } catch (const std::exception& e) {
-      // Out of memory or threads: this file fails, the others go on.
-      reporter_.FileMessage(SourceName(), e.what());
+    // Out of descriptors a file waits for others to close theirs and is tried again; a stream
+    // cannot give its bytes twice.
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return Convert();
+      } catch (const FileError& e) {
+        DropOutput();
+        if (!FromStdin() && attempt < kOpenAttempts && e.ErrorText() == FileErrorText(EMFILE)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+          continue;
+        }
+        try {
+          ReportFileError(e);
+        } catch (const std::bad_alloc&) {
+          reporter_.FileMessage(e.FileName(), e.ErrorText());
+        }
+      } catch (const std::bad_alloc&) {
+        DropOutput();
+        // This file fails, the others go on; the report itself needs no memory.
+        reporter_.FileMessage(SourceNameView(), "Out of memory");
+      } catch (const std::exception& e) {
+        DropOutput();
+        // Out of threads: this file fails, the others go on.
+        reporter_.FileMessage(SourceNameView(), e.what());
+      }
+      return false;
     }
+  }
+
+  ~FileConversion() { DropOutput(); }
+  FileConversion(const FileConversion&) = delete;
+  FileConversion& operator=(const FileConversion&) = delete;
+
+ private:
+  static constexpr int kOpenAttempts = 50;
+
+  // Removes an output's unfinished new file, if one is open.
+  void DropOutput() {
     if (output_) {
       const std::string path = output_->NewFilePath();
       output_.reset();
       CleanupList::Instance().Untrack(path);
     }
-    return converted;
   }
 
- private:
   bool FromStdin() const { return job_.source == kStdStream; }
   bool ToStdout() const { return job_.destination == kStdStream; }
   std::string SourceName() const { return FromStdin() ? kStdinName : job_.source; }
+  std::string_view SourceNameView() const {
+    return FromStdin() ? std::string_view(kStdinName) : std::string_view(job_.source);
+  }
 
   bool Convert() {
     FileDescriptor opened;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -326,7 +327,7 @@ TEST_F(ProgramTest, InterruptedRunRemovesWhatItMade) {
 // A batch killed at any moment leaves each output whole, its old bytes or its new ones, and
 // nothing beside them but hidden new files of outputs it was replacing.
 TEST_F(ProgramTest, BatchKilledAnywhereLeavesEveryOutputOldOrNew) {
-  constexpr int kPages = 120;
+  constexpr int kPages = 400;
   std::vector<std::string> args = {"-f", "-j", "4", "-d", dir.File("out")};
   std::vector<std::string> converted;
   for (int i = 0; i < kPages; ++i) {
@@ -361,8 +362,8 @@ TEST_F(ProgramTest, BatchKilledAnywhereLeavesEveryOutputOldOrNew) {
               converted[static_cast<std::size_t>(i)]);
   }
   bool killedMidway = false;
-  for (int eighth = 1; eighth < 8; ++eighth) {
-    const auto delay = runTime * eighth / 8;
+  for (int sixteenth = 1; sixteenth < 16; ++sixteenth) {
+    const auto delay = runTime * sixteenth / 16;
     SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
     prepare();
     {
@@ -398,6 +399,23 @@ TEST_F(ProgramTest, BatchKilledAnywhereLeavesEveryOutputOldOrNew) {
   }
   // The test means something only if some kill found the batch under way.
   EXPECT_TRUE(killedMidway);
+}
+
+// `ulimit -n 20` slows a batch down instead of failing its files.
+TEST_F(ProgramTest, ALowDescriptorLimitSlowsABatchWithoutFailingIt) {
+  constexpr int kPages = 300;
+  std::vector<std::string> args = {"-q", "-j", "64", "-d", dir.File("out")};
+  for (int i = 0; i < kPages; ++i) {
+    args.push_back(dir.Write("p" + std::to_string(i) + ".htm", kUnixPage));
+  }
+  fs::create_directory(dir.File("out"));
+  const Finished finished = RunProgram(io, args, "/dev/null", {}, [] {
+    const struct rlimit files = {20, 20};
+    return ::setrlimit(RLIMIT_NOFILE, &files) == 0;
+  });
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(DirectoryNames(dir.File("out")).size(), static_cast<std::size_t>(kPages));
 }
 
 // `veskor-convert - < big.htm | head -c 10`: the closed pipe is an error, and nothing stays.
