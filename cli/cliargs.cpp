@@ -3,10 +3,18 @@
 #include <charconv>
 #include <string_view>
 
+#include "cli/quoting.h"
 #include "engine/html5/encoding.h"
 
 namespace veskor::cli {
 namespace {
+
+// An argument in a message: in single quotes, or quoted as a file name where it holds bytes
+// that must not reach the terminal.
+std::string ShownArgument(std::string_view arg) {
+  const std::string quoted = QuotedName(arg);
+  return quoted == arg ? "'" + quoted + "'" : quoted;
+}
 
 class Parser {
  public:
@@ -79,7 +87,7 @@ class Parser {
     } else if (arg == "--version") {
       o.version = true;
     } else {
-      return "unknown option '" + arg + "'";
+      return "unknown option " + ShownArgument(arg);
     }
     return {};
   }
@@ -95,7 +103,7 @@ class Parser {
       return "option --encoding needs an encoding name";
     }
     if (!EncodingFromLabel(value)) {
-      return "--encoding names utf-8, windows-1252 or iso-8859-1, not '" + value + "'";
+      return "--encoding names utf-8, windows-1252 or iso-8859-1, not " + ShownArgument(value);
     }
     o.encoding = value;
     return {};
@@ -123,7 +131,7 @@ class Parser {
         continue;
       }
       if (letter != 'o' && letter != 'd' && letter != 'j') {
-        return std::string("unknown option '-") + letter + "'";
+        return "unknown option " + ShownArgument(std::string("-") + letter);
       }
       std::string value;
       if (i + 1 < arg.size()) {
@@ -144,7 +152,7 @@ class Parser {
       const char* end = value.data() + value.size();
       const auto [ptr, ec] = std::from_chars(value.data(), end, jobs);
       if (ec != std::errc() || ptr != end || jobs == 0) {
-        return "-j needs a positive whole number, not '" + value + "'";
+        return "-j needs a positive whole number, not " + ShownArgument(value);
       }
       o.jobs = jobs;
       return {};

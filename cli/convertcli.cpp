@@ -120,9 +120,12 @@ ConvertJob PlanJob(const CliOptions& options, std::string input) {
   return job;
 }
 
-// Which file an output name means: its directory, by device and inode, and the name in it.
-// Two spellings of one directory (a link, "a/../b") then give one key.
+// Which file an output name means: an existing file by its device and inode, so that links
+// of every kind give one key; a new one by its directory, by device and inode, and the name in
+// it, so that two spellings of one directory (a link, "a/../b") give one key.
 using OutputKey = std::tuple<dev_t, ino_t, std::string>;
+// The name part of an existing file's key: no file name is "/".
+constexpr const char* kExistingFile = "/";
 
 // The directory looked at last: the outputs of a batch are in few directories, mostly one.
 struct LastDirectory {
@@ -133,6 +136,10 @@ struct LastDirectory {
 };
 
 std::optional<OutputKey> KeyOf(const std::string& destination, LastDirectory& last) {
+  struct stat existing {};
+  if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return OutputKey{existing.st_dev, existing.st_ino, kExistingFile};
+  }
   std::error_code ec;
   fs::path path = destination;
   // An output that is a symbolic link stands for the file it points to.

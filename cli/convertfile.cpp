@@ -262,6 +262,8 @@ class FileConversion {
       fd = opened.Get();
     } else if (!CheckDestination(nullptr)) {
       return false;
+    } else {
+      CapModeAtStdin();
     }
     DescriptorSource in(fd, SourceName());
     std::optional<HeldHead> head;
@@ -288,6 +290,38 @@ class FileConversion {
     if (::stat(job_.source.c_str(), &st) != 0) {
       ThrowFileError(job_.source, errno);
     }
+    if (!CheckSourceKind(st)) {
+      return false;
+    }
+    stream = !S_ISREG(st.st_mode);
+    if (!CheckDestination(&st)) {
+      return false;
+    }
+    // A FIFO named as the source waits for its writer; any other name must not block the open
+    // (a FIFO put in its place meanwhile).
+    const int wait = S_ISFIFO(st.st_mode) ? 0 : O_NONBLOCK;
+    opened = FileDescriptor(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | wait));
+    if (!opened.IsOpen()) {
+      ThrowFileError(job_.source, errno);
+    }
+    // The rules hold for what was opened, not only for what the name was when looked at.
+    struct stat now {};
+    if (::fstat(opened.Get(), &now) != 0) {
+      ThrowFileError(job_.source, errno);
+    }
+    if (!SameFile(st, now)) {
+      reporter_.FileMessage(job_.source, "changed while it was opened, not converted");
+      return false;
+    }
+    if (wait != 0 && ::fcntl(opened.Get(), F_SETFL, 0) != 0) {
+      ThrowFileError(job_.source, errno);
+    }
+    modeCap_ = st.st_mode & 07777;
+    return true;
+  }
+
+  // False, with the message, for a source that is no file to convert.
+  bool CheckSourceKind(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) {
       reporter_.FileMessage(job_.source, "Is a directory");
       return false;
@@ -297,15 +331,6 @@ class FileConversion {
       reporter_.FileMessage(job_.source, "not a regular file");
       return false;
     }
-    stream = !S_ISREG(st.st_mode);
-    if (!CheckDestination(&st)) {
-      return false;
-    }
-    opened = FileDescriptor(::open(job_.source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!opened.IsOpen()) {
-      ThrowFileError(job_.source, errno);
-    }
-    modeCap_ = st.st_mode & 07777;
     return true;
   }
 
@@ -492,10 +517,36 @@ class FileConversion {
     }
   }
 
+  // Standard input that is a regular file caps the result's mode as a named source does.
+  void CapModeAtStdin() {
+    struct stat in {};
+    if (::fstat(settings_.stdinFd, &in) == 0 && S_ISREG(in.st_mode)) {
+      modeCap_ = in.st_mode & 07777;
+    }
+  }
+
+  // True when standard output is a regular file that is the source (source null: standard
+  // input), which the result would overwrite or grow without end.
+  bool StdoutIsSource(const struct stat* source) const {
+    struct stat out {};
+    struct stat in {};
+    if (::fstat(settings_.stdoutFd, &out) != 0 || !S_ISREG(out.st_mode)) {
+      return false;
+    }
+    if (source == nullptr) {
+      return ::fstat(settings_.stdinFd, &in) == 0 && SameFile(in, out);
+    }
+    return SameFile(*source, out);
+  }
+
   // The refusals of the Convert command before anything is read or written; source is the
   // source file's status, null for standard input. The destination is looked at once.
   bool CheckDestination(const struct stat* source) {
     if (ToStdout()) {
+      if (StdoutIsSource(source)) {
+        reporter_.FileMessage(SourceName(), "Can't convert to file with same name!");
+        return false;
+      }
       return true;
     }
     const std::string& destination = job_.destination;

@@ -1,6 +1,18 @@
 #include "cli/html5mode.h"
 
+#include "cli/quoting.h"
+
 namespace veskor::cli {
+namespace {
+
+// A label as the page gives it: in double quotes, or quoted as a file name where it holds
+// bytes that must not reach the terminal.
+std::string ShownLabel(const std::string& label) {
+  const std::string quoted = QuotedName(label);
+  return quoted == label ? "\"" + label + "\"" : quoted;
+}
+
+}  // namespace
 
 std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
                                        std::optional<TextEncoding> named, bool oem, bool showHref,
@@ -10,8 +22,9 @@ std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
   if (!choice.encoding) {
     const std::string what = choice.how == "byte order mark"
                                  ? "starts with a " + choice.refusedName + " byte order mark"
-                                 : "declares charset \"" + choice.refusedName + "\"";
-    const std::string from = choice.how == "byte order mark" ? "UTF-16" : choice.refusedName;
+                                 : "declares charset " + ShownLabel(choice.refusedName);
+    const std::string from =
+        choice.how == "byte order mark" ? "UTF-16" : QuotedName(choice.refusedName);
     reporter.FileMessage(name, what +
                                    ", which --html5 does not read: convert it to UTF-8 first "
                                    "(iconv -f " +

@@ -62,6 +62,9 @@ void ReopenClosedStandardStreams() {
 
 void HandleInterruptions(void (*onSignal)()) {
   ::signal(SIGPIPE, SIG_IGN);
+  // Past a file size limit a write then fails with EFBIG, which names the file and removes the
+  // new one, where the signal would end the process with its files left behind.
+  ::signal(SIGXFSZ, SIG_IGN);
   static sigset_t set;
   sigemptyset(&set);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {

@@ -46,7 +46,8 @@ class CleanupList {
 // makes every use fail as it would on the closed descriptor.
 void ReopenClosedStandardStreams();
 
-// Ignores SIGPIPE (a closed pipe is then a write error), and removes the tracked files on
+// Ignores SIGPIPE (a closed pipe is then a write error) and SIGXFSZ (a file over the size
+// limit is then a write error, "File too large"), and removes the tracked files on
 // SIGINT, SIGTERM and SIGHUP before ending with that signal. Call before any thread starts;
 // onSignal runs first, on the thread that takes the signal.
 void HandleInterruptions(void (*onSignal)());

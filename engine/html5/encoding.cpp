@@ -150,15 +150,21 @@ bool IsAlpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-}  // namespace
-
-std::optional<TextEncoding> EncodingFromLabel(std::string_view label) {
+// A label without the ASCII whitespace around it, as the Encoding Standard reads labels.
+std::string_view TrimmedLabel(std::string_view label) {
   while (!label.empty() && IsSpace(label.front())) {
     label.remove_prefix(1);
   }
   while (!label.empty() && IsSpace(label.back())) {
     label.remove_suffix(1);
   }
+  return label;
+}
+
+}  // namespace
+
+std::optional<TextEncoding> EncodingFromLabel(std::string_view label) {
+  label = TrimmedLabel(label);
   static constexpr std::array<std::string_view, 6> kUtf8 = {
       "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8"};
   static constexpr std::array<std::string_view, 17> kWindows1252 = {
@@ -279,7 +285,8 @@ EncodingChoice ChooseEncoding(std::string_view head, bool wholeFile) {
   }
   if (const std::optional<std::string> declared = DeclaredCharset(head)) {
     choice.how = "declared";
-    const std::string name = LowerAscii(*declared);
+    const std::string_view label = TrimmedLabel(*declared);
+    const std::string name = LowerAscii(label);
     // A declaration read as ASCII cannot be in UTF-16: HTML reads such a page as UTF-8.
     if (name == "utf-16" || name == "utf-16le" || name == "utf-16be") {
       choice.encoding = TextEncoding::Utf8;
@@ -289,7 +296,7 @@ EncodingChoice ChooseEncoding(std::string_view head, bool wholeFile) {
       choice.encoding = EncodingFromLabel(name);
     }
     if (!choice.encoding) {
-      choice.refusedName = *declared;
+      choice.refusedName = label;
     }
     return choice;
   }

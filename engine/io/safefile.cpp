@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -65,6 +66,11 @@ std::string ReadLink(const std::string& path, const std::string& name) {
   }
 }
 
+// A world-writable sticky directory, as /tmp is: everyone may make files there.
+bool IsSharedDirectory(const struct stat& dir) {
+  return (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+}
+
 // The rule of fs.protected_symlinks, kept whether or not the system enforces it: a link in a
 // world-writable sticky directory is followed only by its owner or when the directory's owner
 // owns it, so that a link planted in /tmp cannot turn our write onto another user's file.
@@ -73,8 +79,7 @@ void CheckMayFollow(const std::string& link, const struct stat& linkStat, const 
   if (::stat(DirectoryOf(link).c_str(), &dir) != 0) {
     ThrowFileError(name, errno);
   }
-  const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
-  if (shared && linkStat.st_uid != ::geteuid() && linkStat.st_uid != dir.st_uid) {
+  if (IsSharedDirectory(dir) && linkStat.st_uid != ::geteuid() && linkStat.st_uid != dir.st_uid) {
     throw FileError(name, "Symbolic link of another user in a shared directory, not followed");
   }
 }
@@ -84,11 +89,96 @@ bool OnProcFileSystem(const std::string& path) {
   return ::statfs(DirectoryOf(path).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
+// The parts of path between its slashes, last first, so that the next one is at the back.
+void PushPartsReversed(const std::string& path, std::vector<std::string>& parts) {
+  std::vector<std::string> forward;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) {
+      forward.push_back(path.substr(start, slash - start));
+    }
+    start = slash + 1;
+  }
+  parts.insert(parts.end(), forward.rbegin(), forward.rend());
+}
+
+// The path one step up from done, a path that holds no links.
+std::string ParentOf(const std::string& done) {
+  const std::size_t slash = done.rfind('/');
+  const std::string last = slash == std::string::npos ? done : done.substr(slash + 1);
+  if (last == "." || last == "..") {
+    return done + "/..";
+  }
+  return slash == std::string::npos ? std::string(".") : done.substr(0, slash);
+}
+
+// The link rule for the directories on the way to path's last part: the kernel applies it to
+// the last part alone, but a planted link to a directory turns a write just as well.
+void CheckDirectoryLinks(const std::string& path, const std::string& name) {
+  std::vector<std::string> rest;
+  PushPartsReversed(DirectoryOf(path), rest);
+  std::string done = !path.empty() && path.front() == '/' ? "" : ".";
+  for (int links = 0; !rest.empty();) {
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    if (part == ".") {
+      continue;
+    }
+    if (part == "..") {
+      done = ParentOf(done);
+      continue;
+    }
+    const std::string next = done + "/" + part;
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      // What is missing or no directory fails the open later, with its own error.
+      done = next;
+      continue;
+    }
+    if (++links > kMaxLinks) {
+      ThrowFileError(name, ELOOP);
+    }
+    CheckMayFollow(next, st, name);
+    if (OnProcFileSystem(next)) {
+      // /proc/self and its kind: links only the kernel can follow.
+      return;
+    }
+    const std::string to = ReadLink(next, name);
+    if (!to.empty() && to.front() == '/') {
+      done.clear();
+    }
+    PushPartsReversed(to, rest);
+  }
+}
+
+// The number of our own descriptor that path names (/proc/self/fd/N, /dev/fd/N), or -1.
+int OwnDescriptorOf(const std::string& path) {
+  const std::string number = FileNamePart(path, PathStyle::Posix);
+  if (number.empty() || number.size() > 9 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return -1;
+  }
+  struct stat dir {};
+  if (::stat(DirectoryOf(path).c_str(), &dir) != 0) {
+    return -1;
+  }
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat st {};
+    if (::stat(own, &st) == 0 && st.st_dev == dir.st_dev && st.st_ino == dir.st_ino) {
+      return std::stoi(number);
+    }
+  }
+  return -1;
+}
+
 // What a destination names once its symbolic links are followed.
 struct Resolved {
   bool exists = false;
   // Only the kernel can follow the last link (a /proc/self/fd link): open the destination.
   bool throughKernel = false;
+  // The destination is one of our own open descriptors (/dev/stdout), else -1.
+  int ownFd = -1;
   std::string path;
   struct stat st {};
 };
@@ -122,6 +212,7 @@ void StatThroughKernel(const std::string& destination, Resolved& r) {
   }
   r.exists = true;
   r.throughKernel = true;
+  r.ownFd = OwnDescriptorOf(r.path);
 }
 
 // The path the link at path names; a relative one is taken from the link's directory.
@@ -134,6 +225,7 @@ Resolved Resolve(const std::string& destination) {
   Resolved r;
   r.path = destination;
   for (int links = 0;; ++links) {
+    CheckDirectoryLinks(r.path, destination);
     if (!StatItself(r.path, r.st, links > 0, destination)) {
       return r;
     }
@@ -285,6 +377,10 @@ FileReplacement::FileReplacement(std::string destination, const ReplaceOptions& 
     return;
   }
   CheckWritableKind(r.st.st_mode, destination_);
+  if (r.ownFd >= 0) {
+    OpenOwnDescriptor(r.ownFd);
+    return;
+  }
   // Through a /proc link the kernel opens what we cannot name.
   const std::string& path = r.throughKernel ? destination_ : target_;
   const int noFollow = r.throughKernel ? 0 : O_NOFOLLOW;
@@ -401,8 +497,32 @@ int FileReplacement::OpenNewFile(const struct stat* old) {
   return 0;
 }
 
+void FileReplacement::OpenOwnDescriptor(int fd) {
+  // Opened again by its name, the file would be written from its start and cut, whatever the
+  // offset and the append flag of the descriptor (a shell's >>).
+  method_ = Method::kIntoDevice;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) {
+    ThrowFileError(destination_, errno);
+  }
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    ThrowFileError(destination_, EACCES);
+  }
+  fd_ = FileDescriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!fd_.IsOpen()) {
+    ThrowFileError(destination_, errno);
+  }
+}
+
 void FileReplacement::OpenInPlace(const std::string& path, const struct stat& old, int extraFlags) {
   method_ = Method::kInPlace;
+  // The rule of fs.protected_regular, kept whether or not the system enforces it: in a shared
+  // directory, a file of another user is not ours to rewrite, though its group may write it.
+  struct stat dir {};
+  if (::stat(DirectoryOf(path).c_str(), &dir) == 0 && IsSharedDirectory(dir) &&
+      old.st_uid != ::geteuid() && old.st_uid != dir.st_uid) {
+    throw FileError(destination_, "File of another user in a shared directory, not rewritten");
+  }
   fd_ = FileDescriptor(::open(path.c_str(), O_WRONLY | O_CLOEXEC | extraFlags));
   if (!fd_.IsOpen()) {
     ThrowFileError(destination_, errno);
@@ -414,6 +534,11 @@ void FileReplacement::OpenInPlace(const std::string& path, const struct stat& ol
   if (st.st_dev != old.st_dev || st.st_ino != old.st_ino) {
     // Replaced between the look and the open: better no write than one on the wrong file.
     ThrowFileError(destination_, EAGAIN);
+  }
+  // Two rewrites of one file at once would leave their bytes mixed: the second one waits for
+  // nothing and is refused.
+  if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    throw FileError(destination_, "Being rewritten by another program, left as it was");
   }
   const mode_t capped = st.st_mode & 07777 & options_.modeCap;
   if (capped != (st.st_mode & 07777) && ::fchmod(fd_.Get(), capped) != 0) {

@@ -20,12 +20,15 @@
 //   directory is "File access denied".
 // - An existing regular file that open() would not let us write is refused ("File access
 //   denied"): a rename needs no write permission on the file, but must not get round it.
-// - A symbolic link is followed only where the kernel's own open would follow it: a link in a
-//   world-writable sticky directory (such as /tmp) only when we own it or the directory's owner
-//   does; otherwise the write is refused. The link stays a link: the file it names is replaced,
-//   beside that file. A dangling link is refused rather than replaced by a file. A link that
-//   only the kernel can follow (/proc/self/fd/N behind /dev/stdout) is opened through the
-//   kernel and a regular file behind it is written in place.
+// - A symbolic link is followed only where the kernel's own open would follow a last one: a
+//   link in a world-writable sticky directory (such as /tmp) only when we own it or the
+//   directory's owner does; otherwise the write is refused. The rule holds for every link on
+//   the way, a link to a directory too. The link stays a link: the file it names is replaced,
+//   beside that file. A dangling link is refused rather than replaced by a file.
+// - One of our own open descriptors (/dev/stdout, /dev/fd/N) is written through that
+//   descriptor, at its offset and with its append flag, and never cut. Another link that only
+//   the kernel can follow (/proc/PID/fd/N) is opened through the kernel and a regular file
+//   behind it is written in place.
 // - The new file has the old file's mode from its first byte on, never wider, and the old
 //   file's owner and group where the process may give them (setuid and setgid bits are dropped
 //   where it may not). A file that did not exist gets what open() with 0666 and the umask give.
@@ -34,8 +37,11 @@
 // - Hard links: a rename would leave the other names of the old file with the old bytes. A file
 //   with more than one link is therefore rewritten in place, so that every name sees the new
 //   bytes. In place, Reserve() claims the room for the new bytes before the first old byte is
-//   overwritten, so a full disk leaves the old file whole; a failure after that (an I/O error)
-//   may leave it part new.
+//   overwritten, so a full disk leaves the old file whole; a failure after that (an I/O error,
+//   or the process killed midway) may leave it part new. A file rewritten in place is locked
+//   (flock) until Commit(): a second rewrite of it meanwhile is refused. A file of another
+//   user in a world-writable sticky directory is never rewritten in place, even where its
+//   group may write it (the rule of fs.protected_regular, kept whether or not the system does).
 // - With rewriteWhenDirectoryLocked, a file in a directory where no new file may be made (but
 //   which the user may write) is also rewritten in place; without it, that is refused.
 // Errors are FileError naming the destination as the caller gave it.
@@ -102,7 +108,7 @@ class FileReplacement {
     kNewFile,      // a new file beside the target, renamed over it by Commit()
     kUnnamedFile,  // a new file with no name yet, linked in as the target by Commit()
     kInPlace,      // the existing file itself, cut to the bytes written by Commit()
-    kIntoDevice,   // a character device or FIFO, written into
+    kIntoDevice,   // a character device, a FIFO or one of our own descriptors, written into
   };
 
   // Looks at the destination and opens what the bytes go to. Throws FileError.
@@ -149,6 +155,7 @@ class FileReplacement {
   bool RenameNewFile();
   [[noreturn]] void ThrowNewFileError(int err) const;
   void OpenInPlace(const std::string& path, const struct stat& old, int extraFlags);
+  void OpenOwnDescriptor(int fd);
 
   std::string destination_;
   ReplaceOptions options_;

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,12 +50,43 @@ std::optional<unsigned long long> StartTime(const std::string& pid) {
   return ticks;
 }
 
+// The inode of this process's pid namespace, 0 when it cannot be read. Process numbers mean
+// something only in the namespace they were given in.
+unsigned long long PidNamespace() {
+  struct stat st {};
+  return ::stat("/proc/self/ns/pid", &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+// A directory of a process whose number means nothing here is left this long before it is
+// taken for stale.
+constexpr std::time_t kForeignWorkAge = 7 * 24 * 60 * 60;
+
 struct Maker {
   std::string pid;
   unsigned long long startTime = 0;
+  // The maker's pid namespace; none in the names of earlier versions, made in this one.
+  std::optional<unsigned long long> pidNamespace;
 };
 
-// The maker named by "veskor-<pid>-<start time>-XXXXXX", or nothing for any other name.
+// The end of a name after its start time: "-<pid namespace>-XXXXXX" or "-XXXXXX".
+bool ReadNamespaceAndSuffix(const char* p, const char* end, Maker& maker) {
+  if (end - p == 7 && *p == '-') {
+    return true;
+  }
+  unsigned long long ns = 0;
+  if (p == end || *p != '-') {
+    return false;
+  }
+  const auto [q, e] = std::from_chars(p + 1, end, ns);
+  if (e != std::errc() || q == p + 1 || end - q != 7 || *q != '-') {
+    return false;
+  }
+  maker.pidNamespace = ns;
+  return true;
+}
+
+// The maker named by "veskor-<pid>-<start time>-<pid namespace>-XXXXXX" (or the same without
+// the namespace), or nothing for any other name.
 std::optional<Maker> MakerOf(std::string_view name) {
   if (!name.starts_with(kNamePrefix)) {
     return std::nullopt;
@@ -67,7 +100,7 @@ std::optional<Maker> MakerOf(std::string_view name) {
     return std::nullopt;
   }
   auto [p2, e2] = std::from_chars(p1 + 1, end, maker.startTime);
-  if (e2 != std::errc() || p2 == p1 + 1 || end - p2 != 7 || *p2 != '-') {
+  if (e2 != std::errc() || p2 == p1 + 1 || !ReadNamespaceAndSuffix(p2, end, maker)) {
     return std::nullopt;
   }
   maker.pid = std::to_string(pid);
@@ -86,7 +119,23 @@ std::string Unusable(const std::string& base) {
   if (::access(base.c_str(), W_OK | X_OK) != 0) {
     return FileErrorText(errno);
   }
+  // A directory may still be made on a full disk, but not one work file in it.
+  struct statvfs fs {};
+  if (::statvfs(base.c_str(), &fs) == 0 && fs.f_bavail == 0 &&
+      (::geteuid() != 0 || fs.f_bfree == 0)) {
+    return FileErrorText(ENOSPC);
+  }
   return {};
+}
+
+// Whether the maker of a work directory st is known to have ended.
+bool MakerEnded(const Maker& maker, const struct stat& st, unsigned long long ownNamespace) {
+  if (maker.pidNamespace && *maker.pidNamespace != ownNamespace) {
+    // Its process may run unseen in another namespace sharing this base.
+    return std::time(nullptr) - st.st_mtime > kForeignWorkAge;
+  }
+  const std::optional<unsigned long long> running = StartTime(maker.pid);
+  return !running || *running != maker.startTime;
 }
 
 }  // namespace
@@ -109,7 +158,8 @@ std::vector<std::string> WorkBaseDirectories() {
 
 std::string WorkDirectoryPrefix() {
   const std::string pid = std::to_string(::getpid());
-  return std::string(kNamePrefix) + pid + "-" + std::to_string(StartTime(pid).value_or(0)) + "-";
+  return std::string(kNamePrefix) + pid + "-" + std::to_string(StartTime(pid).value_or(0)) + "-" +
+         std::to_string(PidNamespace()) + "-";
 }
 
 void RemoveStaleWorkDirectories(const std::string& base) {
@@ -121,6 +171,7 @@ void RemoveStaleWorkDirectories(const std::string& base) {
   if (dir == nullptr) {
     return;
   }
+  const unsigned long long ownNamespace = PidNamespace();
   std::vector<std::string> stale;
   while (const dirent* entry = ::readdir(dir)) {
     const std::optional<Maker> maker = MakerOf(entry->d_name);
@@ -133,8 +184,7 @@ void RemoveStaleWorkDirectories(const std::string& base) {
         !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
       continue;
     }
-    const std::optional<unsigned long long> running = StartTime(maker->pid);
-    if (!running || *running != maker->startTime) {
+    if (MakerEnded(*maker, st, ownNamespace)) {
       stale.push_back(base + "/" + entry->d_name);
     }
   }

@@ -13,8 +13,9 @@ using WorkBaseSkipped = std::function<void(const std::string& base, const std::s
 class WorkDirectory {
  public:
   // Makes a new directory, mode 0700, under $TMPDIR, else /tmp, trying the next when one
-  // cannot be used (skipped hears of each). Its name tells later runs which process made it:
-  // stale ones of dead processes of this user in that base are removed first.
+  // cannot be used or is full (skipped hears of each). Its name tells later runs which process
+  // made it, in which pid namespace: stale ones of dead processes of this user in that base are
+  // removed first.
   // Throws FileError naming the last base tried when none can be used.
   explicit WorkDirectory(const WorkBaseSkipped& skipped = {});
   // Removes the directory with everything in it.
@@ -34,10 +35,12 @@ class WorkDirectory {
 std::vector<std::string> WorkBaseDirectories();
 
 // Removes the work directories in base that processes of this user made and that are no
-// longer running (the process is gone, or its number now belongs to a later process).
+// longer running (the process is gone, or its number now belongs to a later process). One made
+// in another pid namespace, whose processes are not seen here, is left until it is a week old.
 void RemoveStaleWorkDirectories(const std::string& base);
 
-// The name prefix of this process's work directories: "veskor-<pid>-<start time>-".
+// The name prefix of this process's work directories:
+// "veskor-<pid>-<start time>-<pid namespace's inode>-".
 std::string WorkDirectoryPrefix();
 
 }  // namespace veskor

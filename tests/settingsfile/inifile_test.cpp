@@ -560,5 +560,27 @@ TEST(IniFile, DirectoryOfThatNameReadsAsDefaultsAndRefusesWrites) {
   EXPECT_EQ(ReadFileBytes(dir.File("a.ini/inside")), "x");
 }
 
+TEST(IniFile, WriteThroughAnotherUsersLinkToADirectoryInAStickyDirectoryIsRefused) {
+  if (!test::CanRunAsOtherUsers()) {
+    GTEST_SKIP() << "links of other users need root";
+  }
+  const test::PlantedDirectoryLink planted(test::kAlice, test::kMallory);
+  ASSERT_TRUE(planted.Ok());
+  const std::string path = planted.Link() + "/NOTES.TXT";
+  const int result = test::RunAsUser(test::kAlice, test::kAlice, {}, [&] {
+    try {
+      IniFile(path).WriteBool("Options", "OEM", true);
+      return 1;
+    } catch (const FileError& e) {
+      return e.ErrorText() == "Symbolic link of another user in a shared directory, not followed" &&
+                     e.FileName() == path
+                 ? 0
+                 : 2;
+    }
+  });
+  EXPECT_EQ(result, 0) << "1: written through the link, 2: another error";
+  EXPECT_EQ(planted.Notes(), planted.kNotes);
+}
+
 }  // namespace
 }  // namespace veskor

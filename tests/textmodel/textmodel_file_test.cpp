@@ -315,5 +315,29 @@ TEST(TextModel, FailedLoadKeepsTheTextShown) {
   EXPECT_EQ(AllText(m), "keep me");
 }
 
+TEST(TextModel, SaveThroughAnotherUsersLinkToADirectoryInAStickyDirectoryIsRefused) {
+  if (!test::CanRunAsOtherUsers()) {
+    GTEST_SKIP() << "links of other users need root";
+  }
+  const test::PlantedDirectoryLink planted(test::kAlice, test::kMallory);
+  ASSERT_TRUE(planted.Ok());
+  const std::string path = planted.Link() + "/NOTES.TXT";
+  const int result = test::RunAsUser(test::kAlice, test::kAlice, {}, [&] {
+    TextModel m;
+    m.SetText("typed");
+    try {
+      m.SaveToFile(path);
+    } catch (const FileError& e) {
+      return e.ErrorText() == "Symbolic link of another user in a shared directory, not followed" &&
+                     e.FileName() == path
+                 ? 0
+                 : 2;
+    }
+    return 1;
+  });
+  EXPECT_EQ(result, 0) << "1: saved through the link, 2: another error";
+  EXPECT_EQ(planted.Notes(), planted.kNotes);
+}
+
 }  // namespace
 }  // namespace veskor

@@ -42,6 +42,10 @@ TEST(Html5Encoding, Choice) {
        "default", ""},
       {"<meta charset=' latin1 '>", true, TextEncoding::Windows1252, 0, "declared", ""},
       {"<meta charset=utf-16>x", true, TextEncoding::Utf8, 0, "declared", ""},
+      // The ASCII whitespace around a label is no part of it.
+      {"<meta charset=\" utf-16 \">x", true, TextEncoding::Utf8, 0, "declared", ""},
+      {"<meta charset='\tx-user-defined\n'>", true, TextEncoding::Windows1252, 0, "declared", ""},
+      {"<meta charset=\" koi8-r\f\">", true, std::nullopt, 0, "declared", "koi8-r"},
       {"<meta charset=shift_jis>", true, std::nullopt, 0, "declared", "shift_jis"},
       {"<meta charset=\"KOI8-R\">", true, std::nullopt, 0, "declared", "koi8-r"},
       {"<!-- <meta charset=koi8-r> --><meta charset=utf-8>", true, TextEncoding::Utf8, 0,

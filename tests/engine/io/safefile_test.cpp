@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -523,11 +524,37 @@ TEST(FileReplacement, ADanglingOrLoopingLinkIsRefused) {
   EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"a", "b", "dangling"}));
 }
 
+// A child process that holds a descriptor open until it goes.
+class DescriptorHolder {
+ public:
+  explicit DescriptorHolder(int fd) : fd_(fd), pid_(::fork()) {
+    if (pid_ == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+  }
+  ~DescriptorHolder() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  DescriptorHolder(const DescriptorHolder&) = delete;
+  DescriptorHolder& operator=(const DescriptorHolder&) = delete;
+  std::string Link() const {
+    return "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd_);
+  }
+
+ private:
+  int fd_;
+  pid_t pid_;
+};
+
 TEST(FileReplacement, AProcLinkIsFollowedByTheKernelAndItsFileRewrittenInPlace) {
   test::TempDir dir;
   const std::string path = dir.Write("out.txt", "old text");
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  const std::string link = "/proc/self/fd/" + std::to_string(fd.Get());
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY));
+  // Another process's descriptor: only the kernel can follow the link to it.
+  const DescriptorHolder holder(fd.Get());
+  const std::string link = holder.Link();
   {
     FileReplacement out(link);
     EXPECT_EQ(out.How(), Method::kInPlace);
@@ -540,6 +567,66 @@ TEST(FileReplacement, AProcLinkIsFollowedByTheKernelAndItsFileRewrittenInPlace) 
   keep.replaceExisting = false;
   EXPECT_EQ(ErrorOf([&] { FileReplacement out(link, keep); }, link), std::strerror(EEXIST));
   EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+TEST(FileReplacement, OurOwnDescriptorIsWrittenAtItsOffsetWithItsAppendFlagAndNeverCut) {
+  test::TempDir dir;
+  struct Case {
+    const char* what;
+    int flags;
+    off_t seek;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"appending (>>)", O_WRONLY | O_APPEND, 0, "page 1\npage 2\n"},
+      {"at its offset", O_WRONLY, 2, "papage 2\n"},
+      {"read and write", O_RDWR, 7, "page 1\npage 2\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string form : {"/proc/self/fd/", "/dev/fd/"}) {
+      const std::string path = dir.Write("all.txt", "page 1\n");
+      FileDescriptor fd(::open(path.c_str(), c.flags | O_CLOEXEC));
+      ASSERT_TRUE(fd.IsOpen());
+      ASSERT_EQ(::lseek(fd.Get(), c.seek, SEEK_SET), c.seek);
+      {
+        FileReplacement out(form + std::to_string(fd.Get()));
+        EXPECT_EQ(out.How(), Method::kIntoDevice) << c.what << " " << form;
+        out.Write("page 2\n", 7);
+        EXPECT_TRUE(out.Commit());
+      }
+      EXPECT_EQ(ReadFileBytes(path), c.expected) << c.what << " " << form;
+      EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"all.txt"});
+    }
+  }
+  // A descriptor opened for reading is not one to write through.
+  const std::string path = dir.Write("all.txt", "kept");
+  FileDescriptor reading(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const std::string link = "/proc/self/fd/" + std::to_string(reading.Get());
+  EXPECT_EQ(ErrorOf([&] { FileReplacement out(link); }, link), "File access denied");
+  EXPECT_EQ(ReadFileBytes(path), "kept");
+}
+
+TEST(FileReplacement, ASecondRewriteInPlaceOfALockedFileIsRefused) {
+  test::TempDir dir;
+  const std::string path = dir.Write("a.txt", "the old text");
+  ASSERT_EQ(::link(path.c_str(), dir.File("b.txt").c_str()), 0);
+  constexpr const char* kBusy = "Being rewritten by another program, left as it was";
+  {
+    FileReplacement first(path);
+    ASSERT_EQ(first.How(), Method::kInPlace);
+    EXPECT_EQ(ErrorOf([&] { FileReplacement second(dir.File("b.txt")); }, dir.File("b.txt")),
+              kBusy);
+    first.Write("first", 5);
+    EXPECT_TRUE(first.Commit());
+  }
+  // Another program's lock counts as much as our own.
+  FileDescriptor other(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(other.Get(), LOCK_EX), 0);
+  EXPECT_EQ(ErrorOf([&] { Replace(path, "second"); }, path), kBusy);
+  EXPECT_EQ(ReadFileBytes(dir.File("b.txt")), "first");
+  ::flock(other.Get(), LOCK_UN);
+  EXPECT_TRUE(Replace(path, "third"));
+  EXPECT_EQ(ReadFileBytes(dir.File("b.txt")), "third");
 }
 
 // A world-writable sticky directory, as /tmp is, owned by owner, holding a link owned by
@@ -626,6 +713,38 @@ TEST(FileReplacement, OwnLinksAndTheDirectoryOwnersLinksAreFollowed) {
   EXPECT_TRUE(fs::is_symlink(roots.Link()));
 }
 
+TEST(FileReplacement, AnotherUsersLinkToADirectoryOnTheWayIsNotFollowed) {
+  if (!test::CanRunAsOtherUsers()) {
+    GTEST_SKIP() << "making links of other users needs root";
+  }
+  struct Case {
+    uid_t linkOwner;
+    bool followed;
+  };
+  // Mallory's link is refused to Alice; her own, or root's in root's directory, is followed.
+  const Case cases[] = {{test::kMallory, false}, {test::kAlice, true}, {0, true}};
+  for (const Case& c : cases) {
+    const test::PlantedDirectoryLink planted(test::kAlice, c.linkOwner);
+    ASSERT_TRUE(planted.Ok());
+    const std::string destinations[] = {
+        planted.Link() + "/NOTES.TXT",
+        planted.Sticky() + "/../x/./out/NOTES.TXT",
+    };
+    for (const std::string& destination : destinations) {
+      const int result = test::RunAsUser(test::kAlice, test::kAlice, {}, [&] {
+        try {
+          Replace(destination, "written");
+          return 1;
+        } catch (const FileError& e) {
+          return e.ErrorText() == kNotFollowed ? 0 : 2;
+        }
+      });
+      EXPECT_EQ(result, c.followed ? 1 : 0) << destination << " owner " << c.linkOwner;
+      EXPECT_EQ(planted.Notes(), c.followed ? "written" : planted.kNotes) << destination;
+    }
+  }
+}
+
 // --- Hard links and rewrites in place ---
 
 TEST(FileReplacement, AFileWithSeveralLinksIsRewrittenInPlace) {
@@ -650,6 +769,42 @@ TEST(FileReplacement, AFileWithSeveralLinksIsRewrittenInPlace) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_nlink, 2u);
   EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST(FileReplacement, AFileOfAnotherUserInAStickyDirectoryIsNotRewrittenInPlace) {
+  if (!test::CanRunAsOtherUsers()) {
+    GTEST_SKIP() << "files of two users need root";
+  }
+  SharedDir dir;
+  const std::string sticky = dir.File("shared");
+  ASSERT_EQ(::mkdir(sticky.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+  struct Case {
+    const char* name;
+    int links;
+    uid_t writer;
+    const char* error;  // empty: rewritten
+  };
+  // Alice's file, which her group (Bob's too) may write.
+  const Case cases[] = {
+      {"two.txt", 2, test::kBob, "File of another user in a shared directory, not rewritten"},
+      {"one.txt", 1, test::kBob, "File access denied"},
+      {"own.txt", 2, test::kAlice, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = sticky + "/" + c.name;
+    WriteFileBytes(path, "alice's text");
+    ASSERT_EQ(::chown(path.c_str(), test::kAlice, test::kSharedGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    if (c.links > 1) {
+      ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+    }
+    const int result = test::RunAsUser(c.writer, c.writer, {test::kSharedGroup}, [&] {
+      return ErrorOf([&] { Replace(path, "written"); }, path) == c.error ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << c.name;
+    EXPECT_EQ(ReadFileBytes(path), *c.error != 0 ? "alice's text" : "written") << c.name;
+  }
 }
 
 TEST(FileReplacement, InPlaceTheRoomIsClaimedBeforeTheOldBytesAreOverwritten) {

@@ -2,12 +2,17 @@
 #include "engine/io/workdir.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -135,6 +140,93 @@ TEST(WorkDirectory, StaleOnesOfEndedProcessesAreRemoved) {
     EXPECT_TRUE(fs::exists(tmp.File("target")));
     EXPECT_TRUE(fs::is_symlink(tmp.File("veskor-" + ended + "-5-LinkXX")));
   }
+}
+
+TEST(WorkDirectory, OnesOfAnotherPidNamespaceAreLeftUntilTheyAreOld) {
+  test::TempDir tmp;
+  const std::string own = WorkDirectoryPrefix();
+  const std::string ended = std::to_string(EndedProcess());
+  struct stat ns {};
+  ASSERT_EQ(::stat("/proc/self/ns/pid", &ns), 0);
+  const std::string other = std::to_string(ns.st_ino + 1);
+  struct Case {
+    std::string name;
+    int ageDays;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"veskor-" + ended + "-1-" + other + "-AbC123", 0, false},  // may run unseen
+      {"veskor-" + ended + "-1-" + other + "-DeF456", 8, true},   // a week old and more
+      {"veskor-" + ended + "-1-" + std::to_string(ns.st_ino) + "-GhI789", 0, true},
+      {"veskor-" + ended + "-1-" + other + "-AbC12", 8, false},  // not a name we make
+  };
+  for (const Case& c : cases) {
+    const std::string path = tmp.File(c.name);
+    fs::create_directory(path);
+    fs::last_write_time(path,
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * c.ageDays));
+  }
+  RemoveStaleWorkDirectories(tmp.Path());
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(tmp.File(c.name)), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(StartsWith(own, "veskor-" + std::to_string(::getpid()) + "-"));
+  EXPECT_TRUE(own.ends_with("-" + std::to_string(ns.st_ino) + "-")) << own;
+}
+
+// Writes a byte to fd and reads one from the other, as a handshake between processes.
+bool Tell(int fd) {
+  return ::write(fd, "x", 1) == 1;
+}
+bool Hear(int fd) {
+  char c = 0;
+  return ::read(fd, &c, 1) == 1;
+}
+
+TEST(WorkDirectory, TheLiveOneOfARunInAnotherPidNamespaceIsNotRemoved) {
+  test::TempDir tmp;
+  ::chmod(tmp.Path().c_str(), 0755);
+  int made[2];
+  int done[2];
+  ASSERT_EQ(::pipe(made), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // As `unshare -pf --mount-proc` does: process 1 of a new namespace with its own /proc.
+    if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
+      ::_exit(2);
+    }
+    const pid_t inner = ::fork();
+    if (inner == 0) {
+      if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("proc", "/proc", "proc", 0, nullptr) != 0) {
+        ::_exit(3);
+      }
+      ::setenv("TMPDIR", tmp.Path().c_str(), 1);
+      const WorkDirectory work;
+      ::_exit(Tell(made[1]) && Hear(done[0]) && fs::exists(work.Path()) ? 0 : 4);
+    }
+    int status = 0;
+    ::waitpid(inner, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 5);
+  }
+  ::close(made[1]);
+  const bool running = Hear(made[0]);
+  if (running) {
+    RemoveStaleWorkDirectories(tmp.Path());
+    Tell(done[1]);
+  }
+  ::close(done[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(made[0]);
+  ::close(done[0]);
+  if (!running) {
+    GTEST_SKIP() << "cannot start a run in a new pid namespace with its own /proc here (status "
+                 << WEXITSTATUS(status) << ")";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the other run's work directory was removed under it";
 }
 
 }  // namespace
