@@ -55,54 +55,82 @@ GroupCommit::Limits CommitLimits(unsigned workers) {
   return limits;
 }
 
-}  // namespace
+// The jobs of one batch, taken one after the other by each worker.
+class Batch {
+ public:
+  Batch(const std::vector<ConvertJob>& jobs, const ConvertSettings& settings,
+        std::vector<char>& failed, RunContext& run, std::atomic<std::size_t>& done,
+        GroupCommit* commit)
+      : jobs_(jobs),
+        settings_(settings),
+        failed_(failed),
+        run_(run),
+        done_(done),
+        commit_(commit) {}
 
-void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const ConvertSettings& settings,
-             std::vector<char>& failed, RunContext& run, std::atomic<std::size_t>& done) {
-  std::atomic<std::size_t> next{0};
-  // One file alone runs its passes side by side; in a batch each worker runs the passes of its
-  // file on its own thread, its buffers kept from file to file, and the files give the overlap.
-  const bool batch = jobs.size() > 1;
-  // Declared before the threads, so that it commits what they hand over after they end.
-  std::optional<GroupCommit> commit;
-  if (batch) {
-    commit.emplace(CommitLimits(workers));
-  }
-  auto work = [&] {
+  // One worker: the next job until there is none.
+  void Work() {
     std::optional<PipelineRunner> runner;
-    if (batch) {
+    if (jobs_.size() > 1) {
       try {
         runner.emplace();
       } catch (const std::bad_alloc&) {
         // Without its own buffers a worker runs each file's passes as a single file's.
       }
     }
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      std::optional<SharedCommit> shared;
-      if (commit) {
-        shared.emplace(SharedCommit{*commit, [&failed, i](bool converted) {
-                                      if (!converted) {
-                                        failed[i] = 1;
-                                      }
-                                    }});
+    for (std::size_t i = next_++; i < jobs_.size(); i = next_++) {
+      if (!failed_[i] && !Convert(i, runner ? &*runner : nullptr)) {
+        failed_[i] = 1;
       }
-      if (!failed[i] && !ConvertFile(jobs[i], settings, run, runner ? &*runner : nullptr,
-                                     shared ? &*shared : nullptr)) {
-        failed[i] = 1;
-      }
-      ++done;
+      ++done_;
     }
-  };
+  }
+
+ private:
+  bool Convert(std::size_t i, PipelineRunner* runner) {
+    if (commit_ == nullptr) {
+      return ConvertFile(jobs_[i], settings_, run_, runner);
+    }
+    // Told once the output is in place, which may be after this batch's workers have ended.
+    const SharedCommit shared{*commit_, [&failed = failed_, i](bool converted) {
+                                if (!converted) {
+                                  failed[i] = 1;
+                                }
+                              }};
+    return ConvertFile(jobs_[i], settings_, run_, runner, &shared);
+  }
+
+  const std::vector<ConvertJob>& jobs_;
+  const ConvertSettings& settings_;
+  std::vector<char>& failed_;
+  RunContext& run_;
+  std::atomic<std::size_t>& done_;
+  GroupCommit* commit_;
+  std::atomic<std::size_t> next_{0};
+};
+
+}  // namespace
+
+void RunJobs(const std::vector<ConvertJob>& jobs, unsigned workers, const ConvertSettings& settings,
+             std::vector<char>& failed, RunContext& run, std::atomic<std::size_t>& done) {
+  // One file alone runs its passes side by side; in a batch each worker runs the passes of its
+  // file on its own thread, its buffers kept from file to file, and the files give the overlap.
+  // Declared before the threads, so that it commits what they hand over after they end.
+  std::optional<GroupCommit> commit;
+  if (jobs.size() > 1) {
+    commit.emplace(CommitLimits(workers));
+  }
+  Batch batch(jobs, settings, failed, run, done, commit ? &*commit : nullptr);
   std::vector<std::jthread> threads;
   for (unsigned n = 1; n < workers; ++n) {
     try {
-      threads.emplace_back(work);
+      threads.emplace_back([&batch] { batch.Work(); });
     } catch (const std::system_error&) {
       // No more threads to be had: the ones running share the rest.
       break;
     }
   }
-  work();
+  batch.Work();
 }
 
 }  // namespace veskor::cli

@@ -418,28 +418,29 @@ class FileConversion {
   // is told from the committer's thread.
   void HandOver(bool warn) {
     Reporter& reporter = reporter_;
-    shared_->commit.Hand(std::move(output_),
-                         [&reporter, warn, name = SourceName(), done = shared_->done](
-                             FileReplacement& file, bool putInPlace, std::exception_ptr error) {
-                           CleanupList::Instance().Untrack(file.NewFilePath());
-                           bool converted = false;
-                           try {
-                             if (error) {
-                               std::rethrow_exception(error);
-                             }
-                             if (!putInPlace) {
-                               reporter.FileMessage(file.Destination(), kNotReplaced);
-                             } else if (warn) {
-                               WarnHtml5KeepsUtf8(name, reporter);
-                             }
-                             converted = putInPlace;
-                           } catch (const FileError& e) {
-                             reporter.FileMessage(e.FileName(), e.ErrorText());
-                           } catch (const std::exception& e) {
-                             reporter.FileMessage(name, e.what());
-                           }
-                           done(converted);
-                         });
+    shared_->commit.Hand(
+        std::move(output_),
+        [&reporter, warn, name = SourceName(), done = shared_->done](
+            FileReplacement& file, bool putInPlace, const std::exception_ptr& error) {
+          CleanupList::Instance().Untrack(file.NewFilePath());
+          bool converted = false;
+          try {
+            if (error) {
+              std::rethrow_exception(error);
+            }
+            if (!putInPlace) {
+              reporter.FileMessage(file.Destination(), kNotReplaced);
+            } else if (warn) {
+              WarnHtml5KeepsUtf8(name, reporter);
+            }
+            converted = putInPlace;
+          } catch (const FileError& e) {
+            reporter.FileMessage(e.FileName(), e.ErrorText());
+          } catch (const std::exception& e) {
+            reporter.FileMessage(name, e.what());
+          }
+          done(converted);
+        });
   }
 
   // The --html5 settings for a source, from its first kSniffWindow bytes read into head with

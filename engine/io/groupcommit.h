@@ -39,7 +39,7 @@ class GroupCommit {
   // What became of a file handed over: put in place, or kept out (the target existed and was
   // not to be replaced), or error. Runs on the committer's thread just before the file goes.
   using Done =
-      std::function<void(FileReplacement& file, bool putInPlace, std::exception_ptr error)>;
+      std::function<void(FileReplacement& file, bool putInPlace, const std::exception_ptr& error)>;
 
   explicit GroupCommit(const Limits& limits);
   // Commits everything handed over, then ends the committer.

@@ -368,12 +368,7 @@ FileReplacement::FileReplacement(std::string destination, const ReplaceOptions& 
   const Resolved r = Resolve(destination_);
   target_ = r.path;
   if (!r.exists) {
-    if (OpenUnnamedFile()) {
-      return;
-    }
-    if (const int err = OpenNewFile(nullptr)) {
-      ThrowNewFileError(err);
-    }
+    OpenForMissingTarget();
     return;
   }
   CheckWritableKind(r.st.st_mode, destination_);
@@ -430,6 +425,15 @@ FileReplacement::FileReplacement(std::string destination, const ReplaceOptions& 
 void FileReplacement::ThrowNewFileError(int err) const {
   // A missing directory of an output is a missing path, not a missing file.
   ThrowFileError(destination_, err == ENOENT ? ENOTDIR : err);
+}
+
+void FileReplacement::OpenForMissingTarget() {
+  if (OpenUnnamedFile()) {
+    return;
+  }
+  if (const int err = OpenNewFile(nullptr)) {
+    ThrowNewFileError(err);
+  }
 }
 
 bool FileReplacement::OpenUnnamedFile() {

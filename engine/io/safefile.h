@@ -148,6 +148,8 @@ class FileReplacement {
  private:
   // Makes the new file beside the target; returns the errno when none can be made, else 0.
   int OpenNewFile(const struct stat* old);
+  // The new file for a target that does not exist yet: unnamed where it can be, else named.
+  void OpenForMissingTarget();
   // Makes a new file without a name in the target's directory; false where that cannot be had.
   bool OpenUnnamedFile();
   // Links the unnamed file in as the target; false when the target exists and is kept.

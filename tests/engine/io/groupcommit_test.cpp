@@ -39,7 +39,7 @@ bool InMemory(const std::string& dir) {
 class Outcomes {
  public:
   GroupCommit::Done For(std::size_t i) {
-    return [this, i](FileReplacement&, bool putInPlace, std::exception_ptr error) {
+    return [this, i](FileReplacement&, bool putInPlace, const std::exception_ptr& error) {
       const std::lock_guard lock(mutex_);
       Outcome& o = outcomes_[i];
       o.putInPlace = putInPlace;
@@ -158,12 +158,13 @@ TEST(GroupCommit, WhatIsNoNewFileIsCommittedAtOnceOnTheCallersThread) {
     const auto caller = std::this_thread::get_id();
     auto file = Written(destination, "new");
     ASSERT_NE(file->How(), FileReplacement::Method::kNewFile);
-    commit.Hand(std::move(file), [&](FileReplacement&, bool putInPlace, std::exception_ptr error) {
-      EXPECT_TRUE(putInPlace);
-      EXPECT_FALSE(error);
-      EXPECT_EQ(std::this_thread::get_id(), caller);
-      done = true;
-    });
+    commit.Hand(std::move(file),
+                [&](FileReplacement&, bool putInPlace, const std::exception_ptr& error) {
+                  EXPECT_TRUE(putInPlace);
+                  EXPECT_FALSE(error);
+                  EXPECT_EQ(std::this_thread::get_id(), caller);
+                  done = true;
+                });
     EXPECT_TRUE(done) << destination;
   }
   EXPECT_EQ(ReadFileBytes(dir.File("OTHER")), "new");
