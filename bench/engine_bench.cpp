@@ -24,6 +24,7 @@
 #include "bench/htmlgen.h"
 #include "engine/html5/encoding.h"
 #include "engine/html5/passes.h"
+#include "engine/html5/textlines.h"
 #include "engine/io/bytestream.h"
 #include "engine/io/fileerror.h"
 #include "engine/legacy/passes.h"
@@ -321,6 +322,147 @@ void RegisterInMemoryPasses(const Input& dos, const Input& unix, const Input& st
   }
 }
 
+// The running text of a page as the layout hands it to a writer: paragraphs with their
+// whitespace collapsed, from the text between blank lines of path, and table rows.
+struct LaidOutText {
+  std::vector<std::string> paragraphs;
+  std::vector<std::vector<std::string>> rows;
+};
+
+LaidOutText CollapsedParagraphs(const std::string& path) {
+  LaidOutText text;
+  std::string paragraph;
+  const auto end = [&] {
+    if (!paragraph.empty()) {
+      text.paragraphs.push_back(std::move(paragraph));
+      paragraph.clear();
+    }
+  };
+  bool blank = true;
+  for (const std::uint8_t byte : ReadWhole(path)) {
+    if (byte == '\n' || byte == '\r') {
+      if (blank) {
+        end();
+      }
+      blank = byte == '\n' ? true : blank;
+    }
+    if (byte <= ' ') {
+      if (!paragraph.empty() && paragraph.back() != ' ') {
+        paragraph += ' ';
+      }
+      continue;
+    }
+    blank = false;
+    paragraph += static_cast<char>(byte);
+  }
+  end();
+  return text;
+}
+
+// Japanese running text with a table every twenty paragraphs, about size bytes.
+LaidOutText JapaneseText(std::uint64_t size) {
+  const std::string sentence =
+      "\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u6298\u308A\u8FD4\u3059\u3002"
+      "Unicode \u306E\u898F\u5247\u3067\u3001\u6587\u5B57\u306E\u9593\u3067\u6539\u884C"
+      "\u3057\u307E\u3059\u3002";
+  LaidOutText text;
+  std::uint64_t bytes = 0;
+  while (bytes < size) {
+    std::string paragraph;
+    for (int i = 0; i < 8; ++i) {
+      paragraph += sentence;
+    }
+    bytes += paragraph.size();
+    text.paragraphs.push_back(std::move(paragraph));
+    if (text.paragraphs.size() % 20 == 0) {
+      text.rows.push_back({"\u540D\u524D", sentence, "42"});
+    }
+  }
+  return text;
+}
+
+std::uint64_t TextBytes(const LaidOutText& text) {
+  std::uint64_t bytes = 0;
+  for (const std::string& paragraph : text.paragraphs) {
+    bytes += paragraph.size();
+  }
+  return bytes;
+}
+
+// The text through lines, a table of all its rows at the end.
+void WriteLaidOut(const LaidOutText& text, TextLines& lines) {
+  for (const std::string& paragraph : text.paragraphs) {
+    lines.BeginParagraph({});
+    lines.Words(paragraph);
+    lines.EndParagraph();
+    lines.BlankLine();
+  }
+  for (const std::vector<std::string>& row : text.rows) {
+    lines.TableRow(row, 0);
+  }
+  lines.EndTable();
+  lines.Finish();
+}
+
+// What a writer without a width does with the same calls: each paragraph on a line, cells apart
+// by tabs, straight into the output; the baseline of the wrapped writer.
+class OneLineEach final : public TextLines {
+ public:
+  explicit OneLineEach(PassOutput& out) : out_(out) {}
+  void BeginParagraph(LineIndent) override {}
+  void Words(std::string_view text) override { out_.WriteText(text); }
+  void Unbreakable(std::string_view text) override { out_.WriteText(text); }
+  void LineBreak() override { out_.WriteChar('\n'); }
+  void EndParagraph() override { out_.WriteChar('\n'); }
+  void PreformattedLine(std::string_view text, std::size_t) override {
+    out_.WriteText(text);
+    out_.WriteChar('\n');
+  }
+  void BlankLine() override { out_.WriteChar('\n'); }
+  void TableRow(std::span<const std::string> cells, std::size_t) override {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      out_.WriteText(cells[i]);
+      out_.WriteChar(i + 1 < cells.size() ? '\t' : '\n');
+    }
+  }
+  void EndTable() override {}
+  void Finish() override { out_.Flush(); }
+
+ private:
+  PassOutput& out_;
+};
+
+// The --width writer against writing the same text unwrapped, on the generated page's text and
+// on Japanese text, which takes the paths for characters beyond ASCII.
+void RegisterTextWriters(const std::string& strippedPath, std::uint64_t size) {
+  const std::vector<std::pair<std::string, std::shared_ptr<const LaidOutText>>> texts = {
+      {"latin", std::make_shared<const LaidOutText>(CollapsedParagraphs(strippedPath))},
+      {"japanese", std::make_shared<const LaidOutText>(JapaneseText(size / 4))},
+  };
+  for (const auto& [name, text] : texts) {
+    const Input input{"text-" + name, "", TextBytes(*text)};
+    std::fprintf(stderr, "Text %s: %zu paragraphs, %.1f MB, %zu table rows\n", name.c_str(),
+                 text->paragraphs.size(), Megabytes(input), text->rows.size());
+    Configure(benchmark::RegisterBenchmark(("Baseline/TextLines/Unwrapped/" + name).c_str(),
+                                           [input, text = text](benchmark::State& state) {
+                                             Measure(state, input, 1, true, [&] {
+                                               DiscardSink sink;
+                                               PassOutput out(sink);
+                                               OneLineEach lines(out);
+                                               WriteLaidOut(*text, lines);
+                                             });
+                                           }));
+    for (const std::size_t width : {std::size_t{80}, std::size_t{40}}) {
+      RegisterCase("TextLines/Wrapped/" + name + "/Width:" + std::to_string(width), input, 1,
+                   [text = text, width] {
+                     DiscardSink sink;
+                     PassOutput out(sink);
+                     WriteLaidOut(*text, *MakeWrappedTextLines(out, width));
+                   });
+    }
+  }
+}
+
 void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   const std::string dosPath = dir.File("dos.htm");
   const std::string unixPath = dir.File("unix.htm");
@@ -441,6 +583,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
     }
   }))->Unit(benchmark::kMicrosecond);
   RegisterSearches();
+  RegisterTextWriters(utf8StrippedPath, size);
 
   for (const bool oem : {false, true}) {
     const std::string suffix = oem ? "/Oem:1" : "/Oem:0";

@@ -5,6 +5,7 @@
 
 #include "cli/quoting.h"
 #include "engine/html5/encoding.h"
+#include "engine/html5/wrappedtextlines.h"
 
 namespace veskor::cli {
 namespace {
@@ -40,6 +41,10 @@ class Parser {
         filesOnly = true;
       } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
         if (std::string error = ReadEncoding(arg, o); !error.empty()) {
+          return error;
+        }
+      } else if (arg == "--width" || arg.starts_with("--width=")) {
+        if (std::string error = ReadWidth(arg, o); !error.empty()) {
           return error;
         }
       } else if (arg.starts_with("--")) {
@@ -106,6 +111,28 @@ class Parser {
       return "--encoding names utf-8, windows-1252 or iso-8859-1, not " + ShownArgument(value);
     }
     o.encoding = value;
+    return {};
+  }
+
+  // "--width N" or "--width=N": a number of columns, written in decimal digits alone.
+  std::string ReadWidth(const std::string& arg, CliOptions& o) {
+    std::string value;
+    if (arg.size() > std::string_view("--width").size()) {
+      value = arg.substr(std::string_view("--width=").size());
+    } else if (next_ < args_.size()) {
+      value = args_[next_++];
+    } else {
+      return "option --width needs a number of columns";
+    }
+    std::size_t width = 0;
+    const char* end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, width);
+    if (value.empty() || value[0] == '+' || ec != std::errc() || ptr != end || width == 0 ||
+        width > kMaxTextWidth) {
+      return "--width needs a number of columns from 1 to " + std::to_string(kMaxTextWidth) +
+             ", not '" + value + "'";
+    }
+    o.width = width;
     return {};
   }
 
@@ -189,6 +216,9 @@ class Parser {
     }
     if (o.encoding && !o.html5) {
       return "--encoding needs --html5";
+    }
+    if (o.width != 0 && !o.html5) {
+      return "--width needs --html5";
     }
     if (o.outputFile && o.outputDir) {
       return "-o and -d cannot be used together";

@@ -1,6 +1,7 @@
 // The command line of veskor-convert, read into options without touching any file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct CliOptions {
   bool links = false;                     // --links
   bool html5 = false;                     // --html5
   std::optional<std::string> encoding;    // --encoding NAME, as given
+  std::size_t width = 0;                  // --width N; 0 leaves lines unwrapped
   bool force = false;                     // -f, --force
   unsigned jobs = 0;                      // -j; 0 means the number of processors
   bool quiet = false;                     // -q, --quiet

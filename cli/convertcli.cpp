@@ -55,6 +55,9 @@ constexpr std::string_view kHelp =
     "               whatever their attributes\n"
     "  --encoding NAME  with --html5, read the source as utf-8, windows-1252 or iso-8859-1\n"
     "               instead of its byte order mark, <meta> charset or UTF-8 test\n"
+    "  --width N    with --html5, wrap the text at N display columns (1 to 10000) and lay\n"
+    "               tables out in columns that fit; a table of more than 65536 cells or\n"
+    "               1048576 bytes of text is written as tab-separated rows\n"
     "  -f, --force  replace an existing output file whose name was derived, not given\n"
     "  -j N         convert N files at once (default: the number of processors)\n"
     "  -q, --quiet  no warnings and no progress line; errors are always shown\n"
@@ -346,7 +349,8 @@ int RunConvertCli(std::vector<std::string> args, int stdinFd, int stdoutFd, std:
       .stdinFd = stdinFd,
       .stdoutFd = stdoutFd,
       .html5 = options.html5,
-      .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt};
+      .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt,
+      .width = options.width};
   RunContext run(reporter);
   std::atomic<std::size_t> done{0};
   {

@@ -85,6 +85,25 @@ class CountingSource final : public ByteSource {
   std::atomic<std::uint64_t>& count_;
 };
 
+// Looks for the signs of a page for --html5 in the bytes as they are read.
+class SignScanningSource final : public ByteSource {
+ public:
+  SignScanningSource(ByteSource& source, Html5Signs& signs) : source_(source), signs_(signs) {}
+  std::size_t Read(std::uint8_t* buf, std::size_t max) override {
+    const std::size_t n = source_.Read(buf, max);
+    if (n == 0) {
+      signs_.End();
+    } else if (!signs_.Complete()) {
+      signs_.Scan({buf, n});
+    }
+    return n;
+  }
+
+ private:
+  ByteSource& source_;
+  Html5Signs& signs_;
+};
+
 // A file read from its start without moving its offset, so that the passes read it from the
 // start after the line-end check without a seek.
 class HeadOfFile final : public ByteSource {
@@ -270,17 +289,25 @@ class FileConversion {
     ByteSource* source = &in;
     const FileKind kind = CheckLineEnds(fd, stream, head, source);
     CountingSource counted(*source, run_.bytesRead);
+    // Without --html5 the bytes are looked at on their way for the signs of a page it would
+    // convert better; not when no warning would be shown.
+    SignScanningSource scanning(counted, signs_);
+    const bool scan = !settings_.html5 && !reporter_.Quiet();
     // --html5 reads its source's first bytes ahead to choose the encoding: they are handed back
     // to the passes before the rest.
     std::vector<std::uint8_t> firstBytes;
     SpanSource readAhead{{}};
-    ChainedSource passesSource({&readAhead, &counted});
+    ChainedSource passesSource({&readAhead, scan ? static_cast<ByteSource*>(&scanning) : &counted});
     const std::optional<std::vector<PipelinePass>> chain =
         ChoosePasses(kind, counted, stream, firstBytes, readAhead);
     if (!chain) {
       return false;
     }
-    return WriteResult(passesSource, *chain, stream);
+    const bool written = WriteResult(passesSource, *chain, stream);
+    if (written && scan && !warnedOfBytes_) {
+      WarnIfHtml5Wanted(signs_, SourceName(), reporter_);
+    }
+    return written;
   }
 
   // The source file opened once it and the destination pass the refusals, its mode kept as the
@@ -400,6 +427,8 @@ class FileConversion {
     }
     // Only a result that is no valid UTF-8 needs the source looked at once more.
     const bool warn = resultCheck_ && !resultCheck_->Valid() && Html5WouldKeepUtf8(job_.source);
+    // The warning on the result's bytes says all the other would.
+    warnedOfBytes_ = warn;
     if (shared_ != nullptr) {
       HandOver(warn);
       return true;
@@ -468,8 +497,10 @@ class FileConversion {
     const bool wholeFile = textEnd != SIZE_MAX || head.size() <= kSniffWindow;
     const std::string_view text(reinterpret_cast<const char*>(head.data()),
                                 std::min({textEnd, head.size(), kSniffWindow}));
-    return PlanHtml5(text, wholeFile, settings_.encoding, settings_.oem, settings_.showHref,
-                     SourceName(), reporter_);
+    return PlanHtml5(
+        text, wholeFile, settings_.encoding,
+        {.oem = settings_.oem, .showHref = settings_.showHref, .Width = settings_.width},
+        SourceName(), reporter_);
   }
 
   void RunPasses(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain) {
@@ -603,6 +634,8 @@ class FileConversion {
   std::optional<Utf8Validator> resultCheck_;
   PipelineRunner* runner_;
   const SharedCommit* shared_;
+  Html5Signs signs_;
+  bool warnedOfBytes_ = false;
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ struct ConvertSettings {
   int stdoutFd = 1;
   bool html5 = false;
   std::optional<TextEncoding> encoding;  // named with --encoding; else chosen per source
+  std::size_t width = 0;                 // --width
 };
 
 // A stream whose first line break is not within this many bytes is of neither kind.

@@ -28,7 +28,7 @@ _veskor_convert() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
-    -j)
+    -j | --width)
       COMPREPLY=()
       return
       ;;

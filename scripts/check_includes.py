@@ -7,7 +7,9 @@
 A file may include headers of its own library and of the libraries below it, never above;
 "engine/version.h", made at build time, may be included by all. The engine, the text model,
 the settings file, cli and the fuzz targets include no Qt; the byte helpers that the fuzz
-targets share with the tests include neither Qt nor GoogleTest. Tests in tests/<library>/ may
+targets share with the tests include neither Qt nor GoogleTest. The fuzz targets include the
+engine, the byte helpers, the text model, the settings file and, of ui/dialogs, only the
+directory names, which hold no Qt. Tests in tests/<library>/ may
 include what <library> may, the test headers of the libraries below it, and tests/support; those
 of widgets and above, the picture generator. The picture generator may include the version
 header. Prints each offending file:line and exits 1 when there is one.
@@ -27,6 +29,8 @@ RANK = {name: i for i, name in enumerate(LAYERS)}
 ENGINE = [name for name in LAYERS if name.startswith("engine/")]
 NO_QT = ENGINE + ["textmodel", "settingsfile", "cli"]
 VERSION = "engine/version.h"
+# The one header of a Qt library that the fuzz targets may include: it and its source hold no Qt.
+FUZZ_HEADERS = ["ui/dialogs/directorynames.h"]
 SOURCE_DIRS = ["engine", "textmodel", "settingsfile", "desktop", "widgets", "ui", "app", "cli",
                "tests", "bench", "fuzz", "resources"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
@@ -112,7 +116,7 @@ class Checker:
         if comp == "bench":
             return inc_comp in ENGINE or inc_comp in ("version", "textmodel", "desktop", "widgets")
         if comp == "fuzz":
-            return inc_comp in ENGINE or inc_comp == "tests/bytes"
+            return inc_comp in ENGINE or inc_comp in ("tests/bytes", "textmodel", "settingsfile")
         if comp == "resources/generator":  # the version the About box's band shows
             return inc_comp == "version"
         return False
@@ -139,7 +143,7 @@ class Checker:
                     faults.append(where + "%s includes Qt (<%s>)" % (comp, name))
                 elif no_gtest and GTEST.match(name):
                     faults.append(where + "%s includes GoogleTest (<%s>)" % (comp, name))
-                elif bracket == '"':
+                elif bracket == '"' and not (comp == "fuzz" and name in FUZZ_HEADERS):
                     inc_comp = self.include_component(name)
                     if not self.allows(comp, inc_comp):
                         faults.append(where + '%s includes "%s" of %s, which is not below it'
@@ -173,6 +177,8 @@ def self_test():
         "tests/support/bytes.h": '#include "engine/io/a.h"\n#include <gtest/gtest.h>\n',
         "tests/widgets/c_test.cpp": '#include "tests/desktop/w.h"\n#include "tests/ui/dialogs/f.h"\n',
         "fuzz/f.cpp": '#include "tests/support/bytes.h"\n#include "tests/support/tempdir.h"\n',
+        "fuzz/g.cpp": '#include "textmodel/t.h"\n#include "ui/dialogs/directorynames.h"\n'
+                      '#include "ui/dialogs/o.h"\n',
     }
     expected = [
         "cli/m.cpp:2:",
@@ -180,6 +186,7 @@ def self_test():
         "engine/io/a.cpp:3:",
         "engine/simd/s.cpp:2:",
         "fuzz/f.cpp:2:",
+        "fuzz/g.cpp:3:",
         "tests/support/bytes.h:2:",
         "tests/widgets/c_test.cpp:2:",
         "textmodel/t.cpp:2:",

@@ -13,6 +13,7 @@ packages=(
   libqt6sql6-sqlite                  # Qt Help reads its collections through SQLite
   assistant-qt6                      # Qt Assistant, the viewer that shows the program's help
   libsimpleini-dev                   # the ini library under the settings file
+  libicu-dev                         # ICU: line breaks, grapheme clusters and widths of --width
   fonts-liberation                   # Liberation Mono, the fixed font of the text panes
   xvfb xauth                         # a display for the program on machines without one
   openbox xdotool wmctrl x11-apps x11-utils  # the real-window tests: window manager, keys,

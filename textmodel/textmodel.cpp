@@ -536,8 +536,8 @@ std::string TextModel::SelectedText() const {
 
 // --- edit primitives and history ---
 
-void TextModel::BeginStep() {
-  history_.Begin(caret_, anchor_);
+void TextModel::BeginStep(EditKind kind) {
+  history_.Begin(caret_, anchor_, kind);
 }
 
 void TextModel::ApplyEdit(const TextEdit& e, bool inverse) {
@@ -646,12 +646,8 @@ bool TextModel::TypeChar(std::uint8_t byte) {
   if (readOnly_) {
     return false;
   }
-  const bool carryOn = history_.Typing() && !HasSelection() && history_.CanUndo() && byte != '\r';
-  if (carryOn) {
-    history_.Reopen();
-  } else {
-    BeginStep();
-  }
+  // A typed CR breaks the line and the run, as Enter does.
+  BeginStep(byte == '\r' ? EditKind::Other : EditKind::Typing);
   if (HasSelection()) {
     const TextPos from = std::min(caret_, anchor_);
     DoErase(from, std::max(caret_, anchor_));
@@ -663,7 +659,6 @@ bool TextModel::TypeChar(std::uint8_t byte) {
   const char c = static_cast<char>(byte);
   CollapseCaret(DoInsert(caret_, std::string_view(&c, 1)));
   EndStep();
-  history_.SetTyping(byte != '\r' && history_.CanUndo());
   return true;
 }
 
@@ -711,12 +706,11 @@ bool TextModel::DeleteChar() {
   if (HasSelection()) {
     return DeleteSelection();
   }
-  EndTyping();
   const TextPos next = Next(caret_);
   if (next == caret_) {
     return true;
   }
-  BeginStep();
+  BeginStep(EditKind::Delete);
   DoErase(caret_, next);
   EndStep();
   return true;
@@ -730,12 +724,11 @@ bool TextModel::Backspace() {
   if (HasSelection()) {
     return DeleteSelection();
   }
-  EndTyping();
   const TextPos prev = Prev(caret_);
   if (prev == caret_) {
     return true;
   }
-  BeginStep();
+  BeginStep(EditKind::Backspace);
   DoErase(prev, caret_);
   CollapseCaret(prev);
   EndStep();

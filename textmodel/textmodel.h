@@ -168,7 +168,8 @@ class TextModel {
 
   // --- editing: each returns false and changes nothing while read-only ---
   // Types one byte: replaces the selection, or in overwrite mode the byte at the caret.
-  // Successive typing forms one undo step.
+  // Successive typing at one place forms one undo step, until a caret move, a selection or
+  // another kind of edit; so do successive Backspaces and successive Deletes.
   bool TypeChar(std::uint8_t byte);
   // Replaces the selection by bytes, CR LF and lone CR becoming line breaks; caret behind.
   bool Paste(std::string_view bytes);
@@ -187,8 +188,8 @@ class TextModel {
   // False (the caller beeps) when there is nothing to undo or redo.
   bool Undo();
   bool Redo();
-  // The history's limit in bytes; beyond it the oldest steps are dropped. A step larger than
-  // the whole limit cannot be kept, and the steps before it cannot be undone without it.
+  // The history's limit in bytes; beyond it the oldest steps are dropped, but the newest step
+  // is always kept, whatever its size.
   std::size_t UndoBufferSize() const { return history_.Limit(); }
   void SetUndoBufferSize(std::size_t bytes);
   // Bytes the history holds now: the texts its steps store, and kUndoStepHeader per step.
@@ -214,12 +215,13 @@ class TextModel {
  private:
   void Changed();
   void Reload(TextBuffer&& fresh);
-  void BeginStep();
+  void BeginStep(EditKind kind = EditKind::Other);
   void EndStep();
   TextPos DoInsert(TextPos pos, std::string_view text);
   void DoErase(TextPos from, TextPos to);
   void ApplyEdit(const TextEdit& e, bool inverse);
-  void EndTyping() { history_.SetTyping(false); }
+  // The next typed character, Backspace or Delete starts an undo step of its own.
+  void EndTyping() { history_.BreakRun(); }
   struct Target {
     TextPos pos;
     bool atLineEnd;

@@ -41,6 +41,7 @@ struct Html5Settings {
   std::size_t bomLength = 0;
   bool oem = false;
   bool showHref = false;
+  std::size_t Width = 0;  // display columns to wrap the text at; 0 leaves lines unwrapped
 };
 
 // The chain of RunConversion with the --html5 passes, through the same work files.

@@ -90,6 +90,24 @@ TEST(ParseCommandLine, HelpAndVersionNeedNoInput) {
   }
 }
 
+TEST(ParseCommandLine, Width) {
+  const struct {
+    std::vector<std::string> args;
+    std::size_t width;
+  } cases[] = {
+      {{"--html5", "a"}, 0},
+      {{"--html5", "--width", "80", "a"}, 80},
+      {{"--width=1", "--html5", "a"}, 1},
+      {{"--html5", "--width", "10000", "a"}, 10000},
+      {{"--html5", "--width=72", "--width", "40", "a"}, 40},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(c.args);
+    EXPECT_EQ(parsed.error, "") << c.args[1];
+    EXPECT_EQ(parsed.options.width, c.width) << c.args[1];
+  }
+}
+
 TEST(ParseCommandLine, UnusableCommandLines) {
   struct Case {
     std::vector<std::string> args;
@@ -125,6 +143,24 @@ TEST(ParseCommandLine, UnusableCommandLines) {
       {{"--files-from", "l", "--files-from", "m"}, "option --files-from is given twice"},
       {{"--files-from", "l", "-"}, "standard input (-) must be the only input"},
       {{"--files-from", "l", "-o", "x"}, "-o takes one input file only, not a list"},
+      {{"--html5", "a", "--width"}, "option --width needs a number of columns"},
+      {{"--html5", "--width", "0", "a"},
+       "--width needs a number of columns from 1 to 10000, not '0'"},
+      {{"--html5", "--width", "-5", "a"},
+       "--width needs a number of columns from 1 to 10000, not '-5'"},
+      {{"--html5", "--width=+5", "a"},
+       "--width needs a number of columns from 1 to 10000, not '+5'"},
+      {{"--html5", "--width=", "a"}, "--width needs a number of columns from 1 to 10000, not ''"},
+      {{"--html5", "--width", "eighty", "a"},
+       "--width needs a number of columns from 1 to 10000, not 'eighty'"},
+      {{"--html5", "--width", "80x", "a"},
+       "--width needs a number of columns from 1 to 10000, not '80x'"},
+      {{"--html5", "--width", "10001", "a"},
+       "--width needs a number of columns from 1 to 10000, not '10001'"},
+      {{"--html5", "--width", "99999999999999999999999", "a"},
+       "--width needs a number of columns from 1 to 10000, not '99999999999999999999999'"},
+      {{"--width", "80", "a"}, "--width needs --html5"},
+      {{"--widths=80", "--html5", "a"}, "unknown option '--widths=80'"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "cli/convertcli.h"
+#include "cli/html5mode.h"
+#include "cli/reporter.h"
 #include "engine/html5/encoding.h"
+#include "engine/html5/wrappedtextlines.h"
 #include "engine/legacy/oem.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/bytes.h"
@@ -162,6 +165,22 @@ TEST_F(Html5Test, UsageErrors) {
   }
 }
 
+// --width reaches the settings of the --html5 chain, beside the encoding chosen for the page.
+TEST_F(Html5Test, WidthReachesTheSettings) {
+  std::ostringstream err;
+  Reporter reporter(err);
+  for (const std::size_t width : {std::size_t{0}, std::size_t{1}, std::size_t{80}}) {
+    const std::optional<Html5Settings> settings =
+        PlanHtml5("<meta charset=windows-1252><p>x", true, std::nullopt,
+                  {.showHref = true, .Width = width}, "page.htm", reporter);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->Width, width);
+    EXPECT_EQ(settings->encoding, TextEncoding::Windows1252);
+    EXPECT_TRUE(settings->showHref);
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(Html5Test, HelpSaysWhenToUseIt) {
   const std::string out = dir.File("help.txt");
   const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -172,6 +191,13 @@ TEST_F(Html5Test, HelpSaysWhenToUseIt) {
   EXPECT_NE(help.find("--html5"), std::string::npos);
   EXPECT_NE(help.find("--encoding NAME"), std::string::npos);
   EXPECT_NE(help.find("Use --html5 for a page written in\nUTF-8"), std::string::npos);
+  EXPECT_NE(help.find("--width N"), std::string::npos);
+  // The bound of the tables, as the writer keeps it.
+  EXPECT_NE(help.find("more than " + std::to_string(kWrappedTableCellLimit) + " cells or\n" +
+                      std::string(15, ' ') + std::to_string(kWrappedTableTextLimit) + " bytes"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("1 to " + std::to_string(kMaxTextWidth) + ")"), std::string::npos);
 }
 
 // The warning without --html5: a UTF-8 page whose references the default rules decode to
@@ -192,6 +218,60 @@ TEST_F(Html5Test, WarningWithoutHtml5) {
   }
   Convert("<meta charset=utf-8><p>K&ouml;ln\n", {"--html5"}, &err);
   EXPECT_EQ(err, "");
+}
+
+// Without --html5, once per file and not with -q: a page that declares UTF-8 or whose script or
+// style text the Convert rules keep (they strip each '<' to the next '>') gets a warning that
+// names --html5; the warning on broken bytes stays the only one where it comes.
+TEST_F(Html5Test, WarningsForPagesWrittenForHtml5) {
+  const std::string utf8 = "declares UTF-8, which the default rules were not made for";
+  const std::string script = "has script or style text, which the default rules keep in the result";
+  const std::string tail = "; --html5 converts such pages\n";
+  // Past the first buffer of the passes, and a tag split over two reads.
+  const std::string far = "<p>" + std::string(64 * 1024 - 7, 'x');
+  const struct {
+    std::string page;
+    std::string warning;
+  } cases[] = {
+      {"<meta charset=utf-8><p>x\n", utf8},
+      {"<!-- c --><META CHARSET=\"UTF-8\"><p>x\n", utf8},
+      {"<meta http-equiv=Content-Type content='text/html; charset=utf-8'><p>x\n", utf8},
+      {"\xEF\xBB\xBF<p>x\n", utf8},
+      {"<p>x<script>var a = 1;</script>\n", script},
+      {"<STYLE type=text/css>\np { color: red }\n</STYLE><p>x\n", script},
+      {"<script><!--\ndocument.write('<b>hi</b>');\n//--></script>\n", script},
+      {far + "<script>x</script>\n", script},
+      {far + "</p><style>x</style>\n", script},
+      {"<meta charset=utf-8><style>p {}</style>\n", utf8 + ", and " + script},
+      {"<p>plain\n", ""},
+      {"<meta charset=windows-1252><p>x\n", ""},
+      {"<p>caf\xC3\xA9\n", ""},
+      {"<script src=x.js></script><p>x\n", ""},
+      {"<script>\n  \t</script><style></style>\n", ""},
+      {"<script><!--\ndocument.write('hi');\n//--></script>\n", ""},
+      {"<scripts>x</scripts><p>a < b and c > d\n", ""},
+      {"<p title=\"<script>\">x\n", ""},
+      {"<p>" + std::string(2000, 'x') + "<meta charset=utf-8>\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = test::Printable(c.page.substr(0, 60));
+    std::string err;
+    Convert(c.page, {}, &err);
+    const std::string expected = c.warning.empty() ? ""
+                                                   : "veskor-convert: " + dir.File("page.htm") +
+                                                         ": warning: " + c.warning + tail;
+    EXPECT_EQ(err, expected) << name;
+    Convert(c.page, {"--oem"}, &err);
+    EXPECT_EQ(err, expected) << name << " --oem";
+    for (const char* quiet : {"-q", "--html5"}) {
+      Convert(c.page, {quiet}, &err);
+      EXPECT_EQ(err, "") << name << " " << quiet;
+    }
+  }
+  std::string err;
+  Convert("<meta charset=utf-8><script>x</script><p>K&ouml;ln\n", {}, &err);
+  EXPECT_NE(err.find("--html5 keeps it valid UTF-8"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 // Without --html5 the output is byte for byte what the Convert rules make, on pages old and

@@ -197,10 +197,13 @@ TEST(TextModel, UndoHistoryDropsOldestStepsBeyondItsSize) {
   // The oldest pastes stay: only the newest could be undone.
   EXPECT_EQ(m.Buffer().Paragraph(0).substr(0, 600), std::string(600, 'a'));
 
-  // A step larger than the whole history cannot be kept at all.
+  // A step larger than the whole history is kept on its own, the steps before it gone.
+  const std::string before = AllText(m);
   m.Paste(std::string(5000, 'z'));
+  EXPECT_EQ(m.HistoryBytes(), 5000 + kUndoStepHeader);
+  EXPECT_TRUE(m.Undo());
+  EXPECT_EQ(AllText(m), before);
   EXPECT_FALSE(m.CanUndo());
-  EXPECT_EQ(m.HistoryBytes(), 0u);
 }
 
 TEST(TextModel, RandomEditsUndoToTheStartAndRedoToTheEnd) {

@@ -1,5 +1,5 @@
 // The undo history's byte limit: it counts the text each step stores plus a small fixed
-// header, drops the oldest steps first, and keeps no step larger than the whole limit.
+// header, drops the oldest steps first, and always keeps the newest step, whatever its size.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,7 @@ int UndoAll(TextModel& m) {
   return undone;
 }
 
-TEST(TextModelUndoLimit, EachBackspaceCostsItsByteAndTheHeader) {
+TEST(TextModelUndoLimit, ARunOfBackspacesCostsItsBytesAndOneHeader) {
   TextModel m;
   m.SetUndoBufferSize(64000);
   const std::string text(500, 'x');
@@ -29,9 +29,12 @@ TEST(TextModelUndoLimit, EachBackspaceCostsItsByteAndTheHeader) {
   for (int i = 0; i < 450; ++i) {
     m.Backspace();
   }
-  EXPECT_EQ(m.HistoryBytes(), 450 * (kUndoStepHeader + 1));
-  EXPECT_EQ(UndoAll(m), 450);
+  EXPECT_EQ(m.HistoryBytes(), 450 + kUndoStepHeader);
+  EXPECT_EQ(UndoAll(m), 1);
   EXPECT_EQ(AllText(m), text);
+  EXPECT_TRUE(m.Redo());
+  EXPECT_EQ(AllText(m), std::string(50, 'x'));
+  EXPECT_FALSE(m.CanRedo());
 }
 
 TEST(TextModelUndoLimit, AFullHistoryHoldsAsManyStepsAsTheLimitAllows) {
@@ -45,6 +48,8 @@ TEST(TextModelUndoLimit, AFullHistoryHoldsAsManyStepsAsTheLimitAllows) {
   m.MoveCaret(Move::TextEnd, false);
   for (int i = 0; i < 5000; ++i) {
     m.Backspace();
+    m.MoveCaret(Move::Left, false);  // each deletion its own step
+    m.MoveCaret(Move::Right, false);
   }
   const std::size_t kept = 64000 / (kUndoStepHeader + 1);
   EXPECT_EQ(m.HistoryBytes(), kept * (kUndoStepHeader + 1));
@@ -81,19 +86,50 @@ TEST(TextModelUndoLimit, StepsThatFitStayBesideALargeOne) {
   EXPECT_EQ(AllText(m), "");
 }
 
-TEST(TextModelUndoLimit, AStepLargerThanTheLimitIsNotKept) {
+TEST(TextModelUndoLimit, AStepLargerThanTheLimitIsKeptWhileItIsTheNewest) {
   TextModel m;
   m.SetUndoBufferSize(64000);
   m.SetText("");
   m.Paste("before");
-  m.Paste(std::string(100 * 1024, 'p'));
-  // The earlier steps cannot be undone without the one that is not kept.
+  const std::string big(101000, 'p');
+  m.Paste(big);
+  // Only the large step is held; the one before it had to go to make room.
+  EXPECT_EQ(m.HistoryBytes(), big.size() + kUndoStepHeader);
+  EXPECT_TRUE(m.Undo());
+  EXPECT_EQ(AllText(m), "before");
   EXPECT_FALSE(m.CanUndo());
-  EXPECT_EQ(m.HistoryBytes(), 0u);
+  EXPECT_TRUE(m.Redo());
+  EXPECT_EQ(AllText(m), "before" + big);
+
+  // A newer step takes its place as the one always kept, and the large one falls out.
   m.Paste("after");
   EXPECT_EQ(m.HistoryBytes(), 5 + kUndoStepHeader);
   EXPECT_TRUE(m.Undo());
-  EXPECT_EQ(AllText(m), "before" + std::string(100 * 1024, 'p'));
+  EXPECT_EQ(AllText(m), "before" + big);
+  EXPECT_FALSE(m.CanUndo());
+}
+
+TEST(TextModelUndoLimit, DeletingAMegabyteCanBeUndoneAndRedone) {
+  TextModel m;
+  m.SetUndoBufferSize(64000);
+  std::string text;
+  for (int i = 0; text.size() < 1024 * 1024; ++i) {
+    text += "line " + std::to_string(i) + " of the converted result\r\n";
+  }
+  m.SetText(text);
+  const std::string original = AllText(m);
+  m.MoveCaret(Move::TextEnd, false);
+  m.TypeChar('!');  // an earlier step, which the large one pushes out
+  m.SelectAll();
+  ASSERT_TRUE(m.DeleteSelection());
+  EXPECT_EQ(m.TextSize(), 0u);
+  EXPECT_TRUE(m.CanUndo());
+  EXPECT_EQ(UndoAll(m), 1);
+  EXPECT_EQ(AllText(m), original + "!");
+  EXPECT_EQ(m.Caret(), TextPos{});
+  EXPECT_TRUE(m.HasSelection());  // the selection that was deleted, as it stood
+  EXPECT_TRUE(m.Redo());
+  EXPECT_EQ(m.TextSize(), 0u);
 }
 
 TEST(TextModelUndoLimit, LoweringTheLimitDropsTheOldestSteps) {
@@ -106,6 +142,13 @@ TEST(TextModelUndoLimit, LoweringTheLimitDropsTheOldestSteps) {
   m.SetUndoBufferSize(2 * (100 + kUndoStepHeader));
   EXPECT_EQ(UndoAll(m), 2);
   EXPECT_EQ(AllText(m), std::string(100, 'a'));
+
+  // Below the size of any step, the one nearest the present stays: here the next to redo.
+  m.SetUndoBufferSize(1);
+  EXPECT_EQ(m.HistoryBytes(), 100 + kUndoStepHeader);
+  EXPECT_TRUE(m.Redo());
+  EXPECT_EQ(AllText(m), std::string(100, 'a') + std::string(100, 'b'));
+  EXPECT_FALSE(m.CanRedo());
 }
 
 }  // namespace

@@ -126,6 +126,24 @@ TEST_F(TextViewTest, TypingAndUndoRedoThroughKeys) {
   EXPECT_EQ(AllText(Model()), "");
 }
 
+TEST_F(TextViewTest, RunsOfTypingAndBackspacesUndoAStepEachThroughKeys) {
+  QTest::keyClicks(editor_.get(), "hello world");
+  for (int i = 0; i < 5; ++i) {
+    Key(Qt::Key_Backspace);
+  }
+  QTest::keyClicks(editor_.get(), "there");
+  EXPECT_EQ(AllText(Model()), "hello there");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(AllText(Model()), "hello ");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(AllText(Model()), "hello world");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(AllText(Model()), "");
+  EXPECT_FALSE(Model().CanUndo());
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(AllText(Model()), "hello world");
+}
+
 TEST_F(TextViewTest, UndoWithNothingToUndoBeeps) {
   QSignalSpy beeps(editor_.get(), &TextView::Beeped);
   Key(Qt::Key_Z, Qt::ControlModifier);

@@ -29,6 +29,10 @@ bool ValidDos(std::string_view path) {
   valid = s[1] == ':' && valid;
   valid = s[2] == '\\' && valid;
   const std::string_view rest = std::string_view(s).substr(3);
+  // The backslash after the drive and one that begins the rest are two in a row too.
+  if (!rest.empty() && rest[0] == '\\') {
+    valid = false;
+  }
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string_view r = rest.substr(i);
     const std::size_t slash = r.find('\\');

@@ -10,7 +10,8 @@
 namespace veskor {
 
 // The directory-name rule without its warning. Dos: a drive letter, colon and backslash, then
-// components of at most 8 characters of the allowed set, no blank, no two backslashes in a row.
+// components of at most 8 characters of the allowed set (a last one without a backslash behind
+// it is not measured), no blank, no two backslashes in a row.
 // Posix: absolute, at most PathTextMax bytes, no two slashes in a row, no component longer than
 // 255 bytes, no NUL or other control byte.
 bool IsValidDirectoryName(std::string_view path, PathStyle style = kNativePathStyle);
@@ -29,7 +30,8 @@ void ForceDirectories(const std::string& dir);
 std::string AbsoluteDirectoryName(std::string_view text, PathStyle style = kNativePathStyle);
 
 // The name a chosen directory is stored under, with one trailing separator: upper-cased in the
-// Dos style, its letters kept in the Posix style, where case names another directory.
+// Dos style, its letters kept in the Posix style, where case names another directory. A text of
+// PathTextMax bytes or more is cut to that and gets none (no file fits in such a directory).
 std::string StoredDirectoryName(std::string_view text, PathStyle style = kNativePathStyle);
 
 // The name a missing directory is asked about, checked and stored under: StoredDirectoryName,

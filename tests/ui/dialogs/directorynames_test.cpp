@@ -29,6 +29,7 @@ TEST(DirectoryNameRule, DosStyleTakesThePartsExamples) {
       {"C:\\ABCDEFGHI\\", false},
       {"C:\\ABCDEFGHI", true},  // a final part without a backslash after it is not measured
       {"C:\\A\\\\B", false},
+      {"C:\\\\A\\", false},  // two backslashes in a row right after the drive
       {"C:\\A@B\\", false},
       {"C\\DIR\\", false},
       {"1:\\DIR\\", false},

@@ -414,17 +414,20 @@ TEST_F(MainWindowEditTest, TheEditorsKeyCommandsActAsTheTableSays) {
   }
 }
 
-TEST_F(MainWindowEditTest, UndoOfADeleteLargerThanTheHistoryRestoresAllOrBeeps) {
+TEST_F(MainWindowEditTest, UndoOfADeleteLargerThanTheHistoryRestoresAll) {
   OpenAndConvert(tmp.Write("large.htm", test::LargeDosSource()));
   const std::string converted = EditorText();
   ASSERT_GT(Editor().TextSize(), 64000u);
   CountBeeps();
   form->SelectAll();
   form->Delete();
+  ASSERT_EQ(Editor().TextSize(), 0u);
   form->Undo();
-  const std::string after = EditorText();
-  EXPECT_TRUE(after == converted || (after.empty() && Beeps() == 1))
-      << after.size() << " of " << converted.size() << " bytes back";
+  EXPECT_EQ(EditorText(), converted);
+  EXPECT_EQ(Beeps(), 0);
+  form->Redo();
+  EXPECT_EQ(Editor().TextSize(), 0u);
+  EXPECT_EQ(Beeps(), 0);
 }
 
 }  // namespace
