@@ -33,7 +33,7 @@ class GroupCommit {
     std::chrono::microseconds wait{2000};
     // A group is committed as soon as it holds this many files; twice as many may wait, after
     // which Hand waits, so that open descriptors stay bounded.
-    std::size_t files = 64;
+    std::size_t files = 256;
     Sync sync = Sync::kFileSystem;
   };
   // What became of a file handed over: put in place, or kept out (the target existed and was
