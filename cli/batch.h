@@ -9,9 +9,14 @@
 
 namespace veskor::cli {
 
-// The workers for jobCount files: requested, or one per processor for 0, and never more than
-// there are files.
-unsigned WorkerCount(unsigned requested, std::size_t jobCount);
+// The soft limit on open descriptors (RLIMIT_NOFILE); SIZE_MAX when there is none.
+std::size_t DescriptorLimit();
+
+// The workers for jobCount files: requested, or one per processor for 0, never more than there
+// are files, and no more than descriptorLimit leaves descriptors for (a low limit slows a batch
+// instead of failing its files).
+unsigned WorkerCount(unsigned requested, std::size_t jobCount,
+                     std::size_t descriptorLimit = DescriptorLimit());
 
 // Converts the jobs not marked in failed on up to workers threads, the calling one included,
 // and marks those that fail; done counts the jobs finished, for the progress line. Returns

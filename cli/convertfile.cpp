@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/cliargs.h"
@@ -178,15 +182,25 @@ class HeldHead final : public ByteSource {
   std::optional<ChainedSource> parts_;
 };
 
-// The bytes of a conversion, into the file that replaces its output.
+// The bytes of a conversion, into the file that replaces its output, looked at on the way by
+// the UTF-8 check of the warning where it applies.
 class ReplacementSink final : public ByteSink {
  public:
-  explicit ReplacementSink(FileReplacement& output) : output_(output) {}
-  void Write(const std::uint8_t* data, std::size_t n) override { output_.Write(data, n); }
+  ReplacementSink(FileReplacement& output, std::optional<Utf8Validator>& check)
+      : output_(output), check_(check) {}
+  void Write(const std::uint8_t* data, std::size_t n) override {
+    output_.Write(data, n);
+    if (check_) {
+      check_->Add({data, n});
+    }
+  }
 
  private:
   FileReplacement& output_;
+  std::optional<Utf8Validator>& check_;
 };
+
+constexpr const char* kNotReplaced = "exists, not replaced (--force replaces it)";
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -195,31 +209,66 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 class FileConversion {
  public:
   FileConversion(const ConvertJob& job, const ConvertSettings& settings, RunContext& run,
-                 PipelineRunner* runner)
-      : job_(job), settings_(settings), run_(run), reporter_(run.Messages()), runner_(runner) {}
+                 PipelineRunner* runner, const SharedCommit* shared)
+      : job_(job),
+        settings_(settings),
+        run_(run),
+        reporter_(run.Messages()),
+        runner_(runner),
+        shared_(shared) {}
 
   bool Run() {
-    bool converted = false;
-    try {
-      converted = Convert();
-    } catch (const FileError& e) {
-      ReportFileError(e);
-    } catch (const std::exception& e) {
-      // Out of memory or threads: this file fails, the others go on.
-      reporter_.FileMessage(SourceName(), e.what());
+    // Out of descriptors a file waits for others to close theirs and is tried again; a stream
+    // cannot give its bytes twice.
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return Convert();
+      } catch (const FileError& e) {
+        DropOutput();
+        if (!FromStdin() && attempt < kOpenAttempts && e.ErrorText() == FileErrorText(EMFILE)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+          continue;
+        }
+        try {
+          ReportFileError(e);
+        } catch (const std::bad_alloc&) {
+          reporter_.FileMessage(e.FileName(), e.ErrorText());
+        }
+      } catch (const std::bad_alloc&) {
+        DropOutput();
+        // This file fails, the others go on; the report itself needs no memory.
+        reporter_.FileMessage(SourceNameView(), "Out of memory");
+      } catch (const std::exception& e) {
+        DropOutput();
+        // Out of threads: this file fails, the others go on.
+        reporter_.FileMessage(SourceNameView(), e.what());
+      }
+      return false;
     }
+  }
+
+  ~FileConversion() { DropOutput(); }
+  FileConversion(const FileConversion&) = delete;
+  FileConversion& operator=(const FileConversion&) = delete;
+
+ private:
+  static constexpr int kOpenAttempts = 50;
+
+  // Removes an output's unfinished new file, if one is open.
+  void DropOutput() {
     if (output_) {
       const std::string path = output_->NewFilePath();
       output_.reset();
       CleanupList::Instance().Untrack(path);
     }
-    return converted;
   }
 
- private:
   bool FromStdin() const { return job_.source == kStdStream; }
   bool ToStdout() const { return job_.destination == kStdStream; }
   std::string SourceName() const { return FromStdin() ? kStdinName : job_.source; }
+  std::string_view SourceNameView() const {
+    return FromStdin() ? std::string_view(kStdinName) : std::string_view(job_.source);
+  }
 
   bool Convert() {
     FileDescriptor opened;
@@ -365,22 +414,62 @@ class FileConversion {
     // Opened before the conversion, so that a destination that cannot be written is refused
     // before the work is done.
     OpenOutput();
+    // The warning needs the source again, and a source that gives its bytes once cannot.
+    if (!settings_.html5 && !settings_.oem && !stream && !reporter_.Quiet() &&
+        output_->How() != FileReplacement::Method::kIntoDevice) {
+      resultCheck_.emplace();
+    }
     if (output_->How() == FileReplacement::Method::kInPlace) {
       ConvertIntoWorkFileFirst(source, chain);
     } else {
-      ReplacementSink out(*output_);
+      ReplacementSink out(*output_, resultCheck_);
       RunPasses(source, out, chain);
+    }
+    // Only a result that is no valid UTF-8 needs the source looked at once more.
+    const bool warn = resultCheck_ && !resultCheck_->Valid() && Html5WouldKeepUtf8(job_.source);
+    // The warning on the result's bytes says all the other would.
+    warnedOfBytes_ = warn;
+    if (shared_ != nullptr) {
+      HandOver(warn);
+      return true;
     }
     if (!output_->Commit()) {
       ReportExisting();
       return false;
     }
-    // The warning reads the source and the result again: only where both are files.
-    if (!settings_.html5 && !settings_.oem && !stream && !reporter_.Quiet() &&
-        output_->How() != FileReplacement::Method::kIntoDevice) {
-      warnedOfBytes_ = WarnIfHtml5Keeps(job_.source, output_->Target(), SourceName(), reporter_);
+    if (warn) {
+      WarnHtml5KeepsUtf8(SourceName(), reporter_);
     }
     return true;
+  }
+
+  // Hands the written output over to be made durable and named with others; what becomes of it
+  // is told from the committer's thread.
+  void HandOver(bool warn) {
+    Reporter& reporter = reporter_;
+    shared_->commit.Hand(
+        std::move(output_),
+        [&reporter, warn, name = SourceName(), done = shared_->done](
+            FileReplacement& file, bool putInPlace, const std::exception_ptr& error) {
+          CleanupList::Instance().Untrack(file.NewFilePath());
+          bool converted = false;
+          try {
+            if (error) {
+              std::rethrow_exception(error);
+            }
+            if (!putInPlace) {
+              reporter.FileMessage(file.Destination(), kNotReplaced);
+            } else if (warn) {
+              WarnHtml5KeepsUtf8(name, reporter);
+            }
+            converted = putInPlace;
+          } catch (const FileError& e) {
+            reporter.FileMessage(e.FileName(), e.ErrorText());
+          } catch (const std::exception& e) {
+            reporter.FileMessage(name, e.what());
+          }
+          done(converted);
+        });
   }
 
   // The --html5 settings for a source, from its first kSniffWindow bytes read into head with
@@ -429,7 +518,7 @@ class FileConversion {
     options.replaceExisting = job_.replaceExisting;
     CleanupList::Instance().MakeTracked(
         [&] {
-          output_.emplace(job_.destination, options);
+          output_ = std::make_unique<FileReplacement>(job_.destination, options);
           return output_->NewFilePath();
         },
         false);
@@ -454,6 +543,9 @@ class FileConversion {
     std::vector<std::uint8_t> buffer(kPassBufferSize);
     while (const std::size_t n = in.Read(buffer.data(), buffer.size())) {
       output_->Write(buffer.data(), n);
+      if (resultCheck_) {
+        resultCheck_->Add({buffer.data(), n});
+      }
     }
   }
 
@@ -516,9 +608,7 @@ class FileConversion {
     return true;
   }
 
-  void ReportExisting() {
-    reporter_.FileMessage(job_.destination, "exists, not replaced (--force replaces it)");
-  }
+  void ReportExisting() { reporter_.FileMessage(job_.destination, kNotReplaced); }
 
   void ReportFileError(const FileError& e) {
     const std::string& name = e.FileName();
@@ -540,8 +630,10 @@ class FileConversion {
   Reporter& reporter_;
   // A converted file is never readable by more users than its source.
   mode_t modeCap_ = 07777;
-  std::optional<FileReplacement> output_;
+  std::unique_ptr<FileReplacement> output_;
+  std::optional<Utf8Validator> resultCheck_;
   PipelineRunner* runner_;
+  const SharedCommit* shared_;
   Html5Signs signs_;
   bool warnedOfBytes_ = false;
 };
@@ -549,8 +641,8 @@ class FileConversion {
 }  // namespace
 
 bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run,
-                 PipelineRunner* runner) {
-  return FileConversion(job, settings, run, runner).Run();
+                 PipelineRunner* runner, const SharedCommit* shared) {
+  return FileConversion(job, settings, run, runner, shared).Run();
 }
 
 }  // namespace veskor::cli

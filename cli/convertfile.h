@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "cli/reporter.h"
 #include "engine/html5/encoding.h"
+#include "engine/io/groupcommit.h"
 #include "engine/io/workdir.h"
 #include "engine/pipeline/pipeline.h"
 
@@ -60,13 +62,23 @@ class RunContext {
   std::uint64_t workFiles_ = 0;
 };
 
+// Where the workers of a batch hand their finished outputs, so that the outputs' syncs are
+// shared, and what tells a worker's caller the end of its file: done runs once the output is
+// in place or has failed, on the committer's thread.
+struct SharedCommit {
+  GroupCommit& commit;
+  std::function<void(bool converted)> done;
+};
+
 // Classifies and normalises the source as the Open command does, then converts it as the
 // Convert command does (or with the --html5 passes), its passes joined in memory. The result
 // is put in place by a FileReplacement (engine/io/safefile.h), capped at the source's mode. Each
 // problem becomes one message naming the file. True when the output was written.
 // With a runner every pass runs on the calling thread, through the runner's buffers (a worker
-// of a batch); without one a long source runs its passes side by side on threads.
+// of a batch); without one a long source runs its passes side by side on threads. With shared,
+// a new output file is handed over to be put in place: true then says only that nothing has
+// failed yet, and shared's done tells the rest.
 bool ConvertFile(const ConvertJob& job, const ConvertSettings& settings, RunContext& run,
-                 PipelineRunner* runner = nullptr);
+                 PipelineRunner* runner = nullptr, const SharedCommit* shared = nullptr);
 
 }  // namespace veskor::cli

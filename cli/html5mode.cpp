@@ -40,20 +40,19 @@ std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
   return chosen;
 }
 
-bool WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,
-                      Reporter& reporter) {
+bool Html5WouldKeepUtf8(const std::string& source) {
   const EncodingChoice choice = ChooseEncoding(source);
   // A page of ASCII alone is as much Windows-1252 as UTF-8: the pages the default rules were
   // made for, which need no warning.
-  if (choice.encoding != TextEncoding::Utf8 || choice.asciiOnly || IsValidUtf8File(result) ||
-      !HoldsNonAsciiCharRefs(source)) {
-    return false;
-  }
+  return choice.encoding == TextEncoding::Utf8 && !choice.asciiOnly &&
+         HoldsNonAsciiCharRefs(source);
+}
+
+void WarnHtml5KeepsUtf8(const std::string& name, Reporter& reporter) {
   reporter.Warning(name,
                    "a UTF-8 page whose references were decoded to single "
                    "Windows-1252 bytes, so the result is not valid UTF-8; --html5 keeps it "
                    "valid UTF-8");
-  return true;
 }
 
 namespace {

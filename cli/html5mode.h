@@ -22,12 +22,11 @@ std::optional<Html5Settings> PlanHtml5(std::string_view head, bool wholeFile,
                                        std::optional<TextEncoding> named, Html5Settings chosen,
                                        const std::string& name, Reporter& reporter);
 
-// After a default conversion: one warning when the source declares UTF-8 or holds UTF-8
-// characters, the result is no longer valid UTF-8, and references decoded to single non-ASCII
-// bytes are why.
-// True when it warned.
-bool WarnIfHtml5Keeps(const std::string& source, const std::string& result, const std::string& name,
-                      Reporter& reporter);
+// After a default conversion whose result is not valid UTF-8: true when the source declares
+// UTF-8 or holds UTF-8 characters and references decoded to single non-ASCII bytes are why.
+bool Html5WouldKeepUtf8(const std::string& source);
+// The warning for such a result.
+void WarnHtml5KeepsUtf8(const std::string& name, Reporter& reporter);
 
 // The signs, found in a source's bytes as the default conversion reads them, that a page was
 // written for --html5: a UTF-8 byte order mark or declaration, or a script or style element

@@ -469,31 +469,61 @@ bool HoldsNonAsciiCharRefs(const std::string& path) {
 
 bool IsValidUtf8File(const std::string& path) {
   FileSource source(path);
-  const auto buffer = std::make_unique<std::uint8_t[]>(kPassBufferSize + 4);
-  std::size_t carried = 0;
-  while (const std::size_t n = source.Read(buffer.get() + carried, kPassBufferSize)) {
-    const std::size_t size = carried + n;
-    const std::string_view bytes(reinterpret_cast<const char*>(buffer.get()), size);
-    if (!IsValidUtf8(bytes, true)) {
+  const auto buffer = std::make_unique<std::uint8_t[]>(kPassBufferSize);
+  Utf8Validator validator;
+  while (const std::size_t n = source.Read(buffer.get(), kPassBufferSize)) {
+    validator.Add({buffer.get(), n});
+    if (validator.Broken()) {
       return false;
     }
-    // A sequence cut off at the end of the piece is carried over to the next one.
-    carried = 0;
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-      const std::uint8_t b = buffer[size - back];
-      if (b >= 0xC0) {
-        if (DecodeUtf8(buffer.get() + size - back, back).length == kUtf8Incomplete) {
-          carried = back;
-        }
-        break;
-      }
-      if (b < 0x80) {
-        break;
-      }
-    }
-    std::memmove(buffer.get(), buffer.get() + size - carried, carried);
   }
-  return carried == 0;
+  return validator.Valid();
+}
+
+void Utf8Validator::Add(std::span<const std::uint8_t> bytes) {
+  if (!valid_) {
+    return;
+  }
+  if (carried_ > 0) {
+    // The character cut at the end of the last piece, finished by this one's first bytes.
+    std::uint8_t joined[8];
+    std::memcpy(joined, carry_, carried_);
+    const std::size_t taken = std::min<std::size_t>(bytes.size(), 4 - carried_);
+    std::memcpy(joined + carried_, bytes.data(), taken);
+    const Utf8Char u = DecodeUtf8(joined, carried_ + taken);
+    if (u.length == kUtf8Incomplete && taken == bytes.size()) {
+      std::memcpy(carry_, joined, carried_ + taken);
+      carried_ += taken;
+      return;
+    }
+    if (u.length == 0 || u.length == kUtf8Incomplete) {
+      valid_ = false;
+      return;
+    }
+    bytes = bytes.subspan(u.length - carried_);
+    carried_ = 0;
+  }
+  // A character cut off at the end is carried over to the next piece.
+  std::size_t tail = 0;
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const std::uint8_t b = bytes[bytes.size() - back];
+    if (b >= 0xC0) {
+      if (DecodeUtf8(bytes.data() + bytes.size() - back, back).length == kUtf8Incomplete) {
+        tail = back;
+      }
+      break;
+    }
+    if (b < 0x80) {
+      break;
+    }
+  }
+  const std::span<const std::uint8_t> body = bytes.first(bytes.size() - tail);
+  if (!IsValidUtf8({reinterpret_cast<const char*>(body.data()), body.size()})) {
+    valid_ = false;
+    return;
+  }
+  std::memcpy(carry_, body.data() + body.size(), tail);
+  carried_ = tail;
 }
 
 }  // namespace veskor

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -89,5 +90,21 @@ Utf8Char DecodeUtf8(const std::uint8_t* bytes, std::size_t size);
 bool HoldsNonAsciiCharRefs(const std::string& path);
 // True when a file is valid UTF-8, read in pieces.
 bool IsValidUtf8File(const std::string& path);
+
+// Tells whether bytes that come in pieces are valid UTF-8 together; a character may be cut
+// between pieces.
+class Utf8Validator {
+ public:
+  void Add(std::span<const std::uint8_t> bytes);
+  // True when every byte so far is valid UTF-8 and no character is left unfinished.
+  bool Valid() const { return valid_ && carried_ == 0; }
+  // True once a byte is no valid UTF-8, whatever follows.
+  bool Broken() const { return !valid_; }
+
+ private:
+  std::uint8_t carry_[4] = {};
+  std::size_t carried_ = 0;
+  bool valid_ = true;
+};
 
 }  // namespace veskor

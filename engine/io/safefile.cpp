@@ -40,6 +40,18 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// The hidden names of new files beside target: ".NAME.xxxxxxxx~".
+std::string HiddenNamePrefix(const std::string& target) {
+  return DirectoryOf(target) + "." + CutText(FileNamePart(target, PathStyle::Posix), kNameKept) +
+         ".";
+}
+
+std::string HiddenName(const std::string& prefix) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(NextNameNumber()));
+  return prefix + suffix + "~";
+}
+
 std::string ReadLink(const std::string& path, const std::string& name) {
   std::vector<char> buf(256);
   for (;;) {
@@ -234,6 +246,17 @@ Resolved Resolve(const std::string& destination) {
   }
 }
 
+// An unnamed file is linked in through its /proc/self/fd entry: without /proc (and without the
+// privilege that linkat's AT_EMPTY_PATH needs) it could never be given a name.
+bool CanLinkUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+std::string ProcPathOf(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
 bool IsDeviceOrFifo(mode_t mode) {
   return S_ISCHR(mode) || S_ISFIFO(mode);
 }
@@ -346,9 +369,7 @@ FileReplacement::FileReplacement(std::string destination, const ReplaceOptions& 
   const Resolved r = Resolve(destination_);
   target_ = r.path;
   if (!r.exists) {
-    if (const int err = OpenNewFile(nullptr)) {
-      ThrowNewFileError(err);
-    }
+    OpenForMissingTarget();
     return;
   }
   CheckWritableKind(r.st.st_mode, destination_);
@@ -404,6 +425,31 @@ void FileReplacement::ThrowNewFileError(int err) const {
   ThrowFileError(destination_, err == ENOENT ? ENOTDIR : err);
 }
 
+void FileReplacement::OpenForMissingTarget() {
+  if (OpenUnnamedFile()) {
+    return;
+  }
+  if (const int err = OpenNewFile(nullptr)) {
+    ThrowNewFileError(err);
+  }
+}
+
+bool FileReplacement::OpenUnnamedFile() {
+  if (!CanLinkUnnamedFiles()) {
+    return false;
+  }
+  const mode_t mode = 0666 & options_.modeCap;
+  // Any failure (a file system without O_TMPFILE, a missing or locked directory) leaves it to
+  // the named new file, which reports what is wrong in the same words as before.
+  fd_ = FileDescriptor(
+      ::open(DirectoryOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777));
+  if (!fd_.IsOpen()) {
+    return false;
+  }
+  method_ = Method::kUnnamedFile;
+  return true;
+}
+
 FileReplacement::~FileReplacement() {
   fd_.Close();
   if (!newPath_.empty() && !committed_) {
@@ -417,12 +463,9 @@ int FileReplacement::OpenNewFile(const struct stat* old) {
   if (old != nullptr) {
     mode = old->st_mode & 07777 & options_.modeCap;
   }
-  const std::string prefix = DirectoryOf(target_) + "." +
-                             CutText(FileNamePart(target_, PathStyle::Posix), kNameKept) + ".";
+  const std::string prefix = HiddenNamePrefix(target_);
   for (int attempt = 0; attempt < kNameAttempts && !fd_.IsOpen(); ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(NextNameNumber()));
-    const std::string path = prefix + suffix + "~";
+    const std::string path = HiddenName(prefix);
     // O_EXCL with the mode asked for: the system applies the umask (and a default ACL) as for
     // any new file, where mkstemp would leave it private to the owner.
     fd_ =
@@ -535,20 +578,62 @@ void FileReplacement::Write(const void* data, std::size_t n) {
   written_ += static_cast<off_t>(n);
 }
 
-bool FileReplacement::Commit() {
+void FileReplacement::MakeDurable() {
   if (method_ == Method::kInPlace && ::ftruncate(fd_.Get(), written_) != 0) {
     ThrowFileError(destination_, errno);
   }
   if (method_ != Method::kIntoDevice && ::fsync(fd_.Get()) != 0) {
     ThrowFileError(destination_, errno);
   }
+}
+
+bool FileReplacement::PutInPlace() {
+  const bool linked = method_ != Method::kUnnamedFile || LinkUnnamedFile();
   if (const int err = fd_.Close()) {
     ThrowFileError(destination_, err);
   }
-  if (method_ != Method::kNewFile) {
-    committed_ = true;
+  if (!linked) {
+    return false;
+  }
+  if (method_ == Method::kNewFile && !RenameNewFile()) {
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+bool FileReplacement::LinkUnnamedFile() {
+  const std::string from = ProcPathOf(fd_.Get());
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return true;
   }
+  if (errno != EEXIST) {
+    ThrowFileError(destination_, errno);
+  }
+  if (!options_.replaceExisting) {
+    return false;
+  }
+  // A file appeared at the target since it was looked at: the new bytes replace it as any
+  // existing file is replaced, under a hidden name first and then by a rename.
+  const std::string prefix = HiddenNamePrefix(target_);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string path = HiddenName(prefix);
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (::rename(path.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(path.c_str());
+        ThrowFileError(destination_, err);
+      }
+      return true;
+    }
+    if (errno != EEXIST) {
+      ThrowFileError(destination_, errno);
+    }
+  }
+  ThrowFileError(destination_, EEXIST);
+}
+
+bool FileReplacement::RenameNewFile() {
   int renamed = 0;
   if (options_.replaceExisting) {
     renamed = ::rename(newPath_.c_str(), target_.c_str());
@@ -570,7 +655,6 @@ bool FileReplacement::Commit() {
   if (renamed != 0) {
     ThrowFileError(destination_, errno);
   }
-  committed_ = true;
   return true;
 }
 

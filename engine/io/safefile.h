@@ -6,6 +6,14 @@
 // - A new file is made beside the old one, written, synced and then renamed over it, so the name
 //   holds either all of the old bytes or all of the new, whatever happens meanwhile. An
 //   unfinished new file is removed.
+// - Where nothing is at the destination yet, the new file is made without a name (O_TMPFILE)
+//   and linked in as the destination once its bytes are on the disk: the directory is changed
+//   once instead of twice, and a process killed before that leaves nothing behind. A file system
+//   without unnamed files, or a system without /proc, gets a named new file as above.
+// - The order that makes a crash harmless, with syncs shared or not: a new file's bytes are made
+//   durable (MakeDurable: fsync, or one syncfs for many files by GroupCommit) before its name is
+//   changed (PutInPlace: rename or link). A crash before the name changes leaves the old file
+//   whole (and at most a hidden named new file); after it, the name holds the durable new bytes.
 // - A destination that exists and is no regular file is never replaced. A character device or a
 //   FIFO (a terminal, /dev/null, /dev/stdout) is opened for writing, neither created nor
 //   truncated, and written into (ReplaceOptions::waitForReader says whether the open of a FIFO
@@ -101,9 +109,10 @@ struct ReplaceOptions {
 class FileReplacement {
  public:
   enum class Method {
-    kNewFile,     // a new file beside the target, renamed over it by Commit()
-    kInPlace,     // the existing file itself, cut to the bytes written by Commit()
-    kIntoDevice,  // a character device, a FIFO or one of our own descriptors, written into
+    kNewFile,      // a new file beside the target, renamed over it by Commit()
+    kUnnamedFile,  // a new file with no name yet, linked in as the target by Commit()
+    kInPlace,      // the existing file itself, cut to the bytes written by Commit()
+    kIntoDevice,   // a character device, a FIFO or one of our own descriptors, written into
   };
 
   // Looks at the destination and opens what the bytes go to. Throws FileError.
@@ -117,7 +126,7 @@ class FileReplacement {
   const std::string& Destination() const { return destination_; }
   // The file the bytes replace: the destination with its symbolic links followed.
   const std::string& Target() const { return target_; }
-  // The new file beside the target (kNewFile only), else empty.
+  // The named new file beside the target (kNewFile only), else empty.
   const std::string& NewFilePath() const { return newPath_; }
 
   // Claims room for size bytes before an in-place rewrite overwrites the old ones; does
@@ -127,11 +136,29 @@ class FileReplacement {
   // Makes the bytes durable and puts them in place: renames the new file over the target, or
   // cuts the rewritten file to its new size. Returns false, changing nothing, when the target
   // exists and replaceExisting is false.
-  bool Commit();
+  bool Commit() {
+    MakeDurable();
+    return PutInPlace();
+  }
+  // The two steps of Commit, for whoever makes many files durable at once (GroupCommit).
+  // MakeDurable cuts a rewritten file to its new size and syncs; PutInPlace closes the file and
+  // gives it the target's name. A new file whose bytes a syncfs has made durable may go to
+  // PutInPlace directly.
+  void MakeDurable();
+  bool PutInPlace();
+  // The descriptor written to, for a sync of its whole file system.
+  int Descriptor() const { return fd_.Get(); }
 
  private:
   // Makes the new file beside the target; returns the errno when none can be made, else 0.
   int OpenNewFile(const struct stat* old);
+  // The new file for a target that does not exist yet: unnamed where it can be, else named.
+  void OpenForMissingTarget();
+  // Makes a new file without a name in the target's directory; false where that cannot be had.
+  bool OpenUnnamedFile();
+  // Links the unnamed file in as the target; false when the target exists and is kept.
+  bool LinkUnnamedFile();
+  bool RenameNewFile();
   [[noreturn]] void ThrowNewFileError(int err) const;
   void OpenInPlace(const std::string& path, const struct stat& old, int extraFlags);
   void OpenOwnDescriptor(int fd);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,19 +18,30 @@
 namespace veskor::cli {
 namespace {
 
-TEST(WorkerCount, AsAskedOnePerProcessorForNoneAndNoMoreThanTheFiles) {
+TEST(WorkerCount, AsAskedOnePerProcessorForNoneAndNoMoreThanTheFilesOrTheDescriptors) {
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   struct Case {
     unsigned requested;
     std::size_t jobs;
+    std::size_t descriptors;
     unsigned expected;
   };
   const Case cases[] = {
-      {4, 10, 4}, {4, 3, 3}, {1, 10, 1}, {0, 1000, processors}, {0, 1, 1}, {8, 0, 0},
+      {4, 10, SIZE_MAX, 4},
+      {4, 3, SIZE_MAX, 3},
+      {1, 10, SIZE_MAX, 1},
+      {0, 1000, SIZE_MAX, processors},
+      {0, 1, SIZE_MAX, 1},
+      {8, 0, SIZE_MAX, 0},
+      // `ulimit -n 20`: two workers, each with its source, output and work files.
+      {64, 20000, 20, 2},
+      {8, 100, 1024, 8},
+      // However low the limit, one worker goes on.
+      {4, 10, 5, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WorkerCount(c.requested, c.jobs), c.expected)
-        << "-j " << c.requested << ", " << c.jobs << " files";
+    EXPECT_EQ(WorkerCount(c.requested, c.jobs, c.descriptors), c.expected)
+        << "-j " << c.requested << ", " << c.jobs << " files, " << c.descriptors << " descriptors";
   }
 }
 

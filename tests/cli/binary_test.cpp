@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::ConvertedByEngine;
+using test::DirectoryNames;
 using test::ReadFileBytes;
 
 constexpr const char* kProgram = VESKOR_CONVERT_PROGRAM;
@@ -225,6 +228,7 @@ class Running {
     return got;
   }
   void Signal(int sig) { ::kill(pid_, sig); }
+  pid_t Pid() const { return pid_; }
   // The wait status.
   int Wait() {
     int status = 0;
@@ -254,30 +258,164 @@ bool AppearsIn(const std::string& dir, const std::string& prefix, int tries = 10
   return false;
 }
 
+// Waits up to tries * 10 ms for process pid to hold a file open in dir (a new file without a
+// name shows there as "dir/#inode (deleted)").
+bool HoldsFileIn(pid_t pid, const std::string& dir, int tries = 1000) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < tries; ++i) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fds, ec)) {
+      if (fs::read_symlink(entry.path(), ec).string().starts_with(dir)) {
+        return true;
+      }
+    }
+    ::usleep(10000);
+  }
+  return false;
+}
+
 // An interrupted run removes the hidden output beside the destination and its work directory,
-// then ends by the signal it got.
+// then ends by the signal it got; a new output, written without a name, leaves nothing at all.
 TEST_F(ProgramTest, InterruptedRunRemovesWhatItMade) {
+  enum class Stage { kReplacingOutput, kNewOutput, kLongFirstLine };
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     // A first line longer than what is held in memory waits in a work file; a page with an
-    // early break goes straight to the hidden output file.
-    for (const bool longFirstLine : {false, true}) {
-      SCOPED_TRACE(std::string(strsignal(sig)) + (longFirstLine ? ", long first line" : ""));
+    // early break goes straight to the output file: a hidden one beside an output it replaces,
+    // one without a name for a new output.
+    for (const Stage stage : {Stage::kReplacingOutput, Stage::kNewOutput, Stage::kLongFirstLine}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + ", stage " +
+                   std::to_string(static_cast<int>(stage)));
       test::TempDir tmp;
       test::TempDir out;
-      Running run({"-o", out.File("page.TXT"), "-"},
-                  {"TMPDIR=" + tmp.Path(), "XDG_RUNTIME_DIR=" + tmp.Path()}, io.File("stdout"),
-                  io.File("stderr"));
-      run.Feed(longFirstLine ? std::string(1024 * 1024, 'x')
-                             : "<P>first\r\n" + std::string(2 * 1024 * 1024, 'x'));
-      ASSERT_TRUE(AppearsIn(longFirstLine ? tmp.Path() : out.Path(),
-                            longFirstLine ? "SOURCE" : ".page.TXT."));
+      const bool replacing = stage == Stage::kReplacingOutput;
+      if (replacing) {
+        out.Write("page.TXT", "old");
+      }
+      std::vector<std::string> args = {"-o", out.File("page.TXT"), "-"};
+      if (replacing) {
+        args.insert(args.begin(), "-f");
+      }
+      Running run(args, {"TMPDIR=" + tmp.Path(), "XDG_RUNTIME_DIR=" + tmp.Path()},
+                  io.File("stdout"), io.File("stderr"));
+      run.Feed(stage == Stage::kLongFirstLine ? std::string(1024 * 1024, 'x')
+                                              : "<P>first\r\n" + std::string(2 * 1024 * 1024, 'x'));
+      switch (stage) {
+        case Stage::kReplacingOutput:
+          ASSERT_TRUE(AppearsIn(out.Path(), ".page.TXT."));
+          break;
+        case Stage::kNewOutput:
+          ASSERT_TRUE(HoldsFileIn(run.Pid(), out.Path()));
+          break;
+        case Stage::kLongFirstLine:
+          ASSERT_TRUE(AppearsIn(tmp.Path(), "SOURCE"));
+          break;
+      }
       run.Signal(sig);
       const int status = run.Wait();
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-      EXPECT_TRUE(fs::is_empty(out.Path()));
+      if (replacing) {
+        EXPECT_EQ(DirectoryNames(out.Path()), std::vector<std::string>{"page.TXT"});
+        EXPECT_EQ(ReadFileBytes(out.File("page.TXT")), "old");
+      } else {
+        EXPECT_TRUE(fs::is_empty(out.Path()));
+      }
       EXPECT_TRUE(fs::is_empty(tmp.Path()));
     }
   }
+}
+
+// A batch killed at any moment leaves each output whole, its old bytes or its new ones, and
+// nothing beside them but hidden new files of outputs it was replacing.
+TEST_F(ProgramTest, BatchKilledAnywhereLeavesEveryOutputOldOrNew) {
+  constexpr int kPages = 400;
+  std::vector<std::string> args = {"-f", "-j", "4", "-d", dir.File("out")};
+  std::vector<std::string> converted;
+  for (int i = 0; i < kPages; ++i) {
+    std::string page = "<P>page " + std::to_string(i) + "\r\n";
+    for (int line = 0; line < 200 + 40 * (i % 7); ++line) {
+      page += "<B>line</B> " + std::to_string(line) + " &amp; more text\r\n";
+    }
+    args.push_back(dir.Write("p" + std::to_string(i) + ".htm", page));
+    converted.push_back(ConvertedByEngine(page, false, false));
+  }
+  const auto outputName = [](int i) { return "P" + std::to_string(i) + ".TXT"; };
+  const auto prepare = [&] {
+    fs::remove_all(dir.File("out"));
+    fs::create_directory(dir.File("out"));
+    // Even pages replace an old output; odd ones make a new one.
+    for (int i = 0; i < kPages; i += 2) {
+      dir.Write("out/" + outputName(i), "old");
+    }
+  };
+  // The kills land at fractions of the time a whole run takes here.
+  prepare();
+  const auto start = std::chrono::steady_clock::now();
+  {
+    Running whole(args, {"TMPDIR=" + io.Path()}, io.File("stdout"), io.File("stderr"));
+    whole.CloseInput();
+    ASSERT_EQ(whole.Wait(), 0);
+  }
+  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  for (int i = 0; i < kPages; ++i) {
+    ASSERT_EQ(ReadFileBytes(dir.File("out/" + outputName(i))),
+              converted[static_cast<std::size_t>(i)]);
+  }
+  bool killedMidway = false;
+  for (int sixteenth = 1; sixteenth < 16; ++sixteenth) {
+    const auto delay = runTime * sixteenth / 16;
+    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+    prepare();
+    {
+      Running run(args, {"TMPDIR=" + io.Path()}, io.File("stdout"), io.File("stderr"));
+      run.CloseInput();
+      std::this_thread::sleep_for(delay);
+      run.Signal(SIGKILL);
+      run.Wait();
+    }
+    int done = 0;
+    for (int i = 0; i < kPages; ++i) {
+      const std::string path = dir.File("out/" + outputName(i));
+      const std::string& result = converted[static_cast<std::size_t>(i)];
+      if (i % 2 == 0) {
+        const std::string bytes = ReadFileBytes(path);
+        EXPECT_TRUE(bytes == "old" || bytes == result) << path;
+        done += bytes == result ? 1 : 0;
+      } else if (test::FileExists(path)) {
+        EXPECT_EQ(ReadFileBytes(path), result) << path;
+        ++done;
+      }
+    }
+    killedMidway = killedMidway || (done > 0 && done < kPages);
+    for (const std::string& name : DirectoryNames(dir.File("out"))) {
+      const bool output = name.starts_with("P") && name.ends_with(".TXT");
+      const bool hidden = name.starts_with(".P") && name.ends_with("~");
+      EXPECT_TRUE(output || hidden) << name;
+      if (hidden) {
+        const int page = std::stoi(name.substr(2));
+        EXPECT_EQ(page % 2, 0) << name << " is the hidden file of a new output";
+      }
+    }
+  }
+  // The test means something only if some kill found the batch under way.
+  EXPECT_TRUE(killedMidway);
+}
+
+// `ulimit -n 20` slows a batch down instead of failing its files.
+TEST_F(ProgramTest, ALowDescriptorLimitSlowsABatchWithoutFailingIt) {
+  constexpr int kPages = 300;
+  std::vector<std::string> args = {"-q", "-j", "64", "-d", dir.File("out")};
+  for (int i = 0; i < kPages; ++i) {
+    args.push_back(dir.Write("p" + std::to_string(i) + ".htm", kUnixPage));
+  }
+  fs::create_directory(dir.File("out"));
+  const Finished finished = RunProgram(io, args, "/dev/null", {}, [] {
+    const struct rlimit files = {20, 20};
+    return ::setrlimit(RLIMIT_NOFILE, &files) == 0;
+  });
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(DirectoryNames(dir.File("out")).size(), static_cast<std::size_t>(kPages));
 }
 
 // `veskor-convert - < big.htm | head -c 10`: the closed pipe is an error, and nothing stays.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/support/bytes.h"
 #include "tests/support/tempdir.h"
@@ -145,6 +146,37 @@ TEST(Html5Encoding, Utf8) {
   }
   EXPECT_TRUE(IsValidUtf8("ab\xE2\x80", true));
   EXPECT_FALSE(IsValidUtf8("ab\xE2\x41", true));
+}
+
+TEST(Html5Encoding, Utf8InPiecesIsJudgedAsTheWhole) {
+  // Every way of cutting each text in three gives the answer of the whole text.
+  const std::vector<std::string> texts = {
+      "",
+      "plain",
+      "a\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80z",
+      "\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+      "ab\xE2\x80",
+      "ab\xE2\x41"
+      "c",
+      "\xED\xA0\x80",
+      "x\xC3",
+      "\xFFok",
+      "\xF4\x90\x80\x80",
+  };
+  for (const std::string& text : texts) {
+    const bool whole = IsValidUtf8(text);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t a = 0; a <= text.size(); ++a) {
+      for (std::size_t b = a; b <= text.size(); ++b) {
+        Utf8Validator validator;
+        validator.Add({bytes, a});
+        validator.Add({bytes + a, b - a});
+        validator.Add({bytes + b, text.size() - b});
+        EXPECT_EQ(validator.Valid(), whole)
+            << test::Printable(text) << " cut at " << a << ", " << b;
+      }
+    }
+  }
 }
 
 TEST(Html5Encoding, WholeFileChecksForTheWarning) {

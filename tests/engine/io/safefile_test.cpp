@@ -215,16 +215,62 @@ TEST(FileDescriptor, ClosesOnceWhereverItIsMoved) {
 
 TEST(FileReplacement, WritesBesideTheDestinationAndTakesItsNameOnCommit) {
   test::TempDir dir;
-  const std::string destination = dir.File("PAGE.TXT");
+  const std::string destination = dir.Write("PAGE.TXT", "old");
   FileReplacement file(destination);
   EXPECT_EQ(file.How(), Method::kNewFile);
   EXPECT_EQ(DirectoryPart(file.NewFilePath()), dir.Path());
   EXPECT_EQ(FileNamePart(file.NewFilePath()).front(), '.');
-  EXPECT_FALSE(FileExists(destination));
   file.Write("new text\r\n", 10);
+  EXPECT_EQ(ReadFileBytes(destination), "old");
   EXPECT_TRUE(file.Commit());
   EXPECT_EQ(ReadFileBytes(destination), "new text\r\n");
   EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"PAGE.TXT"});
+}
+
+TEST(FileReplacement, ANewDestinationIsWrittenWithoutANameAndLinkedInOnCommit) {
+  test::TempDir dir;
+  const std::string destination = dir.File("PAGE.TXT");
+  FileReplacement file(destination);
+  EXPECT_EQ(file.How(), Method::kUnnamedFile);
+  EXPECT_EQ(file.NewFilePath(), "");
+  file.Write("new text\r\n", 10);
+  EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{});
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFileBytes(destination), "new text\r\n");
+  EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"PAGE.TXT"});
+}
+
+TEST(FileReplacement, AProcessKilledBeforeCommitLeavesNoFileForANewDestination) {
+  test::TempDir dir;
+  const std::string destination = dir.File("PAGE.TXT");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileReplacement file(destination);
+    file.Write("half", 4);
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{});
+}
+
+TEST(FileReplacement, ANewFileWhoseDestinationAppearsMeanwhileReplacesItOrKeepsIt) {
+  test::TempDir dir;
+  for (const bool replace : {true, false}) {
+    const std::string destination = dir.File(replace ? "REPLACED.TXT" : "KEPT.TXT");
+    ReplaceOptions options;
+    options.replaceExisting = replace;
+    FileReplacement file(destination, options);
+    ASSERT_EQ(file.How(), Method::kUnnamedFile);
+    WriteFileBytes(destination, "theirs");
+    file.Write("mine", 4);
+    EXPECT_EQ(file.Commit(), replace);
+    EXPECT_EQ(ReadFileBytes(destination), replace ? "mine" : "theirs");
+  }
+  EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"KEPT.TXT", "REPLACED.TXT"}));
 }
 
 TEST(FileReplacement, LeftWithoutCommitRemovesItselfAndKeepsTheOldFile) {
@@ -356,7 +402,7 @@ TEST(FileReplacement, MissingDirectoryIsAMissingPathOfTheDestination) {
 
 TEST(FileReplacement, TwoAtOnceForOneDestinationGetDifferentNames) {
   test::TempDir dir;
-  const std::string destination = dir.File("PAGE.TXT");
+  const std::string destination = dir.Write("PAGE.TXT", "old");
   FileReplacement first(destination);
   FileReplacement second(destination);
   EXPECT_NE(first.NewFilePath(), second.NewFilePath());
