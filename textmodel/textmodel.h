@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "textmodel/textbuffer.h"
+#include "textmodel/textencoding.h"
 #include "textmodel/undohistory.h"
 
 namespace veskor {
@@ -82,6 +83,10 @@ class TextModel {
   void SaveToFile(const std::string& path);
   // Replaces the text by bytes as a file would (for tests and tools).
   void SetText(std::string_view bytes);
+  // How the bytes become characters: Windows-1252 (the default) or UTF-8. The owner sets it
+  // when it loads the text; the bytes stay as they are, the caret goes to the start.
+  TextEncoding Encoding() const { return encoding_; }
+  void SetEncoding(TextEncoding encoding);
 
   // Changed since it was last loaded or saved.
   bool Modified() const { return modified_; }
@@ -155,7 +160,9 @@ class TextModel {
   void SelectWordAt(TextPos pos);
   // The selected bytes with CR LF at each line break; empty without a selection.
   std::string SelectedText() const;
-  // The display position of pos, and the text position of a display position (clamped).
+  // The display position of pos, and the text position of a display position (clamped). The
+  // column counts the characters the user sees (clusters in UTF-8, bytes in Windows-1252), so
+  // these two map between byte offsets and character offsets of a display line.
   LineColumn ToLineColumn(TextPos pos) const;
   TextPos ToTextPos(long line, long column) const;
   // The position in display line (from 0) nearest to visual column x (tabs expanded); on a
@@ -170,12 +177,16 @@ class TextModel {
   // Types one byte: replaces the selection, or in overwrite mode the byte at the caret.
   // Successive typing forms one undo step.
   bool TypeChar(std::uint8_t byte);
+  // Types the bytes of one character as TypeChar types a byte; in overwrite mode it replaces
+  // the character at the caret.
+  bool TypeCharacter(std::string_view bytes);
   // Replaces the selection by bytes, CR LF and lone CR becoming line breaks; caret behind.
   bool Paste(std::string_view bytes);
   bool DeleteSelection();
-  // The selection, or else the byte (or the line break) at the caret.
+  // The selection, or else the character (or the line break) at the caret.
   bool DeleteChar();
-  // The selection, or else the byte before the caret; read-only: caret one left instead.
+  // The selection, or else the code point before the caret (the last of a cluster's, or one
+  // invalid byte); read-only: caret one character left instead.
   bool Backspace();
   bool InsertTab();
   // Deletes the selection, then breaks the line in insert mode; in overwrite mode, or
@@ -214,6 +225,10 @@ class TextModel {
  private:
   void Changed();
   void Reload(TextBuffer&& fresh);
+  // An empty buffer with the model's encoding and wrap.
+  TextBuffer FreshBuffer() const;
+  // The 1-based column number (in characters) of offset in display line l.
+  long ColumnNumber(const TextBuffer::Line& l, std::size_t offset) const;
   void BeginStep();
   void EndStep();
   TextPos DoInsert(TextPos pos, std::string_view text);
@@ -253,6 +268,7 @@ class TextModel {
   bool insertMode_ = true;
   bool wordWrap_ = false;
   int wrapColumn_ = kDefaultWrapColumn;
+  TextEncoding encoding_ = TextEncoding::Windows1252;
 
   TextPos caret_;
   TextPos anchor_;
