@@ -887,21 +887,46 @@ std::optional<LineColumn> TextModel::MarkerPosition(int n) const {
 
 // --- search ---
 
+std::optional<std::pair<TextPos, TextPos>> TextModel::FindCharacters(std::string_view text,
+                                                                     bool matchCase, TextPos start,
+                                                                     bool backward) const {
+  const CharacterFinder finder(text, matchCase);
+  std::optional<std::pair<TextPos, TextPos>> found;
+  buffer_.Scan(start.para, backward, [&](std::size_t index, std::string_view para) {
+    const bool first = index == start.para;
+    const std::optional<CharacterFinder::Match> match =
+        backward ? finder.Last(para, first ? start.offset : para.size())
+                 : finder.First(para, first ? start.offset : 0);
+    if (match) {
+      found = {{index, match->first}, {index, match->second}};
+    }
+    return match.has_value();
+  });
+  return found;
+}
+
 bool TextModel::Search(std::string_view text, unsigned options) {
   if (text.empty()) {
     return true;
   }
   const bool backward = (options & kSearchBackward) != 0;
   const bool global = (options & kSearchGlobal) != 0;
-  const PatternFinder finder(text, (options & kSearchMatchCase) != 0);
+  const bool matchCase = (options & kSearchMatchCase) != 0;
   const TextPos start = global ? (backward ? EndOfText() : TextPos{}) : caret_;
-  const std::optional<TextPos> found = buffer_.Find(finder, start, backward);
+  std::optional<std::pair<TextPos, TextPos>> found;
+  if (encoding_ == TextEncoding::Utf8) {
+    found = FindCharacters(text, matchCase, start, backward);
+  } else {
+    const PatternFinder finder(text, matchCase);
+    if (const std::optional<TextPos> at = buffer_.Find(finder, start, backward)) {
+      found = {*at, {at->para, at->offset + finder.Size()}};
+    }
+  }
   if (!found) {
     return false;
   }
-  const TextPos end{found->para, found->offset + finder.Size()};
-  anchor_ = backward ? end : *found;
-  caret_ = backward ? *found : end;
+  anchor_ = backward ? found->second : found->first;
+  caret_ = backward ? found->first : found->second;
   caretAtLineEnd_ = false;
   goalColumn_.reset();
   EndTyping();

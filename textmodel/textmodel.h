@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "textmodel/textbuffer.h"
@@ -219,10 +220,14 @@ class TextModel {
   std::optional<TextPos> Marker(int n) const;
 
   // --- search ---
-  // Searches for text with kSearch* options; selects what it finds. Returns found.
+  // Searches for text with kSearch* options; selects what it finds. Returns found. In UTF-8
+  // text is UTF-8 and matched by characters (see CharacterFinder).
   bool Search(std::string_view text, unsigned options);
 
  private:
+  // The first match at or after start (backward: the last that ends at or before it) in UTF-8.
+  std::optional<std::pair<TextPos, TextPos>> FindCharacters(std::string_view text, bool matchCase,
+                                                            TextPos start, bool backward) const;
   void Changed();
   void Reload(TextBuffer&& fresh);
   // An empty buffer with the model's encoding and wrap.

@@ -186,6 +186,59 @@ TEST(TextModelUtf8, SelectionReportsAndMarkersCountCharacters) {
   EXPECT_EQ(m.SelectedText(), "ab" + kSun + kAcute + "cd");
 }
 
+TEST(TextModelUtf8, SearchMatchesCharactersWithSimpleCaseFolding) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string pattern;
+    unsigned options;
+    bool found;
+    std::string selected;
+  };
+  const Case cases[] = {
+      {"é finds É", "caf\xC3\x89!", "caf\xC3\xA9", 0, true, "caf\xC3\x89"},
+      {"but not with match case", "caf\xC3\x89", "caf\xC3\xA9", kSearchMatchCase, false, ""},
+      {"ß stays ß", "STRASSE",
+       "stra\xC3\x9F"
+       "e",
+       0, false, ""},
+      {"capital sharp s folds to ß", "x\xE1\xBA\x9E!", "\xC3\x9F", 0, true, "\xE1\xBA\x9E"},
+      {"Kelvin sign is a k", "1 \xE2\x84\xAA.", "k", 0, true, "\xE2\x84\xAA"},
+      {"Greek folds, final sigma too", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3",
+       "\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x82", 0, true,
+       "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3"},
+      {"Cyrillic folds", "\xD0\x9A\xD0\x98\xD0\x95\xD0\x92", "\xD0\xBA\xD0\xB8\xD0\xB5\xD0\xB2", 0,
+       true, "\xD0\x9A\xD0\x98\xD0\x95\xD0\x92"},
+      {"never ends inside a cluster", "cafe\xCC\x81", "cafe", 0, false, ""},
+      {"never starts inside a cluster", "e\xCC\x81x", "\xCC\x81x", kSearchMatchCase, false, ""},
+      {"a whole cluster is found", "cafe\xCC\x81!", "CAFE\xCC\x81", 0, true, "cafe\xCC\x81"},
+      {"never across a paragraph break", "ab\r\ncd", "bc", 0, false, ""},
+      {"CJK", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE6\x9C\xAC", 0, true, "\xE6\x9C\xAC"},
+  };
+  for (const Case& c : cases) {
+    TextModel m = Utf8Model(c.text);
+    EXPECT_EQ(m.Search(c.pattern, c.options), c.found) << c.name;
+    EXPECT_EQ(m.SelectedText(), c.selected) << c.name;
+  }
+}
+
+TEST(TextModelUtf8, SearchGoesOnFromTheCaretBothWays) {
+  TextModel m = Utf8Model("\xC3\x89t\xC3\xA9 \xC3\xA9t\xC3\xA9\r\n\xC3\x89T\xC3\x89");
+  EXPECT_TRUE(m.Search("\xC3\xA9t\xC3\xA9", 0));
+  EXPECT_EQ(m.Caret(), (TextPos{0, 5}));
+  EXPECT_TRUE(m.Search("\xC3\xA9t\xC3\xA9", 0));
+  EXPECT_EQ(m.Caret(), (TextPos{0, 11}));
+  EXPECT_TRUE(m.Search("\xC3\xA9t\xC3\xA9", 0));
+  EXPECT_EQ(m.Caret(), (TextPos{1, 5}));
+  EXPECT_FALSE(m.Search("\xC3\xA9t\xC3\xA9", 0));
+  EXPECT_TRUE(m.Search("\xC3\xA9t\xC3\xA9", kSearchBackward));
+  EXPECT_EQ(m.Caret(), (TextPos{1, 0}));
+  EXPECT_TRUE(m.Search("\xC3\xA9t\xC3\xA9", kSearchBackward));
+  EXPECT_EQ(m.Caret(), (TextPos{0, 6}));
+  EXPECT_TRUE(m.Search("\xC3\xA9t\xC3\xA9", kSearchBackward | kSearchGlobal));
+  EXPECT_EQ(m.Caret(), (TextPos{1, 0}));
+}
+
 TEST(TextModelUtf8, InvalidBytesLoadAndSaveAsTheyCame) {
   std::string bytes;
   for (int b = 0x80; b < 0x100; ++b) {
