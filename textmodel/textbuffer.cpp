@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "engine/html5/encoding.h"
+
 namespace veskor {
 namespace {
 
@@ -99,6 +101,22 @@ std::size_t LineBreakOfCharacters(std::string_view text, std::size_t lineStart, 
   return text.size();
 }
 
+// Whether UTF-8 text surely fits in width cells, cheaply: where it is valid UTF-8 a character
+// below U+0800 takes at most one cell and any other at most two, and a tab goes to the stop
+// after the column reached so far.
+bool FitsInCells(std::string_view text, std::size_t width) {
+  std::size_t cells = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\t') {
+      cells = AdvanceColumn(cells, c);
+    } else {
+      cells += byte < 0x80 || (byte >= 0xC0 && byte < 0xE0) ? 1 : byte >= 0xE0 ? 2 : 0;
+    }
+  }
+  return cells <= width && IsValidUtf8(text);
+}
+
 // ForEachWrap for UTF-8, a line at a time.
 template <class F>
 void ForEachWrapOfCharacters(std::string_view text, std::size_t width, F& onStart) {
@@ -127,7 +145,9 @@ void ForEachWrap(std::string_view text, int column, TextEncoding encoding, F onS
   }
   const auto width = static_cast<std::size_t>(column);
   if (encoding == TextEncoding::Utf8) {
-    ForEachWrapOfCharacters(text, width, onStart);
+    if (!FitsInCells(text, width)) {
+      ForEachWrapOfCharacters(text, width, onStart);
+    }
   } else if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
     ForEachWrapOfBytes(text, width, onStart);
   } else {

@@ -5,6 +5,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <stdexcept>
 
 #include "textmodel/cp1252.h"
@@ -102,6 +103,42 @@ bool IsZeroWidth(UChar32 cp) {
   return syllable == U_HST_VOWEL_JAMO || syllable == U_HST_TRAILING_JAMO;
 }
 
+// The cells a code point takes by ICU's properties: 2 for East Asian wide and fullwidth, 0 for
+// marks, format and default-ignorable characters, else 1.
+std::size_t CellsOfCodePoint(UChar32 cp) {
+  const auto width = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);
+  if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) {
+    return 2;
+  }
+  return IsZeroWidth(cp) ? 0 : 1;
+}
+
+// The same through a small cache: text repeats its characters, and a look-up of three
+// properties costs far more than one of the cache.
+std::size_t CachedCells(UChar32 cp) {
+  struct Entry {
+    UChar32 cp = -1;
+    std::size_t cells = 0;
+  };
+  thread_local std::array<Entry, 4096> cache;
+  Entry& e = cache[static_cast<std::size_t>(cp) % cache.size()];
+  if (e.cp != cp) {
+    e = {cp, CellsOfCodePoint(cp)};
+  }
+  return e.cells;
+}
+
+// Whether a cluster surely ends between code points a and b: a takes part in no rule that
+// joins it to what follows, and b in none that joins it to what goes before (Unicode's last
+// cluster rule: break everywhere else).
+bool ClusterEndsBetween(UChar32 a, UChar32 b) {
+  if (u_getIntPropertyValue(a, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER) {
+    return false;
+  }
+  const auto after = u_getIntPropertyValue(b, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return after != U_GCB_EXTEND && after != U_GCB_ZWJ && after != U_GCB_SPACING_MARK;
+}
+
 // The cells and the look of the cluster [begin, end) of valid UTF-8.
 Character Cluster(std::string_view text, std::size_t begin, std::size_t end) {
   const auto [first, behind] = DecodeAt(text, begin);
@@ -114,13 +151,9 @@ Character Cluster(std::string_view text, std::size_t begin, std::size_t end) {
     c.Look = CharacterLook::Control;
     return c;
   }
-  const auto width = u_getIntPropertyValue(first, UCHAR_EAST_ASIAN_WIDTH);
-  if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) {
-    c.Cells = 2;
-  } else if (IsZeroWidth(first)) {
-    c.Cells = 0;
-  } else if (u_hasBinaryProperty(first, UCHAR_EMOJI) &&
-             text.substr(behind, end - behind).find("\xEF\xB8\x8F") != std::string_view::npos) {
+  c.Cells = CachedCells(first);
+  if (c.Cells == 1 && behind < end && u_hasBinaryProperty(first, UCHAR_EMOJI) &&
+      text.substr(behind, end - behind).find("\xEF\xB8\x8F") != std::string_view::npos) {
     c.Cells = 2;  // a text-style emoji asked to show as an emoji picture
   }
   return c;
@@ -175,9 +208,15 @@ bool CharacterWalker::Next(Character& c) {
     c = Cp1252Character(text_, pos_++);  // ASCII reads the same in both
     return true;
   }
-  if (DecodeAt(text_, pos_).first < 0) {
+  const auto [cp, behind] = DecodeAt(text_, pos_);
+  if (cp < 0) {
     c = Character{pos_, pos_ + 1, 1, CharacterLook::Invalid, static_cast<unsigned char>(byte)};
     ++pos_;
+    return true;
+  }
+  if (behind == text_.size() || ClusterEndsBetween(cp, DecodeAt(text_, behind).first)) {
+    c = Cluster(text_, pos_, behind);  // a code point of its own: no iterator needed
+    pos_ = behind;
     return true;
   }
   FillSegment();

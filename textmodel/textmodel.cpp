@@ -645,6 +645,9 @@ void TextModel::DoErase(TextPos from, TextPos to) {
 }
 
 void TextModel::EndStep() {
+  // In UTF-8 an edit can join invalid bytes on either side into one character: never inside it.
+  caret_ = Clamp(caret_);
+  anchor_ = Clamp(anchor_);
   if (!history_.End(caret_, anchor_)) {
     return;
   }
@@ -666,8 +669,8 @@ bool TextModel::Undo() {
   for (auto it = step.Edits.rbegin(); it != step.Edits.rend(); ++it) {
     ApplyEdit(*it, true);
   }
-  caret_ = step.CaretBefore;
-  anchor_ = step.AnchorBefore;
+  caret_ = Clamp(step.CaretBefore);
+  anchor_ = Clamp(step.AnchorBefore);
   caretAtLineEnd_ = false;
   goalColumn_.reset();
   ScrollToCaret();
@@ -684,8 +687,8 @@ bool TextModel::Redo() {
   for (const TextEdit& e : step.Edits) {
     ApplyEdit(e, false);
   }
-  caret_ = step.CaretAfter;
-  anchor_ = step.AnchorAfter;
+  caret_ = Clamp(step.CaretAfter);
+  anchor_ = Clamp(step.AnchorAfter);
   caretAtLineEnd_ = false;
   goalColumn_.reset();
   ScrollToCaret();

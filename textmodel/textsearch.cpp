@@ -194,6 +194,14 @@ std::size_t UnfoldedOffset(std::string_view text, std::size_t at) {
   return i;
 }
 
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) {
+    any |= static_cast<unsigned char>(c);
+  }
+  return any < 0x80;
+}
+
 bool IsBoundary(std::string_view text, std::size_t offset) {
   if (offset == 0 || offset == text.size()) {
     return true;
@@ -207,9 +215,29 @@ bool IsBoundary(std::string_view text, std::size_t offset) {
 CharacterFinder::CharacterFinder(std::string_view pattern, bool matchCase) : matchCase_(matchCase) {
   if (matchCase) {
     pattern_ = pattern;
-  } else {
-    AppendFolded(pattern, pattern_);
+    return;
   }
+  AppendFolded(pattern, pattern_);
+  asciiPattern_ = IsAscii(pattern_);
+  if (asciiPattern_) {
+    asciiFinder_.emplace(pattern_, false);
+  }
+}
+
+bool CharacterFinder::SearchAscii(std::string_view paragraph, std::size_t at, bool last,
+                                  std::optional<Match>& found) const {
+  if (matchCase_ || !IsAscii(paragraph)) {
+    return false;
+  }
+  found.reset();
+  if (asciiPattern_) {
+    const std::optional<std::size_t> hit =
+        last ? asciiFinder_->Last(paragraph, at) : asciiFinder_->First(paragraph, at);
+    if (hit) {
+      found = Match{*hit, *hit + pattern_.size()};
+    }
+  }
+  return true;
 }
 
 template <class F>
@@ -244,6 +272,9 @@ void CharacterFinder::ForEachMatch(std::string_view paragraph, std::size_t from,
 std::optional<CharacterFinder::Match> CharacterFinder::First(std::string_view paragraph,
                                                              std::size_t from) const {
   std::optional<Match> found;
+  if (SearchAscii(paragraph, from, false, found)) {
+    return found;
+  }
   ForEachMatch(paragraph, from, [&](Match m) {
     found = m;
     return true;
@@ -254,6 +285,9 @@ std::optional<CharacterFinder::Match> CharacterFinder::First(std::string_view pa
 std::optional<CharacterFinder::Match> CharacterFinder::Last(std::string_view paragraph,
                                                             std::size_t limit) const {
   std::optional<Match> found;
+  if (SearchAscii(paragraph, limit, true, found)) {
+    return found;
+  }
   ForEachMatch(paragraph, 0, [&](Match m) {
     if (m.second > limit) {
       return true;

@@ -49,6 +49,9 @@ class CharacterFinder {
   std::optional<Match> First(std::string_view paragraph, std::size_t from) const;
   // The last match that ends at or before limit.
   std::optional<Match> Last(std::string_view paragraph, std::size_t limit) const;
+  // Whether an all-ASCII paragraph was searched here, with found set, without folding it.
+  bool SearchAscii(std::string_view paragraph, std::size_t at, bool last,
+                   std::optional<Match>& found) const;
 
  private:
   // Calls f(match) for each match from the start, in order, until f returns true.
@@ -57,6 +60,11 @@ class CharacterFinder {
 
   bool matchCase_;
   std::string pattern_;  // folded unless matchCase_
+  // Without match case: whether the folded pattern is all ASCII, and then its search through
+  // paragraphs that are all ASCII too (where folding is ASCII's); such a paragraph cannot hold
+  // any other pattern.
+  bool asciiPattern_ = false;
+  std::optional<PatternFinder> asciiFinder_;
 };
 
 }  // namespace veskor

@@ -97,6 +97,18 @@ TEST(TextModelUtf8, APositionInsideACharacterGoesToItsStart) {
   }
 }
 
+TEST(TextModelUtf8, AnEditThatJoinsInvalidBytesIntoACharacterKeepsTheCaretOutOfIt) {
+  // Deleting the blank makes E9 80 81 a character (U+9001); the caret goes to its start.
+  TextModel m = Utf8Model("a\xE9 \x80\x81");
+  m.SetCaret({0, 2});
+  ASSERT_TRUE(m.DeleteChar());
+  EXPECT_EQ(AllText(m), "a\xE9\x80\x81");
+  EXPECT_EQ(m.Caret(), (TextPos{0, 1}));
+  EXPECT_EQ(m.LineColumns(0), 3U);
+  ASSERT_TRUE(m.Undo());
+  EXPECT_EQ(m.Caret(), (TextPos{0, 2}));
+}
+
 TEST(TextModelUtf8, UpAndDownKeepTheDisplayColumn) {
   // Column 4 is behind two wide characters; column 3 is the middle of the second, which goes
   // to its left edge.
