@@ -94,8 +94,10 @@ std::size_t LineBreakOfCharacters(std::string_view text, std::size_t lineStart, 
       return lastBreak > lineStart ? lastBreak : c.Begin;
     }
     col = next;
-    while (opportunity != breaks.end() && *opportunity <= c.End) {
-      lastBreak = *opportunity++;
+    // An opportunity inside what is one character here (ICU reads an invalid byte as U+FFFD)
+    // is passed over.
+    for (; opportunity != breaks.end() && *opportunity <= c.End; ++opportunity) {
+      lastBreak = *opportunity == c.End ? c.End : lastBreak;
     }
   }
   return text.size();
@@ -333,7 +335,10 @@ void TextBuffer::Splice(std::size_t para, std::size_t b, std::size_t k, std::siz
     block.ends[j] += grow;
   }
   byteCount_ = byteCount_ - count + text.size();
-  if (wrapColumn_ < 1 || cachedPara_ != para || cachedVersion_ != version_) {
+  // Unicode's line-breaking rules look back past a line's start, and an edit can join the
+  // bytes around it into one character: UTF-8 paragraphs are wrapped again whole.
+  if (wrapColumn_ < 1 || cachedPara_ != para || cachedVersion_ != version_ ||
+      encoding_ == TextEncoding::Utf8) {
     Relayout(b, k);
     return;
   }

@@ -86,7 +86,8 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void SetCaretHeight(int pixels);
 
   // --- operations: as the model's of the same name; clipboard ones convert through the
-  // Windows-1252 table, Undo and Redo beep when they cannot ---
+  // document's encoding (the Windows-1252 table, or UTF-8), Undo and Redo beep when they
+  // cannot ---
   // Writes the text to path with the hourglass showing; throws FileError when it fails.
   void SaveToFile(const std::string& path);
   std::size_t TextSize() const { return model_.TextSize(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/bytes.h"
 #include "tests/support/tempdir.h"
@@ -138,6 +139,42 @@ TEST(TextModelUtf8, WordWrapInCellsNeverInsideACharacter) {
   EXPECT_EQ(m.CaretPosition(), (LineColumn{1, 3}));
   m.MoveCaret(Move::Down, false);
   EXPECT_EQ(m.CaretPosition(), (LineColumn{2, 3}));
+}
+
+TEST(TextModelUtf8, EditsKeepTheWrapInStepWithTheText) {
+  // Each edit wraps its paragraph again as a fresh load would, never inside a character.
+  struct Case {
+    const char* name;
+    std::string text;
+    TextPos at;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"CJK run", kSun + kSun + kSun + kSun + kSun + kSun, {0, 6}, "ab"},
+      {"invalid bytes joined by the edit",
+       "ab\xE6 \x97\xA5"
+       "cd",
+       {0, 3},
+       ""},
+      {"words and marks", "une id" + kAcute + "e assez longue", {0, 4}, kSun},
+  };
+  for (const Case& c : cases) {
+    TextModel m = Utf8Model(c.text);
+    m.SetWrapColumn(4);
+    m.SetWordWrap(true);
+    m.SetCaret(c.at);
+    if (c.typed.empty()) {
+      m.DeleteChar();
+    } else {
+      m.TypeCharacter(c.typed);
+    }
+    std::vector<std::size_t> starts;
+    WrapParagraph(m.Buffer().Paragraph(0), 4, starts, TextEncoding::Utf8);
+    ASSERT_EQ(static_cast<std::size_t>(m.LineCount()), starts.size()) << c.name;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      EXPECT_EQ(m.Buffer().LineAt(i).begin, starts[i]) << c.name << " line " << i;
+    }
+  }
 }
 
 TEST(TextModelUtf8, DeleteTakesAClusterBackspaceACodePoint) {
