@@ -8,6 +8,13 @@
 // by VESKOR_BENCH_TEXT, converted HTML (bench/textcontrol_bench.sh converts Debian's Python
 // documentation with veskor-convert). Without VESKOR_BENCH_TEXT the real cases are skipped.
 //
+// The UTF-8 cases ("Utf8/...") show the same bytes as Windows-1252 and as UTF-8 side by side,
+// reporting "vs_1252" (the UTF-8 time over the Windows-1252 one) and, for loading, "ratio"
+// against QPlainTextEdit reading them as UTF-8. Their texts are the files named by
+// VESKOR_BENCH_JA, VESKOR_BENCH_FR and VESKOR_BENCH_PY: pages converted with --html5
+// (textcontrol_bench.sh converts debian-reference's Japanese and French pages and the Python
+// documentation).
+//
 // Heap bytes are counted by the operator new and delete of this program (each block's usable
 // size and its 8-byte header), which is what the model allocates through; QPlainTextEdit keeps
 // its text in Qt's own malloc'ed arrays, so its figure comes from mallinfo2.
@@ -221,10 +228,24 @@ std::string MakeLongLines(std::size_t size) {
   return out;
 }
 
-enum class Kind { Generated, Tabs, Long, Real };
+enum class Kind { Generated, Tabs, Long, Real, Japanese, French, Python };
 
-const char* RealPath() {
-  return std::getenv("VESKOR_BENCH_TEXT");
+// The file a kind of text read from a file comes from; null when none was given.
+const char* PathOf(Kind kind) {
+  switch (kind) {
+    case Kind::Japanese:
+      return std::getenv("VESKOR_BENCH_JA");
+    case Kind::French:
+      return std::getenv("VESKOR_BENCH_FR");
+    case Kind::Python:
+      return std::getenv("VESKOR_BENCH_PY");
+    default:
+      return std::getenv("VESKOR_BENCH_TEXT");
+  }
+}
+
+bool FromFile(Kind kind) {
+  return kind != Kind::Generated && kind != Kind::Tabs && kind != Kind::Long;
 }
 
 // The bytes of a text, made or read once.
@@ -245,8 +266,8 @@ const std::string& Bytes(Kind kind) {
     case Kind::Long:
       bytes = MakeLongLines(kLarge);
       break;
-    case Kind::Real: {
-      std::ifstream in(RealPath(), std::ios::binary);
+    default: {
+      std::ifstream in(PathOf(kind), std::ios::binary);
       bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       break;
     }
@@ -262,8 +283,8 @@ const std::string& FileOf(Kind kind) {
     return it->second;
   }
   std::string path;
-  if (kind == Kind::Real) {
-    path = RealPath();
+  if (FromFile(kind)) {
+    path = PathOf(kind);
   } else {
     path = (std::filesystem::temp_directory_path() /
             ("veskor-textcontrol-bench-" + std::to_string(static_cast<int>(kind)) + ".txt"))
@@ -283,15 +304,15 @@ void RemoveFiles() {
 
 // False, with the case skipped, when kind is the real text and none was given.
 bool Available(benchmark::State& state, Kind kind) {
-  if (kind == Kind::Real && RealPath() == nullptr) {
-    state.SkipWithError("VESKOR_BENCH_TEXT names no converted text (see textcontrol_bench.sh)");
+  if (FromFile(kind) && PathOf(kind) == nullptr) {
+    state.SkipWithError("no converted text given for this case (see textcontrol_bench.sh)");
     return false;
   }
   return true;
 }
 
-QString Decode(const std::string& bytes) {
-  QStringDecoder decode("windows-1252");
+QString Decode(const std::string& bytes, TextEncoding encoding = TextEncoding::Windows1252) {
+  QStringDecoder decode(encoding == TextEncoding::Utf8 ? "utf-8" : "windows-1252");
   return decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
@@ -302,7 +323,8 @@ void ShowFirstPage(QWidget& w) {
   QApplication::processEvents();
 }
 
-void SetUpEditor(TextEditor& editor, bool wrap) {
+void SetUpEditor(TextEditor& editor, bool wrap, TextEncoding encoding = TextEncoding::Windows1252) {
+  editor.SetEncoding(encoding);
   editor.resize(800, 600);
   editor.SetUndoBufferSize(64000);
   editor.SetWordWrap(wrap);
@@ -313,7 +335,8 @@ void SetUpEditor(TextEditor& editor, bool wrap) {
 
 // --- loading a file and showing its first page ---
 
-void LoadPlain(benchmark::State& state, Kind kind, bool wrap, const std::string& name) {
+void LoadPlain(benchmark::State& state, Kind kind, bool wrap, const std::string& name,
+               TextEncoding encoding = TextEncoding::Windows1252) {
   if (!Available(state, kind)) {
     return;
   }
@@ -325,7 +348,7 @@ void LoadPlain(benchmark::State& state, Kind kind, bool wrap, const std::string&
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     QPlainTextEdit edit;
     edit.setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    edit.setPlainText(Decode(bytes));
+    edit.setPlainText(Decode(bytes, encoding));
     ShowFirstPage(edit);
     total += Clock::now() - t0;
   }
@@ -335,7 +358,7 @@ void LoadPlain(benchmark::State& state, Kind kind, bool wrap, const std::string&
 }
 
 void LoadControl(benchmark::State& state, Kind kind, bool wrap, const std::string& base,
-                 const std::string& name) {
+                 const std::string& name, TextEncoding encoding = TextEncoding::Windows1252) {
   if (!Available(state, kind)) {
     return;
   }
@@ -344,7 +367,7 @@ void LoadControl(benchmark::State& state, Kind kind, bool wrap, const std::strin
   for (auto _ : state) {
     const auto t0 = Clock::now();
     TextEditor editor;
-    SetUpEditor(editor, wrap);
+    SetUpEditor(editor, wrap, encoding);
     editor.SetFileName(path);
     editor.SetIsOpen(true);
     ShowFirstPage(editor);
@@ -410,12 +433,12 @@ void PaintPlain(benchmark::State& state, Kind kind, bool wrap, const std::string
 }
 
 void PaintControl(benchmark::State& state, Kind kind, bool wrap, const std::string& base,
-                  const std::string& name) {
+                  const std::string& name, TextEncoding encoding = TextEncoding::Windows1252) {
   if (!Available(state, kind)) {
     return;
   }
   TextEditor editor;
-  SetUpEditor(editor, wrap);
+  SetUpEditor(editor, wrap, encoding);
   editor.Model().SetText(Bytes(kind));
   ShowFirstPage(editor);
   editor.Model().SetTopLine(editor.LineCount() / 2);
@@ -457,9 +480,10 @@ void BM_PaintPage_TextControl_Real(benchmark::State& state) {
 
 // --- one typed character in the middle of the text and its undo ---
 
-void InsertUndo(benchmark::State& state, const std::string& text, const std::string& name) {
+void InsertUndo(benchmark::State& state, const std::string& text, const std::string& name,
+                TextEncoding encoding = TextEncoding::Windows1252) {
   TextEditor editor;
-  SetUpEditor(editor, true);
+  SetUpEditor(editor, true, encoding);
   editor.Model().SetText(text);
   editor.show();
   TextModel& model = editor.Model();
@@ -567,7 +591,8 @@ void StdSearch(benchmark::State& state, Kind kind, Pattern which, Baseline how,
 
 void ModelSearch(benchmark::State& state, Kind kind, Pattern which, unsigned options,
                  const std::string& base, const std::string& name,
-                 const std::string& secondBase = {}) {
+                 const std::string& secondBase = {},
+                 TextEncoding encoding = TextEncoding::Windows1252) {
   if (!Available(state, kind)) {
     return;
   }
@@ -577,6 +602,7 @@ void ModelSearch(benchmark::State& state, Kind kind, Pattern which, unsigned opt
     return;
   }
   TextModel model;
+  model.SetEncoding(encoding);
   model.SetText(Bytes(kind));
   Clock::duration total{};
   for (auto _ : state) {
@@ -705,7 +731,8 @@ void MemoryPlain(benchmark::State& state, Kind kind) {
   }
 }
 
-void MemoryModel(benchmark::State& state, Kind kind) {
+void MemoryModel(benchmark::State& state, Kind kind,
+                 TextEncoding encoding = TextEncoding::Windows1252) {
   if (!Available(state, kind)) {
     return;
   }
@@ -714,6 +741,7 @@ void MemoryModel(benchmark::State& state, Kind kind) {
     const long long counted = gHeapBytes;
     const std::size_t before = MallocInUse();
     auto model = std::make_unique<TextModel>();
+    model->SetEncoding(encoding);
     model->SetWordWrap(true);
     model->SetWrapColumn(100);
     model->LoadFromFile(path);
@@ -795,6 +823,71 @@ BENCHMARK(BM_Memory_TextModel_Tabs)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_Memory_QPlainTextEdit_Real)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Memory_TextModel_Real)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// --- the same bytes as Windows-1252 and as UTF-8, side by side ---
+
+// Reports the UTF-8 case's time over the Windows-1252 one's.
+void ReportVs1252(benchmark::State& state, const std::string& name) {
+  ReportRatio(state, "vs_1252", name + "_1252", name + "_utf8", false);
+}
+
+void RegisterUtf8Cases() {
+  const std::pair<Kind, const char*> pages[] = {
+      {Kind::Japanese, "Japanese"}, {Kind::French, "French"}, {Kind::Python, "Python"}};
+  const std::pair<TextEncoding, const char*> encodings[] = {{TextEncoding::Windows1252, "1252"},
+                                                            {TextEncoding::Utf8, "utf8"}};
+  for (const auto& [kind, page] : pages) {
+    const std::string tag = page;
+    benchmark::RegisterBenchmark(("Utf8/LoadShow/QPlainTextEdit/" + tag).c_str(),
+                                 [kind = kind, tag](benchmark::State& state) {
+                                   LoadPlain(state, kind, true, "uload_plain_" + tag,
+                                             TextEncoding::Utf8);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    for (const auto& [encoding, code] : encodings) {
+      const std::string suffix = std::string("_") + code;
+      const std::string name = tag + "/" + code;
+      benchmark::RegisterBenchmark(
+          ("Utf8/LoadShow/TextControl/" + name).c_str(),
+          [kind = kind, encoding = encoding, tag, suffix](benchmark::State& state) {
+            LoadControl(state, kind, true, "uload_plain_" + tag, "uload_" + tag + suffix, encoding);
+            ReportVs1252(state, "uload_" + tag);
+          })
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5);
+      benchmark::RegisterBenchmark(
+          ("Utf8/Keystroke/TextControl/" + name).c_str(),
+          [kind = kind, encoding = encoding, tag, suffix](benchmark::State& state) {
+            if (Available(state, kind)) {
+              InsertUndo(state, Bytes(kind), "ukey_" + tag + suffix, encoding);
+              ReportVs1252(state, "ukey_" + tag);
+            }
+          })
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(
+          ("Utf8/PaintPage/TextControl/" + name).c_str(),
+          [kind = kind, encoding = encoding, tag, suffix](benchmark::State& state) {
+            PaintControl(state, kind, true, "", "upaint_" + tag + suffix, encoding);
+            ReportVs1252(state, "upaint_" + tag);
+          })
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(
+          ("Utf8/SearchNone/TextModel/" + name).c_str(),
+          [kind = kind, encoding = encoding, tag, suffix](benchmark::State& state) {
+            ModelSearch(state, kind, Pattern::Long, 0, "", "usearch_" + tag + suffix, {}, encoding);
+            ReportVs1252(state, "usearch_" + tag);
+          })
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("Utf8/Memory/TextModel/" + name).c_str(),
+                                   [kind = kind, encoding = encoding](benchmark::State& state) {
+                                     MemoryModel(state, kind, encoding);
+                                   })
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veskor::bench
 
@@ -803,6 +896,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
+  veskor::bench::RegisterUtf8Cases();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "engine/html5/encoding.h"
+
 namespace veskor {
 namespace {
 
@@ -72,18 +74,83 @@ template <class F>
   }
 }
 
+// Where the UTF-8 line that starts at lineStart breaks: behind the last opportunity of
+// Unicode's line-breaking rules that fits in width cells, or else before the character that
+// does not fit, never inside one; text.size() when the rest fits.
+std::size_t LineBreakOfCharacters(std::string_view text, std::size_t lineStart, std::size_t width,
+                                  const std::vector<std::size_t>& breaks) {
+  CharacterWalker walker(TextEncoding::Utf8, text, lineStart);
+  auto opportunity = std::lower_bound(breaks.begin(), breaks.end(), lineStart + 1);
+  std::size_t col = 0;
+  std::size_t lastBreak = 0;  // the last opportunity in the line, 0 when none
+  Character c;
+  while (walker.Next(c)) {
+    const bool tab = c.Look == CharacterLook::Tab;
+    const std::size_t next = tab ? AdvanceColumn(col, '\t') : col + c.Cells;
+    if (next > width && c.Begin != lineStart) {
+      if (tab || c.First == ' ') {
+        return c.End;  // the blank hangs at the end of the line
+      }
+      return lastBreak > lineStart ? lastBreak : c.Begin;
+    }
+    col = next;
+    // An opportunity inside what is one character here (ICU reads an invalid byte as U+FFFD)
+    // is passed over.
+    for (; opportunity != breaks.end() && *opportunity <= c.End; ++opportunity) {
+      lastBreak = *opportunity == c.End ? c.End : lastBreak;
+    }
+  }
+  return text.size();
+}
+
+// Whether UTF-8 text surely fits in width cells, cheaply: where it is valid UTF-8 a character
+// below U+0800 takes at most one cell and any other at most two, and a tab goes to the stop
+// after the column reached so far.
+bool FitsInCells(std::string_view text, std::size_t width) {
+  std::size_t cells = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\t') {
+      cells = AdvanceColumn(cells, c);
+    } else {
+      cells += byte < 0x80 || (byte >= 0xC0 && byte < 0xE0) ? 1 : byte >= 0xE0 ? 2 : 0;
+    }
+  }
+  return cells <= width && IsValidUtf8(text);
+}
+
+// ForEachWrap for UTF-8, a line at a time.
+template <class F>
+void ForEachWrapOfCharacters(std::string_view text, std::size_t width, F& onStart) {
+  thread_local std::vector<std::size_t> breaks;
+  LineBreakOpportunities(text, breaks);
+  std::size_t lineStart = 0;
+  for (;;) {
+    const std::size_t brk = LineBreakOfCharacters(text, lineStart, width, breaks);
+    if (brk >= text.size() || onStart(brk)) {
+      return;
+    }
+    lineStart = brk;
+  }
+}
+
 // Calls onStart(offset) for each display line after the first, until it returns true. A line's
 // end depends only on where it starts and on the bytes from there on.
 template <class F>
-void ForEachWrap(std::string_view text, int column, F onStart) {
+void ForEachWrap(std::string_view text, int column, TextEncoding encoding, F onStart) {
   // A paragraph that fits is left here: with this test merged into the next, GCC gives the
-  // tab loop a branch where it has a conditional move, and tabbed text wraps far slower.
+  // tab loop a branch where it has a conditional move, and tabbed text wraps far slower. No
+  // character of UTF-8 takes more cells than bytes.
   if (column < 1 || (text.size() <= static_cast<std::size_t>(column) &&
                      std::memchr(text.data(), '\t', text.size()) == nullptr)) {
     return;
   }
   const auto width = static_cast<std::size_t>(column);
-  if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
+  if (encoding == TextEncoding::Utf8) {
+    if (!FitsInCells(text, width)) {
+      ForEachWrapOfCharacters(text, width, onStart);
+    }
+  } else if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
     ForEachWrapOfBytes(text, width, onStart);
   } else {
     ForEachWrapOfColumns(text, width, onStart);
@@ -92,17 +159,18 @@ void ForEachWrap(std::string_view text, int column, F onStart) {
 
 }  // namespace
 
-void WrapParagraph(std::string_view text, int column, std::vector<std::size_t>& starts) {
+void WrapParagraph(std::string_view text, int column, std::vector<std::size_t>& starts,
+                   TextEncoding encoding) {
   starts.assign(1, 0);
-  ForEachWrap(text, column, [&](std::size_t s) {
+  ForEachWrap(text, column, encoding, [&](std::size_t s) {
     starts.push_back(s);
     return false;
   });
 }
 
-std::size_t CountWrappedLines(std::string_view text, int column) {
+std::size_t CountWrappedLines(std::string_view text, int column, TextEncoding encoding) {
   std::size_t n = 1;
-  ForEachWrap(text, column, [&](std::size_t) {
+  ForEachWrap(text, column, encoding, [&](std::size_t) {
     ++n;
     return false;
   });
@@ -115,7 +183,7 @@ TextBuffer::TextBuffer() {
 }
 
 std::uint32_t TextBuffer::LinesOf(std::string_view text) const {
-  return static_cast<std::uint32_t>(CountWrappedLines(text, wrapColumn_));
+  return static_cast<std::uint32_t>(CountWrappedLines(text, wrapColumn_, encoding_));
 }
 
 std::string_view TextBuffer::Paragraph(std::size_t i) const {
@@ -157,6 +225,18 @@ void TextBuffer::SetWrap(bool on, int column) {
     return;
   }
   wrapColumn_ = effective;
+  RelayoutAll();
+}
+
+void TextBuffer::SetEncoding(TextEncoding encoding) {
+  if (encoding == encoding_) {
+    return;
+  }
+  encoding_ = encoding;
+  RelayoutAll();
+}
+
+void TextBuffer::RelayoutAll() {
   ++version_;
   ForgetPlace();
   lineCount_ = 0;
@@ -255,7 +335,10 @@ void TextBuffer::Splice(std::size_t para, std::size_t b, std::size_t k, std::siz
     block.ends[j] += grow;
   }
   byteCount_ = byteCount_ - count + text.size();
-  if (wrapColumn_ < 1 || cachedPara_ != para || cachedVersion_ != version_) {
+  // Unicode's line-breaking rules look back past a line's start, and an edit can join the
+  // bytes around it into one character: UTF-8 paragraphs are wrapped again whole.
+  if (wrapColumn_ < 1 || cachedPara_ != para || cachedVersion_ != version_ ||
+      encoding_ == TextEncoding::Utf8) {
     Relayout(b, k);
     return;
   }
@@ -283,7 +366,7 @@ void TextBuffer::Rewrap(std::string_view text, std::size_t offset, std::size_t r
   std::vector<std::size_t> fresh(starts.begin(),
                                  starts.begin() + static_cast<std::ptrdiff_t>(first) + 1);
   bool met = false;
-  ForEachWrap(text.substr(from), wrapColumn_, [&](std::size_t s) {
+  ForEachWrap(text.substr(from), wrapColumn_, encoding_, [&](std::size_t s) {
     s += from;
     while (old != starts.end() && shifted(old) < s) {
       ++old;
@@ -477,7 +560,7 @@ std::string TextBuffer::Erase(TextPos from, TextPos to) {
 
 const std::vector<std::size_t>& TextBuffer::StartsOf(std::size_t para) const {
   if (cachedPara_ != para || cachedVersion_ != version_) {
-    WrapParagraph(Paragraph(para), wrapColumn_, cachedStarts_);
+    WrapParagraph(Paragraph(para), wrapColumn_, cachedStarts_, encoding_);
     cachedPara_ = para;
     cachedVersion_ = version_;
   }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textmodel/textencoding.h"
+
 namespace veskor {
 
 inline constexpr int kTabSize = 8;
@@ -30,11 +32,15 @@ inline std::size_t AdvanceColumn(std::size_t col, char byte) {
 // Offsets at which the display lines of a paragraph start (the first is 0). With column < 1
 // the paragraph is one line. A line ends after its last blank (space or tab) that fits in
 // column columns, a blank that would cross the column hangs at the line's end, and a word
-// longer than the column is broken at the column.
-void WrapParagraph(std::string_view text, int column, std::vector<std::size_t>& starts);
+// longer than the column is broken at the column. In UTF-8 columns are cells, a line ends at
+// the last place Unicode's line-breaking rules allow, and a line too long for the column is
+// broken before its first character that does not fit.
+void WrapParagraph(std::string_view text, int column, std::vector<std::size_t>& starts,
+                   TextEncoding encoding = TextEncoding::Windows1252);
 
 // The number of display lines WrapParagraph gives.
-std::size_t CountWrappedLines(std::string_view text, int column);
+std::size_t CountWrappedLines(std::string_view text, int column,
+                              TextEncoding encoding = TextEncoding::Windows1252);
 
 class TextBuffer {
  public:
@@ -55,6 +61,9 @@ class TextBuffer {
   // Word wrap at column when on and column >= 1; otherwise one display line per paragraph.
   void SetWrap(bool on, int column);
   int EffectiveWrapColumn() const { return wrapColumn_; }
+  // How the bytes become characters, and so where lines wrap; Windows-1252 at first.
+  void SetEncoding(TextEncoding encoding);
+  TextEncoding Encoding() const { return encoding_; }
 
   // Drops all paragraphs; AppendParagraph must follow at least once.
   void Reset();
@@ -121,6 +130,8 @@ class TextBuffer {
   static constexpr std::size_t kBlockBytes = 32 * 1024;
 
   std::uint32_t LinesOf(std::string_view text) const;
+  // Recounts the display lines of every paragraph after the wrap column or encoding changed.
+  void RelayoutAll();
   // Replaces count bytes at offset of paragraph para, k in block b, by text; relayouts it.
   void Splice(std::size_t para, std::size_t b, std::size_t k, std::size_t offset, std::size_t count,
               std::string_view text);
@@ -153,6 +164,7 @@ class TextBuffer {
   std::size_t byteCount_ = 0;
   std::size_t lineCount_ = 0;
   int wrapColumn_ = 0;
+  TextEncoding encoding_ = TextEncoding::Windows1252;
   // Wrap starts of the paragraph asked for last; painting asks for the same one repeatedly.
   mutable std::size_t cachedPara_ = SIZE_MAX;
   mutable std::uint64_t cachedVersion_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "textmodel/cp1252.h"
 #include "textmodel/tabs.h"
 #include "textmodel/textfile.h"
 #include "textmodel/textsearch.h"
@@ -11,13 +10,17 @@
 namespace veskor {
 namespace {
 
-enum class ByteClass { Word, Blank, Other };
+enum class CharacterClass { Word, Blank, Other };
 
-ByteClass ClassOf(char c) {
-  if (c == ' ' || c == '\t') {
-    return ByteClass::Blank;
+CharacterClass ClassOf(TextEncoding encoding, const Character& c) {
+  if (c.First == ' ' || c.First == '\t') {
+    return CharacterClass::Blank;
   }
-  return Cp1252IsWordByte(static_cast<std::uint8_t>(c)) ? ByteClass::Word : ByteClass::Other;
+  return IsWordCharacter(encoding, c) ? CharacterClass::Word : CharacterClass::Other;
+}
+
+CharacterClass ClassAt(TextEncoding encoding, std::string_view text, std::size_t offset) {
+  return ClassOf(encoding, CharacterAt(encoding, text, offset));
 }
 
 // The marker's slot; callers have checked that n is within 0..kMarkerCount-1.
@@ -31,6 +34,28 @@ TextModel::TextModel() {
   buffer_.SetWrap(wordWrap_, wrapColumn_);
 }
 
+void TextModel::SetEncoding(TextEncoding encoding) {
+  if (encoding == encoding_) {
+    return;
+  }
+  encoding_ = encoding;
+  // Positions inside a character of the new encoding go back to its start.
+  caret_ = anchor_ = TextPos{};
+  caretAtLineEnd_ = false;
+  goalColumn_.reset();
+  EndTyping();
+  buffer_.SetEncoding(encoding_);
+  SetTopLine(topLine_);
+  Changed();
+}
+
+TextBuffer TextModel::FreshBuffer() const {
+  TextBuffer fresh;
+  fresh.SetEncoding(encoding_);
+  fresh.SetWrap(wordWrap_, wrapColumn_);
+  return fresh;
+}
+
 void TextModel::Changed() {
   if (listener_) {
     listener_();
@@ -41,6 +66,7 @@ void TextModel::Changed() {
 
 void TextModel::Reload(TextBuffer&& fresh) {
   buffer_ = std::move(fresh);
+  buffer_.SetEncoding(encoding_);
   buffer_.SetWrap(wordWrap_, wrapColumn_);
   caret_ = anchor_ = TextPos{};
   caretAtLineEnd_ = false;
@@ -70,12 +96,11 @@ void TextModel::SetIsOpen(bool open) {
 
 void TextModel::Clear() {
   isOpen_ = false;
-  Reload(TextBuffer());
+  Reload(FreshBuffer());
 }
 
 void TextModel::LoadFromFile(const std::string& path) {
-  TextBuffer fresh;
-  fresh.SetWrap(wordWrap_, wrapColumn_);
+  TextBuffer fresh = FreshBuffer();
   ReadTextFile(path, fresh);
   fileName_ = path;
   isOpen_ = true;
@@ -92,8 +117,7 @@ void TextModel::SaveToFile(const std::string& path) {
 }
 
 void TextModel::SetText(std::string_view bytes) {
-  TextBuffer fresh;
-  fresh.SetWrap(wordWrap_, wrapColumn_);
+  TextBuffer fresh = FreshBuffer();
   SplitParagraphs(bytes, fresh);
   Reload(std::move(fresh));
 }
@@ -177,7 +201,15 @@ void TextModel::ScrollToCaret() {
 
 TextPos TextModel::Clamp(TextPos pos) const {
   pos.para = std::min(pos.para, buffer_.ParagraphCount() - 1);
-  pos.offset = std::min(pos.offset, buffer_.Paragraph(pos.para).size());
+  const std::string_view text = buffer_.Paragraph(pos.para);
+  pos.offset = std::min(pos.offset, text.size());
+  if (encoding_ == TextEncoding::Utf8 && pos.offset > 0) {
+    // Never inside a character: back to the start of the one that holds the offset.
+    const std::size_t start = PrevCharacterStart(encoding_, text, pos.offset);
+    if (NextCharacterStart(encoding_, text, start) != pos.offset) {
+      pos.offset = start;
+    }
+  }
   return pos;
 }
 
@@ -187,8 +219,9 @@ TextPos TextModel::EndOfText() const {
 }
 
 TextPos TextModel::Next(TextPos pos) const {
-  if (pos.offset < buffer_.Paragraph(pos.para).size()) {
-    return {pos.para, pos.offset + 1};
+  const std::string_view text = buffer_.Paragraph(pos.para);
+  if (pos.offset < text.size()) {
+    return {pos.para, NextCharacterStart(encoding_, text, pos.offset)};
   }
   if (pos.para + 1 < buffer_.ParagraphCount()) {
     return {pos.para + 1, 0};
@@ -198,7 +231,7 @@ TextPos TextModel::Next(TextPos pos) const {
 
 TextPos TextModel::Prev(TextPos pos) const {
   if (pos.offset > 0) {
-    return {pos.para, pos.offset - 1};
+    return {pos.para, PrevCharacterStart(encoding_, buffer_.Paragraph(pos.para), pos.offset)};
   }
   if (pos.para > 0) {
     return {pos.para - 1, buffer_.Paragraph(pos.para - 1).size()};
@@ -211,17 +244,18 @@ TextPos TextModel::WordRightOf(TextPos pos) const {
   if (pos.offset >= text.size()) {
     return Next(pos);
   }
-  std::size_t o = pos.offset;
-  const ByteClass cls = ClassOf(text[o]);
-  if (cls != ByteClass::Blank) {
-    while (o < text.size() && ClassOf(text[o]) == cls) {
-      ++o;
+  CharacterWalker walker(encoding_, text, pos.offset);
+  Character c;
+  bool more = walker.Next(c);
+  const CharacterClass cls = ClassOf(encoding_, c);
+  if (cls != CharacterClass::Blank) {
+    while ((more = walker.Next(c)) && ClassOf(encoding_, c) == cls) {
     }
   }
-  while (o < text.size() && ClassOf(text[o]) == ByteClass::Blank) {
-    ++o;
+  while (more && ClassOf(encoding_, c) == CharacterClass::Blank) {
+    more = walker.Next(c);
   }
-  return {pos.para, o};
+  return {pos.para, more ? c.Begin : text.size()};
 }
 
 TextPos TextModel::WordLeftOf(TextPos pos) const {
@@ -230,13 +264,14 @@ TextPos TextModel::WordLeftOf(TextPos pos) const {
   }
   const std::string_view text = buffer_.Paragraph(pos.para);
   std::size_t o = pos.offset;
-  while (o > 0 && ClassOf(text[o - 1]) == ByteClass::Blank) {
-    --o;
+  auto before = [&](std::size_t at) { return PrevCharacterStart(encoding_, text, at); };
+  while (o > 0 && ClassAt(encoding_, text, before(o)) == CharacterClass::Blank) {
+    o = before(o);
   }
   if (o > 0) {
-    const ByteClass cls = ClassOf(text[o - 1]);
-    while (o > 0 && ClassOf(text[o - 1]) == cls) {
-      --o;
+    const CharacterClass cls = ClassAt(encoding_, text, before(o));
+    while (o > 0 && ClassAt(encoding_, text, before(o)) == cls) {
+      o = before(o);
     }
   }
   return {pos.para, o};
@@ -249,13 +284,20 @@ TextPos TextModel::LineHome(long line) const {
 
 TextPos TextModel::LineEnd(long line) const {
   const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
-  // The end of a wrapped line is the start of the next one; stop before its last byte.
-  return {l.para, l.last || l.end == l.begin ? l.end : l.end - 1};
+  // The end of a wrapped line is the start of the next one; stop before its last character.
+  if (l.last || l.end == l.begin) {
+    return {l.para, l.end};
+  }
+  return {l.para, PrevCharacterStart(encoding_, buffer_.Paragraph(l.para), l.end)};
 }
 
 bool TextModel::EndsAtWrapPoint(const TextBuffer::Line& l) const {
-  return !l.last && l.end > l.begin &&
-         ClassOf(buffer_.Paragraph(l.para)[l.end - 1]) != ByteClass::Blank;
+  if (l.last || l.end == l.begin) {
+    return false;
+  }
+  const std::string_view text = buffer_.Paragraph(l.para);
+  return ClassAt(encoding_, text, PrevCharacterStart(encoding_, text, l.end)) !=
+         CharacterClass::Blank;
 }
 
 bool TextModel::IsWrapPoint(TextPos pos) const {
@@ -274,8 +316,16 @@ std::size_t TextModel::ColumnIn(std::size_t line, TextPos pos) const {
   const TextBuffer::Line l = buffer_.LineAt(line);
   const std::string_view text = buffer_.Paragraph(l.para);
   std::size_t col = 0;
-  for (std::size_t i = l.begin; i < pos.offset && i < text.size(); ++i) {
-    col = AdvanceColumn(col, text[i]);
+  if (encoding_ == TextEncoding::Windows1252) {
+    for (std::size_t i = l.begin; i < pos.offset && i < text.size(); ++i) {
+      col = AdvanceColumn(col, text[i]);
+    }
+    return col;
+  }
+  CharacterWalker walker(encoding_, text, l.begin);
+  Character c;
+  while (walker.Offset() < pos.offset && walker.Next(c)) {
+    col = c.Look == CharacterLook::Tab ? AdvanceColumn(col, '\t') : col + c.Cells;
   }
   return col;
 }
@@ -299,8 +349,12 @@ std::size_t TextModel::CaretColumn() const {
 
 LineColumn TextModel::CaretPosition() const {
   const std::size_t line = static_cast<std::size_t>(CaretLine());
-  const TextBuffer::Line l = buffer_.LineAt(line);
-  return {static_cast<long>(line) + 1, static_cast<long>(caret_.offset - l.begin) + 1};
+  return {static_cast<long>(line) + 1, ColumnNumber(buffer_.LineAt(line), caret_.offset)};
+}
+
+long TextModel::ColumnNumber(const TextBuffer::Line& l, std::size_t offset) const {
+  const std::size_t index = CharacterIndex(encoding_, buffer_.Paragraph(l.para), l.begin, offset);
+  return static_cast<long>(index) + 1;
 }
 
 TextPos TextModel::PosAtColumn(long line, std::size_t x) const {
@@ -308,20 +362,19 @@ TextPos TextModel::PosAtColumn(long line, std::size_t x) const {
   const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line));
   const std::string_view text = buffer_.Paragraph(l.para);
   const std::size_t limit = LineEnd(line).offset;
+  CharacterWalker walker(encoding_, text, l.begin);
+  Character c;
   std::size_t col = 0;
-  std::size_t o = l.begin;
-  while (o < limit) {
-    const std::size_t next = AdvanceColumn(col, text[o]);
+  while (walker.Offset() < limit && walker.Next(c)) {
+    const std::size_t next =
+        c.Look == CharacterLook::Tab ? AdvanceColumn(col, '\t') : col + c.Cells;
     if (next > x) {
-      if (next - x < x - col) {
-        ++o;  // nearer to the byte's right edge
-      }
-      break;
+      // nearer to the character's right edge than to its left one
+      return {l.para, next - x < x - col ? c.End : c.Begin};
     }
     col = next;
-    ++o;
   }
-  return {l.para, o};
+  return {l.para, walker.Offset()};
 }
 
 TextModel::Target TextModel::TargetAt(long line, std::size_t x) const {
@@ -348,15 +401,14 @@ void TextModel::SetCaretAt(long line, std::size_t x, bool extend) {
 LineColumn TextModel::ToLineColumn(TextPos pos) const {
   pos = Clamp(pos);
   const std::size_t line = buffer_.LineOf(pos);
-  const TextBuffer::Line l = buffer_.LineAt(line);
-  return {static_cast<long>(line) + 1, static_cast<long>(pos.offset - l.begin) + 1};
+  return {static_cast<long>(line) + 1, ColumnNumber(buffer_.LineAt(line), pos.offset)};
 }
 
 TextPos TextModel::ToTextPos(long line, long column) const {
   line = std::clamp(line, 1L, LineCount());
   const TextBuffer::Line l = buffer_.LineAt(static_cast<std::size_t>(line - 1));
   const auto col = static_cast<std::size_t>(std::max(1L, column) - 1);
-  return {l.para, std::min(l.begin + col, l.end)};
+  return {l.para, CharacterOffset(encoding_, buffer_.Paragraph(l.para), l.begin, col, l.end)};
 }
 
 // --- caret and selection ---
@@ -369,8 +421,7 @@ SelectionInfo TextModel::Selection() const {
   info.start = ToLineColumn(from);
   // An end at a soft wrap belongs to the line of the last selected character.
   const std::size_t line = DisplayLineOf(to, from < to);
-  info.end = {static_cast<long>(line) + 1,
-              static_cast<long>(to.offset - buffer_.LineAt(line).begin) + 1};
+  info.end = {static_cast<long>(line) + 1, ColumnNumber(buffer_.LineAt(line), to.offset)};
   return info;
 }
 
@@ -501,16 +552,18 @@ void TextModel::SelectWordAt(TextPos pos) {
     SetCaret(pos);
     return;
   }
-  const std::size_t at = std::min(pos.offset, text.size() - 1);
-  const ByteClass cls = ClassOf(text[at]);
+  const std::size_t at =
+      pos.offset < text.size() ? pos.offset : PrevCharacterStart(encoding_, text, text.size());
+  const CharacterClass cls = ClassAt(encoding_, text, at);
   std::size_t begin = at;
-  std::size_t end = at;
-  while (begin > 0 && ClassOf(text[begin - 1]) == cls) {
-    --begin;
+  while (begin > 0 && ClassAt(encoding_, text, PrevCharacterStart(encoding_, text, begin)) == cls) {
+    begin = PrevCharacterStart(encoding_, text, begin);
   }
-  while (end < text.size() && ClassOf(text[end]) == cls) {
-    ++end;
+  CharacterWalker walker(encoding_, text, at);
+  Character c;
+  while (walker.Next(c) && ClassOf(encoding_, c) == cls) {
   }
+  const std::size_t end = ClassOf(encoding_, c) == cls ? walker.Offset() : c.Begin;
   anchor_ = {pos.para, begin};
   caret_ = {pos.para, end};
   caretAtLineEnd_ = false;
@@ -592,6 +645,9 @@ void TextModel::DoErase(TextPos from, TextPos to) {
 }
 
 void TextModel::EndStep() {
+  // In UTF-8 an edit can join invalid bytes on either side into one character: never inside it.
+  caret_ = Clamp(caret_);
+  anchor_ = Clamp(anchor_);
   if (!history_.End(caret_, anchor_)) {
     return;
   }
@@ -613,8 +669,8 @@ bool TextModel::Undo() {
   for (auto it = step.Edits.rbegin(); it != step.Edits.rend(); ++it) {
     ApplyEdit(*it, true);
   }
-  caret_ = step.CaretBefore;
-  anchor_ = step.AnchorBefore;
+  caret_ = Clamp(step.CaretBefore);
+  anchor_ = Clamp(step.AnchorBefore);
   caretAtLineEnd_ = false;
   goalColumn_.reset();
   ScrollToCaret();
@@ -631,8 +687,8 @@ bool TextModel::Redo() {
   for (const TextEdit& e : step.Edits) {
     ApplyEdit(e, false);
   }
-  caret_ = step.CaretAfter;
-  anchor_ = step.AnchorAfter;
+  caret_ = Clamp(step.CaretAfter);
+  anchor_ = Clamp(step.AnchorAfter);
   caretAtLineEnd_ = false;
   goalColumn_.reset();
   ScrollToCaret();
@@ -643,21 +699,25 @@ bool TextModel::Redo() {
 // --- editing ---
 
 bool TextModel::TypeChar(std::uint8_t byte) {
-  if (readOnly_) {
+  const char c = static_cast<char>(byte);
+  return TypeCharacter(std::string_view(&c, 1));
+}
+
+bool TextModel::TypeCharacter(std::string_view bytes) {
+  if (readOnly_ || bytes.empty()) {
     return false;
   }
+  const bool lineBreak = bytes == "\r";
   // A typed CR breaks the line and the run, as Enter does.
-  BeginStep(byte == '\r' ? EditKind::Other : EditKind::Typing);
+  BeginStep(lineBreak ? EditKind::Other : EditKind::Typing);
   if (HasSelection()) {
     const TextPos from = std::min(caret_, anchor_);
     DoErase(from, std::max(caret_, anchor_));
     CollapseCaret(from);
-  } else if (!insertMode_ && byte != '\r' &&
-             caret_.offset < buffer_.Paragraph(caret_.para).size()) {
-    DoErase(caret_, {caret_.para, caret_.offset + 1});
+  } else if (!insertMode_ && !lineBreak && caret_.offset < buffer_.Paragraph(caret_.para).size()) {
+    DoErase(caret_, Next(caret_));
   }
-  const char c = static_cast<char>(byte);
-  CollapseCaret(DoInsert(caret_, std::string_view(&c, 1)));
+  CollapseCaret(DoInsert(caret_, bytes));
   EndStep();
   return true;
 }
@@ -724,7 +784,12 @@ bool TextModel::Backspace() {
   if (HasSelection()) {
     return DeleteSelection();
   }
-  const TextPos prev = Prev(caret_);
+  // One code point of a cluster, so that a mark typed by mistake goes alone.
+  const TextPos prev =
+      caret_.offset > 0
+          ? TextPos{caret_.para,
+                    PrevCodePointStart(encoding_, buffer_.Paragraph(caret_.para), caret_.offset)}
+          : Prev(caret_);
   if (prev == caret_) {
     return true;
   }
@@ -818,21 +883,46 @@ std::optional<LineColumn> TextModel::MarkerPosition(int n) const {
 
 // --- search ---
 
+std::optional<std::pair<TextPos, TextPos>> TextModel::FindCharacters(std::string_view text,
+                                                                     bool matchCase, TextPos start,
+                                                                     bool backward) const {
+  const CharacterFinder finder(text, matchCase);
+  std::optional<std::pair<TextPos, TextPos>> found;
+  buffer_.Scan(start.para, backward, [&](std::size_t index, std::string_view para) {
+    const bool first = index == start.para;
+    const std::optional<CharacterFinder::Match> match =
+        backward ? finder.Last(para, first ? start.offset : para.size())
+                 : finder.First(para, first ? start.offset : 0);
+    if (match) {
+      found = {{index, match->first}, {index, match->second}};
+    }
+    return match.has_value();
+  });
+  return found;
+}
+
 bool TextModel::Search(std::string_view text, unsigned options) {
   if (text.empty()) {
     return true;
   }
   const bool backward = (options & kSearchBackward) != 0;
   const bool global = (options & kSearchGlobal) != 0;
-  const PatternFinder finder(text, (options & kSearchMatchCase) != 0);
+  const bool matchCase = (options & kSearchMatchCase) != 0;
   const TextPos start = global ? (backward ? EndOfText() : TextPos{}) : caret_;
-  const std::optional<TextPos> found = buffer_.Find(finder, start, backward);
+  std::optional<std::pair<TextPos, TextPos>> found;
+  if (encoding_ == TextEncoding::Utf8) {
+    found = FindCharacters(text, matchCase, start, backward);
+  } else {
+    const PatternFinder finder(text, matchCase);
+    if (const std::optional<TextPos> at = buffer_.Find(finder, start, backward)) {
+      found = {*at, {at->para, at->offset + finder.Size()}};
+    }
+  }
   if (!found) {
     return false;
   }
-  const TextPos end{found->para, found->offset + finder.Size()};
-  anchor_ = backward ? end : *found;
-  caret_ = backward ? *found : end;
+  anchor_ = backward ? found->second : found->first;
+  caret_ = backward ? found->first : found->second;
   caretAtLineEnd_ = false;
   goalColumn_.reset();
   EndTyping();

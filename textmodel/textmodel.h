@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "textmodel/textbuffer.h"
+#include "textmodel/textencoding.h"
 #include "textmodel/undohistory.h"
 
 namespace veskor {
@@ -82,6 +84,10 @@ class TextModel {
   void SaveToFile(const std::string& path);
   // Replaces the text by bytes as a file would (for tests and tools).
   void SetText(std::string_view bytes);
+  // How the bytes become characters: Windows-1252 (the default) or UTF-8. The owner sets it
+  // when it loads the text; the bytes stay as they are, the caret goes to the start.
+  TextEncoding Encoding() const { return encoding_; }
+  void SetEncoding(TextEncoding encoding);
 
   // Changed since it was last loaded or saved.
   bool Modified() const { return modified_; }
@@ -155,7 +161,9 @@ class TextModel {
   void SelectWordAt(TextPos pos);
   // The selected bytes with CR LF at each line break; empty without a selection.
   std::string SelectedText() const;
-  // The display position of pos, and the text position of a display position (clamped).
+  // The display position of pos, and the text position of a display position (clamped). The
+  // column counts the characters the user sees (clusters in UTF-8, bytes in Windows-1252), so
+  // these two map between byte offsets and character offsets of a display line.
   LineColumn ToLineColumn(TextPos pos) const;
   TextPos ToTextPos(long line, long column) const;
   // The position in display line (from 0) nearest to visual column x (tabs expanded); on a
@@ -171,12 +179,16 @@ class TextModel {
   // Successive typing at one place forms one undo step, until a caret move, a selection or
   // another kind of edit; so do successive Backspaces and successive Deletes.
   bool TypeChar(std::uint8_t byte);
+  // Types the bytes of one character as TypeChar types a byte; in overwrite mode it replaces
+  // the character at the caret.
+  bool TypeCharacter(std::string_view bytes);
   // Replaces the selection by bytes, CR LF and lone CR becoming line breaks; caret behind.
   bool Paste(std::string_view bytes);
   bool DeleteSelection();
-  // The selection, or else the byte (or the line break) at the caret.
+  // The selection, or else the character (or the line break) at the caret.
   bool DeleteChar();
-  // The selection, or else the byte before the caret; read-only: caret one left instead.
+  // The selection, or else the code point before the caret (the last of a cluster's, or one
+  // invalid byte); read-only: caret one character left instead.
   bool Backspace();
   bool InsertTab();
   // Deletes the selection, then breaks the line in insert mode; in overwrite mode, or
@@ -209,12 +221,20 @@ class TextModel {
   std::optional<TextPos> Marker(int n) const;
 
   // --- search ---
-  // Searches for text with kSearch* options; selects what it finds. Returns found.
+  // Searches for text with kSearch* options; selects what it finds. Returns found. In UTF-8
+  // text is UTF-8 and matched by characters (see CharacterFinder).
   bool Search(std::string_view text, unsigned options);
 
  private:
+  // The first match at or after start (backward: the last that ends at or before it) in UTF-8.
+  std::optional<std::pair<TextPos, TextPos>> FindCharacters(std::string_view text, bool matchCase,
+                                                            TextPos start, bool backward) const;
   void Changed();
   void Reload(TextBuffer&& fresh);
+  // An empty buffer with the model's encoding and wrap.
+  TextBuffer FreshBuffer() const;
+  // The 1-based column number (in characters) of offset in display line l.
+  long ColumnNumber(const TextBuffer::Line& l, std::size_t offset) const;
   void BeginStep(EditKind kind = EditKind::Other);
   void EndStep();
   TextPos DoInsert(TextPos pos, std::string_view text);
@@ -255,6 +275,7 @@ class TextModel {
   bool insertMode_ = true;
   bool wordWrap_ = false;
   int wrapColumn_ = kDefaultWrapColumn;
+  TextEncoding encoding_ = TextEncoding::Windows1252;
 
   TextPos caret_;
   TextPos anchor_;

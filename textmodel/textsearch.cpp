@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "engine/html5/encoding.h"
 #include "textmodel/cp1252.h"
 
 namespace veskor {
@@ -132,6 +136,166 @@ std::optional<std::size_t> PatternFinder::Last(std::string_view text, std::size_
     }
     pos -= skip;
   }
+}
+
+namespace {
+
+// The code point at i and the offset behind it; an invalid byte stands for itself, negative.
+std::pair<UChar32, std::size_t> CodePointAt(std::string_view text, std::size_t i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 0x80) {
+    return {byte, i + 1};
+  }
+  const Utf8Char c =
+      DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text.data()) + i, text.size() - i);
+  if (c.length == 0 || c.length == kUtf8Incomplete) {
+    return {-1, i + 1};
+  }
+  return {static_cast<UChar32>(c.c), i + c.length};
+}
+
+// Appends text folded by simple case folding; invalid bytes as they are. Returns whether every
+// code point kept its length, so that offsets into out are offsets into text.
+bool AppendFolded(std::string_view text, std::string& out) {
+  bool sameLength = true;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {  // ASCII folds to ASCII
+      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
+      ++i;
+      continue;
+    }
+    const auto [cp, next] = CodePointAt(text, i);
+    if (cp < 0) {
+      out.push_back(text[i]);
+    } else {
+      const UChar32 folded = u_foldCase(cp, U_FOLD_CASE_DEFAULT);
+      const std::size_t before = out.size();
+      AppendUtf8(out, static_cast<char32_t>(folded));
+      sameLength = sameLength && out.size() - before == next - i;
+    }
+    i = next;
+  }
+  return sameLength;
+}
+
+// The offset in text whose folded form starts at folded offset at (or the next one after it).
+std::size_t UnfoldedOffset(std::string_view text, std::size_t at) {
+  std::string one;
+  std::size_t foldedPos = 0;
+  std::size_t i = 0;
+  while (i < text.size() && foldedPos < at) {
+    const std::size_t next = CodePointAt(text, i).second;
+    one.clear();
+    AppendFolded(text.substr(i, next - i), one);
+    foldedPos += one.size();
+    i = next;
+  }
+  return i;
+}
+
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) {
+    any |= static_cast<unsigned char>(c);
+  }
+  return any < 0x80;
+}
+
+bool IsBoundary(std::string_view text, std::size_t offset) {
+  if (offset == 0 || offset == text.size()) {
+    return true;
+  }
+  const std::size_t start = PrevCharacterStart(TextEncoding::Utf8, text, offset);
+  return NextCharacterStart(TextEncoding::Utf8, text, start) == offset;
+}
+
+}  // namespace
+
+CharacterFinder::CharacterFinder(std::string_view pattern, bool matchCase) : matchCase_(matchCase) {
+  if (matchCase) {
+    pattern_ = pattern;
+    return;
+  }
+  AppendFolded(pattern, pattern_);
+  asciiPattern_ = IsAscii(pattern_);
+  if (asciiPattern_) {
+    asciiFinder_.emplace(pattern_, false);
+  }
+}
+
+bool CharacterFinder::SearchAscii(std::string_view paragraph, std::size_t at, bool last,
+                                  std::optional<Match>& found) const {
+  if (matchCase_ || !IsAscii(paragraph)) {
+    return false;
+  }
+  found.reset();
+  if (asciiPattern_) {
+    const std::optional<std::size_t> hit =
+        last ? asciiFinder_->Last(paragraph, at) : asciiFinder_->First(paragraph, at);
+    if (hit) {
+      found = Match{*hit, *hit + pattern_.size()};
+    }
+  }
+  return true;
+}
+
+template <class F>
+void CharacterFinder::ForEachMatch(std::string_view paragraph, std::size_t from, F f) const {
+  thread_local std::string folded;
+  std::string_view haystack = paragraph;
+  bool sameLength = true;
+  if (!matchCase_) {
+    folded.clear();
+    sameLength = AppendFolded(paragraph, folded);
+    haystack = folded;
+  }
+  const std::size_t m = pattern_.size();
+  std::size_t at = sameLength ? from : 0;
+  while (at + m <= haystack.size()) {
+    const void* hit = memmem(haystack.data() + at, haystack.size() - at, pattern_.data(), m);
+    if (hit == nullptr) {
+      return;
+    }
+    const auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
+    const Match match =
+        sameLength ? Match{pos, pos + m}
+                   : Match{UnfoldedOffset(paragraph, pos), UnfoldedOffset(paragraph, pos + m)};
+    if (match.first >= from && IsBoundary(paragraph, match.first) &&
+        IsBoundary(paragraph, match.second) && f(match)) {
+      return;
+    }
+    at = pos + 1;
+  }
+}
+
+std::optional<CharacterFinder::Match> CharacterFinder::First(std::string_view paragraph,
+                                                             std::size_t from) const {
+  std::optional<Match> found;
+  if (SearchAscii(paragraph, from, false, found)) {
+    return found;
+  }
+  ForEachMatch(paragraph, from, [&](Match m) {
+    found = m;
+    return true;
+  });
+  return found;
+}
+
+std::optional<CharacterFinder::Match> CharacterFinder::Last(std::string_view paragraph,
+                                                            std::size_t limit) const {
+  std::optional<Match> found;
+  if (SearchAscii(paragraph, limit, true, found)) {
+    return found;
+  }
+  ForEachMatch(paragraph, 0, [&](Match m) {
+    if (m.second > limit) {
+      return true;
+    }
+    found = m;
+    return false;
+  });
+  return found;
 }
 
 }  // namespace veskor

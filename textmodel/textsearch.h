@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "textmodel/textencoding.h"
 
 namespace veskor {
 
@@ -31,6 +34,37 @@ class PatternFinder {
   std::array<std::uint8_t, 256> fold_;
   std::array<std::size_t, 256> skipForward_;
   std::array<std::size_t, 256> skipBackward_;
+};
+
+// Finding UTF-8 text in a paragraph by characters: with match case byte for byte, without it
+// by Unicode's simple case folding (é finds É, ß stays ß, Greek and Cyrillic fold). A match
+// starts and ends on character boundaries of the paragraph, never inside a cluster.
+class CharacterFinder {
+ public:
+  // pattern must not be empty.
+  CharacterFinder(std::string_view pattern, bool matchCase);
+
+  using Match = std::pair<std::size_t, std::size_t>;  // the paragraph's bytes [first, second)
+  // The first match that starts at or after from.
+  std::optional<Match> First(std::string_view paragraph, std::size_t from) const;
+  // The last match that ends at or before limit.
+  std::optional<Match> Last(std::string_view paragraph, std::size_t limit) const;
+  // Whether an all-ASCII paragraph was searched here, with found set, without folding it.
+  bool SearchAscii(std::string_view paragraph, std::size_t at, bool last,
+                   std::optional<Match>& found) const;
+
+ private:
+  // Calls f(match) for each match from the start, in order, until f returns true.
+  template <class F>
+  void ForEachMatch(std::string_view paragraph, std::size_t from, F f) const;
+
+  bool matchCase_;
+  std::string pattern_;  // folded unless matchCase_
+  // Without match case: whether the folded pattern is all ASCII, and then its search through
+  // paragraphs that are all ASCII too (where folding is ASCII's); such a paragraph cannot hold
+  // any other pattern.
+  bool asciiPattern_ = false;
+  std::optional<PatternFinder> asciiFinder_;
 };
 
 }  // namespace veskor

@@ -24,6 +24,19 @@ namespace {
 
 constexpr int kMarkerBox = 11;
 constexpr int kDragScrollMs = 40;
+// The face for lone characters the fixed font lacks: one package covers CJK, Arabic, Hebrew,
+// Greek, Cyrillic and Devanagari, and its glyphs are drawn for a grid of one or two cells.
+// Clusters of several code points go to Qt's font fallback, which shapes them.
+const QString kFallbackFamily = QStringLiteral("Unifont");
+
+QString CodePointText(char32_t cp) {
+  return QString::fromUcs4(&cp, 1);
+}
+
+// The bytes of a code point in UTF-8.
+std::size_t Utf8Length(char32_t cp) {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
 
 class WaitCursor {
  public:
@@ -56,6 +69,20 @@ std::string UnicodeToBytes(const QString& text) {
     out.push_back(byte ? static_cast<char>(*byte) : '?');
   }
   return out;
+}
+
+QString BytesToUnicode(std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::Windows1252) {
+    return BytesToUnicode(bytes);
+  }
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string UnicodeToBytes(const QString& text, TextEncoding encoding) {
+  if (encoding == TextEncoding::Windows1252) {
+    return UnicodeToBytes(text);
+  }
+  return text.toStdString();
 }
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -150,17 +177,28 @@ void TextView::DragCaret() {
   model_.SetCaretAt(line, column, true);
 }
 
+int TextView::CellsAt(TextPos pos) const {
+  if (model_.Encoding() == TextEncoding::Windows1252) {
+    return 1;
+  }
+  const Character c =
+      CharacterAt(model_.Encoding(), model_.Buffer().Paragraph(pos.para), pos.offset);
+  return c.Look == CharacterLook::Text ? std::max(1, static_cast<int>(c.Cells)) : 1;
+}
+
 QRect TextView::CellRect(TextPos pos) const {
   const long row = static_cast<long>(model_.Buffer().LineOf(pos)) - model_.TopLine();
   const long col = static_cast<long>(model_.ColumnOf(pos)) - leftColumn_;
-  return QRect(ColumnX(col), static_cast<int>(row) * lineHeight_, charWidth_, lineHeight_);
+  return QRect(ColumnX(col), static_cast<int>(row) * lineHeight_, CellsAt(pos) * charWidth_,
+               lineHeight_);
 }
 
 QRect TextView::CaretRect() const {
   const long row = model_.CaretLine() - model_.TopLine();
   const long col = static_cast<long>(model_.CaretColumn()) - leftColumn_;
   const int height = caretHeight_ > 0 ? std::min(caretHeight_, lineHeight_) : lineHeight_;
-  return QRect(ColumnX(col), static_cast<int>(row) * lineHeight_, charWidth_, height);
+  return QRect(ColumnX(col), static_cast<int>(row) * lineHeight_,
+               CellsAt(model_.Caret()) * charWidth_, height);
 }
 
 // --- services for the commands ---
@@ -171,7 +209,7 @@ void TextView::Beep() {
 }
 
 void TextView::SetClipboardText(const std::string& bytes) {
-  QGuiApplication::clipboard()->setText(BytesToUnicode(bytes));
+  QGuiApplication::clipboard()->setText(BytesToUnicode(bytes, model_.Encoding()));
 }
 
 std::optional<std::string> TextView::ClipboardText() {
@@ -179,7 +217,7 @@ std::optional<std::string> TextView::ClipboardText() {
   if (mime == nullptr || !mime->hasText()) {
     return std::nullopt;
   }
-  return UnicodeToBytes(mime->text());
+  return UnicodeToBytes(mime->text(), model_.Encoding());
 }
 
 // --- keeping the view in step with the model ---
@@ -212,6 +250,14 @@ void TextView::UpdateMetrics() {
   smallFont_ = font();
   smallFont_.setPixelSize(std::max(6, lineHeight_ * 3 / 5));
   smallFont_.setBold(true);
+  hexFont_ = font();
+  hexFont_.setPixelSize(std::max(5, (lineHeight_ - 2) / 2));
+  QFont fallback(kFallbackFamily);
+  fallback.setPixelSize(std::max(1, std::min(lineHeight_, 2 * charWidth_)));
+  fallbackRaw_ = QRawFont::fromFont(fallback);
+  if (fallbackRaw_.familyName() != kFallbackFamily) {
+    fallbackRaw_ = QRawFont();  // not installed: Qt's own fallback draws those characters
+  }
   model_.SetVisibleLines(VisibleLines());
   SyncScrollBars();
   viewport()->update();
@@ -364,21 +410,50 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 void TextView::inputMethodEvent(QInputMethodEvent* event) {
   // Composed characters (dead keys, input methods) arrive here rather than as key presses.
   TypeText(event->commitString());
+  const QString preedit = model_.ReadOnly() ? QString() : event->preeditString();
+  if (preedit != preedit_) {
+    preedit_ = preedit;
+    viewport()->update();
+  }
   event->accept();
 }
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  if (query == Qt::ImCursorRectangle) {
-    return CaretRect();
+  switch (query) {
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle:
+      return CaretRect();  // in viewport coordinates, which are the widget's here
+    case Qt::ImEnabled:
+      return !model_.ReadOnly();
+    case Qt::ImFont:
+      return font();
+    case Qt::ImSurroundingText: {
+      const std::string_view para = model_.Buffer().Paragraph(model_.Caret().para);
+      return BytesToUnicode(para, model_.Encoding());
+    }
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: {
+      const TextPos at = query == Qt::ImCursorPosition ? model_.Caret() : model_.Anchor();
+      const std::string_view para = model_.Buffer().Paragraph(model_.Caret().para);
+      if (at.para != model_.Caret().para) {
+        return 0;
+      }
+      return BytesToUnicode(para.substr(0, at.offset), model_.Encoding()).size();
+    }
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
   }
-  if (query == Qt::ImEnabled) {
-    return !model_.ReadOnly();
-  }
-  return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void TextView::TypeText(const QString& text) {
   if (model_.ReadOnly()) {
+    return;
+  }
+  if (model_.Encoding() == TextEncoding::Utf8) {
+    // A code point at a time: marks typed after their base join its cluster in the text.
+    for (const char32_t cp : text.toUcs4()) {
+      model_.TypeCharacter(CodePointText(cp).toStdString());
+    }
     return;
   }
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -470,11 +545,17 @@ void TextView::paintEvent(QPaintEvent*) {
   const TextPos to = std::max(model_.Caret(), model_.Anchor());
   const long count = model_.LineCount();
   int y = 0;
+  const bool utf8 = model_.Encoding() == TextEncoding::Utf8;
   for (long line = model_.TopLine(); line < count && y < viewport()->height(); ++line) {
-    PaintLine(p, line, y, from, to, showSel);
+    if (utf8) {
+      PaintCharacterLine(p, line, y, from, to, showSel);
+    } else {
+      PaintLine(p, line, y, from, to, showSel);
+    }
     y += lineHeight_;
   }
   PaintMargin(p);
+  PaintPreedit(p);
   if (hasFocus() && caretOn_) {
     QRect caret = CaretRect();
     if (caret.right() >= kLeftMargin) {
@@ -581,10 +662,8 @@ void TextView::PaintSpecialCell(QPainter& p, QRect cell, std::uint8_t byte, bool
       break;
     }
     case ByteLook::Undefined:
-      // An empty box: the byte has no character of its own.
-      p.setPen(ink);
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(cell.adjusted(1, 2, -2, -3));
+      // The byte has no character of its own: its hex digits tell the five apart.
+      PaintHexCell(p, cell, byte, selected);
       break;
     case ByteLook::Character:
       // A character the fixed font lacks comes from another font, kept inside its cell.
@@ -595,6 +674,171 @@ void TextView::PaintSpecialCell(QPainter& p, QRect cell, std::uint8_t byte, bool
       p.restore();
       break;
   }
+}
+
+void TextView::PaintHexCell(QPainter& p, QRect cell, std::uint8_t byte, bool selected) {
+  const QColor ink =
+      palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+  const QColor paper = selected ? palette().color(QPalette::Active, QPalette::Highlight)
+                                : palette().color(QPalette::Base);
+  const QRect block = cell.adjusted(0, 1, -1, -1);
+  p.fillRect(block, ink);
+  p.setFont(hexFont_);
+  p.setPen(paper);
+  const QString digits = QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+  const int half = block.height() / 2;
+  p.drawText(QRect(block.left(), block.top(), block.width(), half), Qt::AlignCenter,
+             digits.left(1));
+  p.drawText(QRect(block.left(), block.top() + half, block.width(), block.height() - half),
+             Qt::AlignCenter, digits.right(1));
+  p.setFont(font());
+}
+
+quint32 TextView::GlyphOf(const QRawFont& font, char32_t cp, int width) {
+  if (!font.isValid() || !font.supportsCharacter(static_cast<uint>(cp))) {
+    return 0;
+  }
+  const QList<quint32> glyph = font.glyphIndexesForString(CodePointText(cp));
+  if (glyph.size() != 1 || glyph.front() == 0) {
+    return 0;
+  }
+  const QList<QPointF> advance = font.advancesForGlyphIndexes(glyph);
+  return advance.front().x() <= width + 0.5 ? glyph.front() : 0;
+}
+
+void TextView::PaintCluster(QPainter& p, QRect cells, const QString& text, bool selected) {
+  // Qt's font fallback picks a face; a face wider than the cells is squeezed into them, so
+  // that it never pushes the next character.
+  p.save();
+  p.setClipRect(cells);
+  p.setFont(font());
+  p.setPen(
+      palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
+  const qreal advance = QFontMetricsF(font()).horizontalAdvance(text);
+  p.translate(cells.left(), cells.top() + ascent_);
+  if (advance > cells.width()) {
+    p.scale(cells.width() / advance, 1);
+  }
+  p.drawText(QPointF(0, 0), text);
+  p.restore();
+}
+
+TextView::CharacterLineLayout TextView::LayOutCharacterLine(const TextBuffer::Line& l,
+                                                            TextPos selBegin, TextPos selEnd,
+                                                            bool anySel, int y) const {
+  const std::string_view text = model_.Buffer().Paragraph(l.para);
+  const auto firstCol = static_cast<std::size_t>(leftColumn_);
+  const std::size_t lastCol = firstCol + static_cast<std::size_t>(VisibleColumns()) + 2;
+  CharacterLineLayout out;
+  std::size_t& col = out.endCol;
+  CharacterWalker walker(TextEncoding::Utf8, text, l.begin);
+  Character c;
+  while (walker.Offset() < l.end && col < lastCol && walker.Next(c)) {
+    const std::size_t start = col;
+    col = c.Look == CharacterLook::Tab ? AdvanceColumn(col, '\t') : col + c.Cells;
+    const bool sel = anySel && c.Begin >= selBegin.offset && c.Begin < selEnd.offset;
+    if (sel) {
+      out.selFromCol = std::min(out.selFromCol, start);
+      out.selToCol = col;
+    }
+    if (col <= firstCol || col == start || c.Look == CharacterLook::Tab || c.First == ' ') {
+      continue;
+    }
+    const QRect cells(ColumnX(static_cast<long>(start) - leftColumn_), y,
+                      static_cast<int>(col - start) * charWidth_, lineHeight_);
+    const bool lone = c.Look == CharacterLook::Text && c.End - c.Begin == Utf8Length(c.First);
+    const quint32 own = lone ? GlyphOf(rawFont_, c.First, cells.width()) : 0;
+    const quint32 fallback = lone && own == 0 ? GlyphOf(fallbackRaw_, c.First, cells.width()) : 0;
+    if (own == 0 && fallback == 0) {
+      out.others.push_back({cells, c, sel});
+      continue;
+    }
+    const std::size_t face = own != 0 ? 0 : 1;
+    out.glyphs[face][sel].push_back(own != 0 ? own : fallback);
+    out.places[face][sel].push_back(QPointF(cells.left(), y + ascent_));
+  }
+  return out;
+}
+
+void TextView::PaintOtherCharacter(QPainter& p, std::string_view text, const CharacterCell& o) {
+  const auto byte = static_cast<std::uint8_t>(o.c.First);
+  switch (o.c.Look) {
+    case CharacterLook::Control:
+      if (o.c.First < 0x80) {
+        PaintSpecialCell(p, o.cells, byte, o.sel);  // C0 and DEL in caret notation, as ever
+      } else {
+        PaintHexCell(p, o.cells, byte, o.sel);
+      }
+      break;
+    case CharacterLook::Invalid:
+    case CharacterLook::Undefined:
+      PaintHexCell(p, o.cells, byte, o.sel);
+      break;
+    case CharacterLook::Text:
+    case CharacterLook::Tab:
+      PaintCluster(p, o.cells,
+                   BytesToUnicode(text.substr(o.c.Begin, o.c.End - o.c.Begin), TextEncoding::Utf8),
+                   o.sel);
+      break;
+  }
+}
+
+void TextView::PaintCharacterLine(QPainter& p, long line, int y, TextPos from, TextPos to,
+                                  bool showSel) {
+  const TextBuffer::Line l = model_.Buffer().LineAt(static_cast<std::size_t>(line));
+  const TextPos lineStart{l.para, l.begin};
+  const TextPos lineEnd{l.para, l.end};
+  const TextPos selBegin = std::max(from, lineStart);
+  const TextPos selEnd = std::min(to, lineEnd);
+  CharacterLineLayout layout =
+      LayOutCharacterLine(l, selBegin, selEnd, showSel && selBegin < selEnd, y);
+  const std::size_t lastCol =
+      static_cast<std::size_t>(leftColumn_) + static_cast<std::size_t>(VisibleColumns()) + 2;
+  if (showSel && l.last && from <= lineEnd && to > lineEnd && layout.endCol < lastCol) {
+    layout.selFromCol = std::min(layout.selFromCol, layout.endCol);  // the selected line break
+    layout.selToCol = layout.endCol + 1;
+  }
+  if (layout.selFromCol < layout.selToCol) {
+    p.fillRect(ColumnX(static_cast<long>(layout.selFromCol) - leftColumn_), y,
+               static_cast<int>(layout.selToCol - layout.selFromCol) * charWidth_, lineHeight_,
+               palette().color(QPalette::Active, QPalette::Highlight));
+  }
+  for (std::size_t face = 0; face < 2; ++face) {
+    for (std::size_t sel = 0; sel < 2; ++sel) {
+      if (layout.glyphs[face][sel].isEmpty()) {
+        continue;
+      }
+      QGlyphRun run;
+      run.setRawFont(face == 0 ? rawFont_ : fallbackRaw_);
+      run.setGlyphIndexes(layout.glyphs[face][sel]);
+      run.setPositions(layout.places[face][sel]);
+      p.setPen(palette().color(QPalette::Active, sel ? QPalette::HighlightedText : QPalette::Text));
+      p.drawGlyphRun(QPointF(0, 0), run);
+    }
+  }
+  const std::string_view text = model_.Buffer().Paragraph(l.para);
+  for (const CharacterCell& o : layout.others) {
+    PaintOtherCharacter(p, text, o);
+  }
+}
+
+void TextView::PaintPreedit(QPainter& p) {
+  if (preedit_.isEmpty()) {
+    return;
+  }
+  // Over the cells from the caret on, underlined, as input methods expect.
+  const std::string bytes = preedit_.toStdString();
+  std::size_t cells = 0;
+  CharacterWalker walker(TextEncoding::Utf8, bytes);
+  Character c;
+  while (walker.Next(c)) {
+    cells += std::max<std::size_t>(1, c.Cells);
+  }
+  const QRect caret = CaretRect();
+  const QRect area(caret.left(), caret.top(), static_cast<int>(cells) * charWidth_, lineHeight_);
+  p.fillRect(area, palette().color(QPalette::Base));
+  PaintCluster(p, area, preedit_, false);
+  p.fillRect(area.left(), area.bottom() - 1, area.width(), 1, palette().color(QPalette::Text));
 }
 
 void TextView::PaintMargin(QPainter& p) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "textmodel/editorcommands.h"
 #include "textmodel/keytable.h"
@@ -23,6 +24,9 @@ class KeyController;
 QString BytesToUnicode(std::string_view bytes);
 // Unicode text as bytes; characters Windows-1252 lacks become '?'.
 std::string UnicodeToBytes(const QString& text);
+// The same in either encoding: in UTF-8 a byte that is not part of valid UTF-8 becomes U+FFFD.
+QString BytesToUnicode(std::string_view bytes, TextEncoding encoding);
+std::string UnicodeToBytes(const QString& text, TextEncoding encoding);
 
 class TextView : public QAbstractScrollArea, private EditorServices {
   Q_OBJECT
@@ -48,6 +52,9 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   bool ReadOnly() const { return model_.ReadOnly(); }
   void SetReadOnly(bool on) { model_.SetReadOnly(on); }
   bool Modified() const { return model_.Modified(); }
+  // How the bytes become characters; Windows-1252 unless the owner sets UTF-8 (see TextModel).
+  TextEncoding Encoding() const { return model_.Encoding(); }
+  void SetEncoding(TextEncoding encoding) { model_.SetEncoding(encoding); }
   bool WordWrap() const { return model_.WordWrap(); }
   void SetWordWrap(bool on);
   int WrapColumn() const { return model_.WrapColumn(); }
@@ -79,7 +86,8 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void SetCaretHeight(int pixels);
 
   // --- operations: as the model's of the same name; clipboard ones convert through the
-  // Windows-1252 table, Undo and Redo beep when they cannot ---
+  // document's encoding (the Windows-1252 table, or UTF-8), Undo and Redo beep when they
+  // cannot ---
   // Writes the text to path with the hourglass showing; throws FileError when it fails.
   void SaveToFile(const std::string& path);
   std::size_t TextSize() const { return model_.TextSize(); }
@@ -111,10 +119,13 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void ExecuteCommand(EditorCommand command) { RunEditorCommand(model_, command, *this); }
   // The text position under a point of the viewport.
   TextPos PosAt(QPoint point) const;
-  // The viewport rectangle of a position's character cell: a column wide, a line high.
+  // The viewport rectangle of a position's character cells: its cells (at least one) wide, a
+  // line high.
   QRect CellRect(TextPos pos) const;
   // The viewport rectangle the caret is drawn in (insert mode draws its left 2 pixels).
   QRect CaretRect() const;
+  // The text an input method is composing, shown at the caret until it commits.
+  const QString& PreeditText() const { return preedit_; }
 
  signals:
   // The control sounded the system beep (nothing to undo, a character it cannot hold).
@@ -152,6 +163,39 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void TypeText(const QString& text);
   void PaintLine(QPainter& p, long line, int y, TextPos selFrom, TextPos selTo, bool showSel);
   void PaintSpecialCell(QPainter& p, QRect cell, std::uint8_t byte, bool selected);
+  // A line of a UTF-8 document: glyphs of the fixed font, of the fallback face or, for what
+  // neither draws alone (clusters, characters beyond both), Qt's font fallback, each kept
+  // inside its own cells.
+  void PaintCharacterLine(QPainter& p, long line, int y, TextPos from, TextPos to, bool showSel);
+  // A character that neither raw font draws alone, in its cells.
+  struct CharacterCell {
+    QRect cells;
+    Character c;
+    bool sel;
+  };
+  // A UTF-8 line on the grid: glyphs of the fixed font [0] and of the fallback face [1],
+  // unselected [0] and selected [1]; what those cannot draw; the selected columns; the column
+  // behind the last character laid out.
+  struct CharacterLineLayout {
+    std::array<std::array<QList<quint32>, 2>, 2> glyphs;
+    std::array<std::array<QList<QPointF>, 2>, 2> places;
+    std::vector<CharacterCell> others;
+    std::size_t selFromCol = SIZE_MAX;
+    std::size_t selToCol = 0;
+    std::size_t endCol = 0;
+  };
+  CharacterLineLayout LayOutCharacterLine(const TextBuffer::Line& l, TextPos selBegin,
+                                          TextPos selEnd, bool anySel, int y) const;
+  void PaintOtherCharacter(QPainter& p, std::string_view text, const CharacterCell& o);
+  void PaintCluster(QPainter& p, QRect cells, const QString& text, bool selected);
+  // A byte as its two hex digits, one above the other, cut out of a block.
+  void PaintHexCell(QPainter& p, QRect cell, std::uint8_t byte, bool selected);
+  void PaintPreedit(QPainter& p);
+  // The cells of the character at pos, at least one.
+  int CellsAt(TextPos pos) const;
+  // The glyph of a lone code point in a raw font, 0 when it has none or none that fits in
+  // width pixels.
+  static quint32 GlyphOf(const QRawFont& font, char32_t cp, int width);
   void PaintMargin(QPainter& p);
   // The left edge of a visual column's cell in the viewport.
   int ColumnX(long column) const { return kLeftMargin + static_cast<int>(column) * charWidth_; }
@@ -179,7 +223,10 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   QPoint dragPoint_;
   TextPos lastCaret_;
   QRawFont rawFont_;
-  QFont smallFont_;                    // the letters of control bytes
+  QFont smallFont_;       // the letters of control bytes
+  QFont hexFont_;         // the digits of undefined and invalid bytes
+  QRawFont fallbackRaw_;  // the fallback face, sized so that a wide glyph fills two cells
+  QString preedit_;
   std::array<quint32, 256> glyphs_{};  // glyph of each byte's character; 0 when the font has none
 };
 

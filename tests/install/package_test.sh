@@ -20,8 +20,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "VESKOR developers <dev@veskor.invalid>" ] ||
   fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
-for dep in qt6-qpa-plugins libqt6sql6-sqlite fonts-liberation assistant-qt6 libc6 libqt6widgets6 \
-  libqt6core6; do
+for dep in qt6-qpa-plugins libqt6sql6-sqlite fonts-liberation fonts-unifont fonts-lohit-deva \
+  assistant-qt6 libc6 libqt6widgets6 libqt6core6; do
   case ", $depends," in
     *", $dep"[,\ ]*) ;;
     *) fail "Depends lacks $dep: $depends" ;;

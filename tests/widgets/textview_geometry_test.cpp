@@ -15,58 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/widgets/ink.h"
 #include "widgets/keycontroller.h"
 #include "widgets/textview.h"
 
 namespace veskor {
 namespace {
 
-// The viewport as painted onto an image of the given device pixel ratio; 0 grabs it at the
-// ratio of its screen (QT_SCALE_FACTOR).
-QImage Render(QWidget* viewport, qreal ratio) {
-  if (ratio == 0) {
-    return viewport->grab().toImage();
-  }
-  QImage image(QSize(static_cast<int>(std::ceil(viewport->width() * ratio)),
-                     static_cast<int>(std::ceil(viewport->height() * ratio))),
-               QImage::Format_RGB32);
-  image.setDevicePixelRatio(ratio);
-  image.fill(Qt::magenta);
-  viewport->render(&image);
-  return image;
-}
-
-// Dark and grey: the text's ink, not the highlight's blue.
-bool IsInk(QColor c) {
-  return c.lightness() < 160 && std::abs(c.red() - c.blue()) < 40;
-}
-
-// The horizontal extent, in logical pixels, of the dark pixels inside area (logical); nothing
-// when there are none.
-std::optional<std::pair<double, double>> InkSpan(const QImage& image, QRectF area) {
-  const qreal r = image.devicePixelRatio();
-  const int x0 = std::max(0, static_cast<int>(std::floor(area.left() * r)));
-  const int x1 = std::min(image.width(), static_cast<int>(std::ceil(area.right() * r)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(area.top() * r)));
-  const int y1 = std::min(image.height(), static_cast<int>(std::ceil(area.bottom() * r)));
-  int first = -1;
-  int last = -1;
-  for (int x = x0; x < x1; ++x) {
-    for (int y = y0; y < y1; ++y) {
-      if (IsInk(image.pixelColor(x, y))) {
-        if (first < 0) {
-          first = x;
-        }
-        last = x;
-        break;
-      }
-    }
-  }
-  if (first < 0) {
-    return std::nullopt;
-  }
-  return std::make_pair(first / r, (last + 1) / r);
-}
+using test::InkSpan;
+using test::Render;
 
 class TextViewGeometryTest : public testing::Test {
  protected:
@@ -263,14 +220,11 @@ TEST_F(TextViewGeometryTest, ViewerCaretIsNoTallerThanALine) {
 }
 
 TEST_F(TextViewGeometryTest, ControlBytesHaveGlyphsOfTheirOwn) {
-  const std::vector<std::uint8_t> controls = {0x00, 0x01, 0x02, 0x0A, 0x1A, 0x1B, 0x1F, 0x7F};
-  const std::vector<std::uint8_t> undefined = {0x81, 0x8D};
+  // Control bytes, then the five bytes Windows-1252 leaves undefined, each told apart.
+  const std::vector<std::uint8_t> bytes = {0x00, 0x01, 0x02, 0x0A, 0x1A, 0x1B, 0x1F,
+                                           0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D};
   std::string text;
-  for (std::uint8_t b : controls) {
-    text.push_back(static_cast<char>(b));
-    text.push_back(' ');
-  }
-  for (std::uint8_t b : undefined) {
+  for (std::uint8_t b : bytes) {
     text.push_back(static_cast<char>(b));
     text.push_back(' ');
   }
@@ -280,19 +234,17 @@ TEST_F(TextViewGeometryTest, ControlBytesHaveGlyphsOfTheirOwn) {
   auto cell = [&](std::size_t i) { return image.copy(editor_->CellRect({0, 2 * i})); };
   const QImage blank = image.copy(editor_->CellRect({0, 1}));
   std::vector<QImage> cells;
-  for (std::size_t i = 0; i < controls.size() + undefined.size(); ++i) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     cells.push_back(cell(i));
     EXPECT_TRUE(cells.back() != blank) << "byte " << i;
   }
-  for (std::size_t i = 0; i < controls.size(); ++i) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
     for (std::size_t j = 0; j < cells.size(); ++j) {
       if (j != i) {
-        EXPECT_TRUE(cells[i] != cells[j]) << std::hex << int(controls[i]) << " and cell " << j;
+        EXPECT_TRUE(cells[i] != cells[j]) << std::hex << int(bytes[i]) << " and " << int(bytes[j]);
       }
     }
   }
-  // The undefined bytes all show the same empty box.
-  EXPECT_TRUE(cells[controls.size()] == cells[controls.size() + 1]);
 }
 
 TEST_F(TextViewGeometryTest, DragBelowThePaneKeepsScrollingUntilRelease) {

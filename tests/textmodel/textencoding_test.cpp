@@ -1,0 +1,204 @@
+// The characters of a paragraph in each encoding: clusters, cells, invalid bytes, boundaries.
+#include "textmodel/textencoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textmodel/textbuffer.h"
+
+namespace veskor {
+namespace {
+
+struct Walked {
+  std::vector<std::size_t> ends;
+  std::vector<std::size_t> cells;
+  std::vector<CharacterLook> looks;
+};
+
+Walked Walk(TextEncoding encoding, std::string_view text) {
+  Walked w;
+  CharacterWalker walker(encoding, text);
+  Character c;
+  while (walker.Next(c)) {
+    w.ends.push_back(c.End);
+    w.cells.push_back(c.Cells);
+    w.looks.push_back(c.Look);
+  }
+  return w;
+}
+
+TEST(TextEncoding, Utf8ClustersAndTheirCells) {
+  using L = CharacterLook;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> cells;
+  };
+  const Case cases[] = {
+      {"ASCII", "ab", {1, 2}, {1, 1}},
+      {"two-byte letters",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       {1, 2, 4, 6, 7},
+       {1, 1, 1, 1, 1}},
+      {"a base with a combining acute", "e\xCC\x81x", {3, 4}, {1, 1}},
+      {"CJK is wide", "\xE6\x97\xA5\xE6\x9C\xAC", {3, 6}, {2, 2}},
+      {"fullwidth form", "\xEF\xBC\xA1", {3}, {2}},
+      {"Hangul jamo make one syllable", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", {9}, {2}},
+      {"emoji with a skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", {8}, {2}},
+      {"family joined by ZWJ",
+       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+       {18},
+       {2}},
+      {"text emoji asked for picture style", "\xE2\x9D\xA4\xEF\xB8\x8F", {6}, {2}},
+      {"zero width space",
+       "a\xE2\x80\x8B"
+       "b",
+       {1, 4, 5},
+       {1, 0, 1}},
+      {"lone combining mark", "\xCC\x81", {2}, {0}},
+      {"Devanagari syllable", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", {9}, {1}},
+      {"Hebrew letters", "\xD7\xA9\xD7\x9C", {2, 4}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    const Walked w = Walk(TextEncoding::Utf8, c.text);
+    EXPECT_EQ(w.ends, c.ends) << c.name;
+    EXPECT_EQ(w.cells, c.cells) << c.name;
+    for (L look : w.looks) {
+      EXPECT_EQ(look, L::Text) << c.name;
+    }
+  }
+}
+
+TEST(TextEncoding, InvalidBytesAreCharactersOfTheirOwn) {
+  using L = CharacterLook;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> ends;
+    std::vector<CharacterLook> looks;
+  };
+  const Case cases[] = {
+      {"a lone continuation byte",
+       "a\x80"
+       "b",
+       {1, 2, 3},
+       {L::Text, L::Invalid, L::Text}},
+      {"a cut sequence",
+       "\xE6\x97"
+       "a",
+       {1, 2, 3},
+       {L::Invalid, L::Invalid, L::Text}},
+      {"an overlong form", "\xC0\xAF", {1, 2}, {L::Invalid, L::Invalid}},
+      {"a surrogate", "\xED\xA0\x80", {1, 2, 3}, {L::Invalid, L::Invalid, L::Invalid}},
+      {"a Windows-1252 byte", "caf\xE9", {1, 2, 3, 4}, {L::Text, L::Text, L::Text, L::Invalid}},
+      {"controls", "\t\x01\xC2\x85", {1, 2, 4}, {L::Tab, L::Control, L::Control}},
+  };
+  for (const Case& c : cases) {
+    const Walked w = Walk(TextEncoding::Utf8, c.text);
+    EXPECT_EQ(w.ends, c.ends) << c.name;
+    EXPECT_EQ(w.looks, c.looks) << c.name;
+  }
+}
+
+TEST(TextEncoding, Windows1252IsAByteACharacter) {
+  using L = CharacterLook;
+  const Walked w = Walk(TextEncoding::Windows1252, "a\xC3\xBC\x81\x01\t");
+  EXPECT_EQ(w.ends, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(w.cells, (std::vector<std::size_t>{1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(w.looks, (std::vector<L>{L::Text, L::Text, L::Text, L::Undefined, L::Control, L::Tab}));
+}
+
+TEST(TextEncoding, StepsOverClustersAndBackOverCodePoints) {
+  // "e" + acute, a CJK character, an invalid byte, "x"
+  const std::string text = "e\xCC\x81\xE6\x97\xA5\xFFx";
+  struct Case {
+    std::size_t offset;
+    std::size_t next;
+    std::size_t prev;
+    std::size_t prevCodePoint;
+  };
+  const Case cases[] = {
+      {0, 3, 0, 0}, {3, 6, 0, 1}, {6, 7, 3, 3}, {7, 8, 6, 6}, {8, 8, 7, 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NextCharacterStart(TextEncoding::Utf8, text, c.offset), c.next) << c.offset;
+    EXPECT_EQ(PrevCharacterStart(TextEncoding::Utf8, text, c.offset), c.prev) << c.offset;
+    EXPECT_EQ(PrevCodePointStart(TextEncoding::Utf8, text, c.offset), c.prevCodePoint) << c.offset;
+    EXPECT_EQ(PrevCodePointStart(TextEncoding::Windows1252, text, c.offset),
+              c.offset == 0 ? 0 : c.offset - 1);
+  }
+}
+
+TEST(TextEncoding, MapsByteOffsetsToCharacterIndexesAndBack) {
+  const std::string text =
+      "a\xE6\x97\xA5"
+      "e\xCC\x81\x80z";
+  const std::size_t offsets[] = {0, 1, 4, 7, 8, 9};
+  for (std::size_t index = 0; index < std::size(offsets); ++index) {
+    EXPECT_EQ(CharacterIndex(TextEncoding::Utf8, text, 0, offsets[index]), index);
+    EXPECT_EQ(CharacterOffset(TextEncoding::Utf8, text, 0, index, text.size()), offsets[index]);
+  }
+  EXPECT_EQ(CharacterOffset(TextEncoding::Utf8, text, 0, 99, text.size()), text.size());
+  EXPECT_EQ(CharacterOffset(TextEncoding::Utf8, text, 1, 1, text.size()), 4U);
+  EXPECT_EQ(CharacterIndex(TextEncoding::Windows1252, text, 0, 7), 7U);
+}
+
+TEST(TextEncoding, WordCharactersOfEveryScript) {
+  struct Case {
+    std::string text;
+    bool word;
+  };
+  const Case cases[] = {
+      {"a", true},
+      {"_", true},
+      {"\xC3\xA9", true},
+      {"\xCE\xB1", true},
+      {"\xD0\x96", true},
+      {"\xD7\xA9", true},
+      {"\xD8\xB9", true},
+      {"\xE6\x97\xA5", true},
+      {"\xE0\xA4\x95", true},
+      {",", false},
+      {"\xE2\x80\x94", false},
+      {"\x80", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWordCharacter(TextEncoding::Utf8, CharacterAt(TextEncoding::Utf8, c.text, 0)),
+              c.word)
+        << c.text;
+  }
+}
+
+TEST(TextEncoding, WrapsByCellsWhereLinesMayBreak) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int column;
+    std::vector<std::size_t> starts;
+  };
+  const Case cases[] = {
+      {"between CJK characters", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 4, {0, 6}},
+      {"after a space", "\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9", 5, {0, 6}},
+      {"never inside a cluster",
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81",
+       2,
+       {0, 6}},
+      {"a wide character that does not fit", "ab\xE6\x97\xA5", 3, {0, 2}},
+      {"ASCII as UTF-8", "one two three", 8, {0, 8}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::size_t> starts;
+    WrapParagraph(c.text, c.column, starts, TextEncoding::Utf8);
+    EXPECT_EQ(starts, c.starts) << c.name;
+    EXPECT_EQ(CountWrappedLines(c.text, c.column, TextEncoding::Utf8), c.starts.size()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace veskor
