@@ -76,6 +76,28 @@ QRect AvailableRoom(const QWidget* parent) {
   return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
 }
 
+// The print dialog offering All and Selection alone: Qt's dialog only disables a page range it is
+// told not to offer, and its "Pages from" button stays clickable.
+class AllOrSelectionPrintDialog : public QPrintDialog {
+ public:
+  using QPrintDialog::QPrintDialog;
+
+  // Qt sets its range controls up again at each showing.
+  void setVisible(bool visible) override {
+    QPrintDialog::setVisible(visible);
+    auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange"));
+    if (!visible || range == nullptr) {
+      return;
+    }
+    for (QWidget* control : range->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const QString name = control->objectName();
+      if (name != QLatin1String("printAll") && name != QLatin1String("printSelection")) {
+        control->hide();
+      }
+    }
+  }
+};
+
 }  // namespace
 
 QString WrapToWidth(const QString& text, const QFont& font, int width) {
@@ -238,7 +260,7 @@ std::optional<std::string> QtDialogs::SaveFile(const SaveFileRequest& request) {
 }
 
 bool QtDialogs::PrintDialog(QPrinter& printer, PrintRequest& request) {
-  QPrintDialog dialog(&printer, Parent());
+  AllOrSelectionPrintDialog dialog(&printer, Parent());
   // No page range and no copies of our own. PrintToFile keeps the platform's PDF printer in the
   // list: with no printer installed it is the only way to print at all.
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
+#include "desktop/application.h"
 #include "desktop/qtdialogs.h"
 #include "desktop/scripteddialogs.h"
 
@@ -138,6 +144,35 @@ TEST(MessageBox, EscapeAndClosingCountAsCancel) {
     box.show();
     box.close();
     EXPECT_EQ(box.result(), mrCancel);
+  }
+}
+
+TEST(QtDialogs, ThePrintDialogOffersAllAndSelectionButNoPageRange) {
+  Application app(*static_cast<QApplication*>(QCoreApplication::instance()));
+  QtDialogs dialogs(app);
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "with a selection" : "without a selection");
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* range = dialog->findChild<QGroupBox*>(QStringLiteral("gbPrintRange"));
+      ASSERT_NE(range, nullptr);
+      for (QWidget* control : range->findChildren<QWidget*>()) {
+        if (control->isVisibleTo(range) && !control->objectName().startsWith(u'q')) {
+          offered << control->objectName();
+        }
+      }
+      dialog->reject();
+    });
+    QPrinter printer;
+    PrintRequest request{selection, PrintRangeKind::AllPages};
+    EXPECT_FALSE(dialogs.PrintDialog(printer, request));
+    QStringList wanted{QStringLiteral("printAll")};
+    if (selection) {
+      wanted << QStringLiteral("printSelection");
+    }
+    EXPECT_EQ(offered, wanted);
   }
 }
 
