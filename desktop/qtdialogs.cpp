@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/application.h"
+#include "desktop/dialogframe.h"
 #include "desktop/filenames.h"
 #include "desktop/helpcontext.h"
 
@@ -127,6 +128,8 @@ MessageBox::MessageBox(const MessageRequest& request, const std::function<void(i
     : QDialog(parent) {
   setWindowTitle(MsgDlgCaption(request.Type));
   setModal(true);
+  // A fixed frame with the system menu only.
+  AskForFixedDialogFrame(*this, FrameButtons::SystemMenu);
   // F1 in the box shows the same topic as its Help button.
   SetHelpContext(*this, request.HelpContext);
 

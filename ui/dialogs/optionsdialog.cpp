@@ -12,6 +12,7 @@
 
 #include "desktop/application.h"
 #include "desktop/commandguard.h"
+#include "desktop/dialogframe.h"
 #include "desktop/dialogs.h"
 #include "desktop/filenames.h"
 #include "desktop/helptopics.h"
@@ -103,7 +104,7 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   setObjectName(QStringLiteral("optionsDialog"));
   setWindowTitle(QStringLiteral("Options"));
   // A fixed dialog frame without border icons: no system menu, no close box.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  AskForFixedDialogFrame(*this, FrameButtons::None);
   setFixedSize(330, 258);
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
