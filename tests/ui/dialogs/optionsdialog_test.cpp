@@ -334,6 +334,25 @@ TEST_F(OptionsDialogTest, TheRootIsAnExistingDirectoryAndAnEmptyFieldNone) {
   EXPECT_EQ(owner.options.OutputDir, "/");
 }
 
+// The dialog's help page says what the field takes: an empty field is refused, a relative name
+// kept as the full path it names.
+TEST_F(OptionsDialogTest, ItsHelpPageTellsWhatTheFieldTakes) {
+  const std::string page = ReadFileBytes(std::string(VESKOR_HELP_SOURCES) + "/options.html");
+  Open();
+  Type("");
+  EXPECT_FALSE(Ok());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(page.find("Leave it empty"), std::string::npos);
+  EXPECT_NE(page.find("It may not be left\nempty"), std::string::npos);
+
+  fs::create_directories(tmp.File("rel"));
+  Type("rel");
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(owner.options.OutputDir, tmp.File("rel/"));
+  EXPECT_EQ(page.find("must be a full path"), std::string::npos);
+  EXPECT_NE(page.find("kept as the full path it names"), std::string::npos);
+}
+
 TEST_F(OptionsDialogTest, LongPathsAreNeitherCutNorShortenedInTheQuestion) {
   // Over 255 bytes, in components the file system takes.
   std::string deep = tmp.Path();
