@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QObject>
 #include <QWidget>
 #include <cstdint>
 #include <cstdlib>
@@ -33,14 +35,8 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 
-}  // namespace
-
-void AskForFixedDialogFrame(QWidget& dialog, FrameButtons buttons) {
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if (buttons == FrameButtons::SystemMenu) {
-    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  }
-  dialog.setWindowFlags(flags);
+// The window type and Motif hints of window, which is not mapped yet.
+void AskX11(QWidget& dialog, FrameButtons buttons) {
   // Other platforms (offscreen among them) may answer for X11 without a connection of their own.
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
@@ -64,6 +60,37 @@ void AskForFixedDialogFrame(QWidget& dialog, FrameButtons buttons) {
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, motifAtom, motifAtom, 32, 5,
                       motif);
   xcb_flush(connection);
+}
+
+// Makes the request each time the dialog is shown: Qt has made its window by then and maps it
+// only after the event. Made earlier, the window would stand among the program's windows long
+// before it is needed.
+class FrameRequest : public QObject {
+ public:
+  FrameRequest(QWidget& dialog, FrameButtons buttons) : QObject(&dialog), buttons_(buttons) {
+    dialog.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      AskX11(static_cast<QWidget&>(*watched), buttons_);
+    }
+    return false;
+  }
+
+ private:
+  FrameButtons buttons_;
+};
+
+}  // namespace
+
+void AskForFixedDialogFrame(QWidget& dialog, FrameButtons buttons) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (buttons == FrameButtons::SystemMenu) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  dialog.setWindowFlags(flags);
+  new FrameRequest(dialog, buttons);
 }
 
 }  // namespace veskor

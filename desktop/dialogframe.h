@@ -10,8 +10,8 @@ namespace veskor {
 enum class FrameButtons { None, SystemMenu };
 
 // Asks the window manager for dialog's fixed frame with only buttons, in every form the window
-// managers read (the window flags, the window type, the Motif hints). Call after the dialog's
-// last setWindowFlags, before it is shown; off X11 only the flags are set.
+// managers read: the window flags now, the window type and the Motif hints at each showing (off
+// X11 only the flags). Call instead of setWindowFlags.
 void AskForFixedDialogFrame(QWidget& dialog, FrameButtons buttons);
 
 }  // namespace veskor
