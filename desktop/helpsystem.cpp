@@ -81,9 +81,10 @@ bool HelpSystem::Commands(const HelpRequest& request, QStringList& commands, QSt
   }
   commands = {QStringLiteral("setSource ") + topics.constFirst().url.toString()};
   if (request.Command == HelpCommand::Contents) {
-    commands << QStringLiteral("show contents") << QStringLiteral("expandToc 1")
-             << QStringLiteral("syncContents");
+    commands << QStringLiteral("show contents") << QStringLiteral("expandToc 1");
   }
+  // The contents, shown, mark the page shown, not one of an earlier request.
+  commands << QStringLiteral("syncContents");
   return true;
 }
 

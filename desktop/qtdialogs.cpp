@@ -3,17 +3,25 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "desktop/application.h"
+#include "desktop/dialogframe.h"
 #include "desktop/filenames.h"
 #include "desktop/helpcontext.h"
 
@@ -63,13 +71,65 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog) {
   return EncodeFileName(dialog.selectedFiles().constFirst());
 }
 
+// The room a box over parent has: its screen's, less the panels.
+QRect AvailableRoom(const QWidget* parent) {
+  const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+// The print dialog offering All and Selection alone: Qt's dialog only disables a page range it is
+// told not to offer, and its "Pages from" button stays clickable.
+class AllOrSelectionPrintDialog : public QPrintDialog {
+ public:
+  using QPrintDialog::QPrintDialog;
+
+  // Qt sets its range controls up again at each showing.
+  void setVisible(bool visible) override {
+    QPrintDialog::setVisible(visible);
+    auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange"));
+    if (!visible || range == nullptr) {
+      return;
+    }
+    for (QWidget* control : range->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const QString name = control->objectName();
+      if (name != QLatin1String("printAll") && name != QLatin1String("printSelection")) {
+        control->hide();
+      }
+    }
+  }
+};
+
 }  // namespace
+
+QString WrapToWidth(const QString& text, const QFont& font, int width) {
+  QStringList lines;
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  for (const QString& paragraph : text.split(u'\n')) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool any = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines << paragraph.mid(line.textStart(), line.textLength());
+      any = true;
+    }
+    layout.endLayout();
+    if (!any) {
+      lines << QString();
+    }
+  }
+  return lines.join(u'\n');
+}
 
 MessageBox::MessageBox(const MessageRequest& request, const std::function<void(int)>& onHelp,
                        QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(MsgDlgCaption(request.Type));
   setModal(true);
+  // A fixed frame with the system menu only.
+  AskForFixedDialogFrame(*this, FrameButtons::SystemMenu);
   // F1 in the box shows the same topic as its Help button.
   SetHelpContext(*this, request.HelpContext);
 
@@ -78,15 +138,33 @@ MessageBox::MessageBox(const MessageRequest& request, const std::function<void(i
   icon->setPixmap(style()->standardIcon(IconFor(request.Type)).pixmap(iconSize, iconSize));
   icon->setAlignment(Qt::AlignTop);
   // The program's texts break lines with CR LF; a label wants LF alone.
-  auto* text =
-      new QLabel(QString(request.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
+  const QString plain = QString(request.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  // The box fits the screen: long lines wrap, a long name inside its letters, and a text taller
+  // than the room scrolls. Every letter stays there to read and to copy.
+  const QRect room = AvailableRoom(parent);
+  auto* text = new QLabel(this);
   text->setTextFormat(Qt::PlainText);
   text->setObjectName(QStringLiteral("MessageText"));
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  text->setFocusPolicy(Qt::NoFocus);
+  text->setText(WrapToWidth(plain, text->font(), room.width() * 3 / 5));
 
   auto* top = new QHBoxLayout;
   top->addWidget(icon);
   top->addSpacing(12);
-  top->addWidget(text, 1);
+  const int textHeight = text->sizeHint().height();
+  if (textHeight > room.height() / 2) {
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("MessageScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidget(text);
+    const int bar = scroller->verticalScrollBar()->sizeHint().width();
+    scroller->setFixedSize(text->sizeHint().width() + bar, room.height() / 2);
+    top->addWidget(scroller, 1);
+  } else {
+    top->addWidget(text, 1);
+  }
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -185,7 +263,7 @@ std::optional<std::string> QtDialogs::SaveFile(const SaveFileRequest& request) {
 }
 
 bool QtDialogs::PrintDialog(QPrinter& printer, PrintRequest& request) {
-  QPrintDialog dialog(&printer, Parent());
+  AllOrSelectionPrintDialog dialog(&printer, Parent());
   // No page range and no copies of our own. PrintToFile keeps the platform's PDF printer in the
   // list: with no printer installed it is the only way to print at all.
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

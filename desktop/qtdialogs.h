@@ -8,6 +8,7 @@
 
 #include "desktop/dialogs.h"
 
+class QFont;
 class QWidget;
 
 namespace veskor {
@@ -24,6 +25,10 @@ class MessageBox : public QDialog {
 
   void reject() override;
 };
+
+// text with a line break wherever a line would be wider than width in font: at a space where
+// one is, inside a word where none is. Removing the added breaks gives text back.
+QString WrapToWidth(const QString& text, const QFont& font, int width);
 
 // The file filter as QFileDialog reads it: "Description (pattern pattern)".
 QString QtNameFilter(const FileFilter& filter);

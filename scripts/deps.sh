@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev                   # Google Benchmark for bench/
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev libgl-dev  # Qt 6 Widgets, Help, Multimedia
   libqt6sql6-sqlite                  # Qt Help reads its collections through SQLite
+  libxcb1-dev                        # the dialogs' frame requests to the window manager
   assistant-qt6                      # Qt Assistant, the viewer that shows the program's help
   libsimpleini-dev                   # the ini library under the settings file
   libicu-dev                         # ICU: line breaks, grapheme clusters and widths of --width

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
+#include "desktop/application.h"
 #include "desktop/qtdialogs.h"
 #include "desktop/scripteddialogs.h"
 
@@ -57,6 +67,58 @@ TEST(MessageBox, ShowsCaptionTextAndOnlyTheButtonsAsked) {
             (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("Help")}));
 }
 
+TEST(MessageBox, LongNamesWrapSoThatEveryBoxFitsTheScreenWithTheWholeText) {
+  const QString deep = QStringLiteral("/tmp/") + QString(300, u'd');
+  const QString huge = QStringLiteral("/home/") + QString(5000, u'x') + QStringLiteral("/a.htm");
+  const struct {
+    const char* what;
+    MessageRequest request;
+  } cases[] = {
+      {"a question naming a 304-character directory",
+       {MsgDlgType::Confirmation,
+        QStringLiteral("Path ") + deep + QStringLiteral(" doesn't exist, create?"), mbOKCancel, 0}},
+      {"an error naming a 5,000-byte path",
+       {MsgDlgType::Error,
+        QStringLiteral("Cannot open file ") + huge + QStringLiteral("\r\nNo such file"), mbOK, 0}},
+      {"a long sentence of short words",
+       {MsgDlgType::Warning, QString(QStringLiteral("word ")).repeated(400), mbYesNoCancel, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBox box(c.request, nullptr);
+    box.show();
+    QCoreApplication::processEvents();
+    const QRect room = box.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().width(), room.width());
+    EXPECT_LE(box.frameGeometry().height(), room.height());
+    for (QPushButton* button : box.findChildren<QPushButton*>()) {
+      EXPECT_TRUE(box.rect().contains(QRect(button->mapTo(&box, QPoint()), button->size())))
+          << button->objectName().toStdString();
+    }
+    auto* text = box.findChild<QLabel*>(QStringLiteral("MessageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text().remove(u'\n'), QString(c.request.Text).remove(QStringLiteral("\r\n")));
+  }
+}
+
+TEST(MessageBox, WrapsAtSpacesWhereItCanAndInsideANameWhereItMust) {
+  const QFont font;
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(QString(20, u'm'));
+  const QString text =
+      QStringLiteral("Path ") + QString(100, u'n') + QStringLiteral(" doesn't exist,\n\ncreate?");
+  const QString wrapped = WrapToWidth(text, font, width);
+  const QStringList lines = wrapped.split(u'\n');
+  EXPECT_GT(lines.size(), 4);
+  EXPECT_EQ(lines.constFirst(), QStringLiteral("Path "));
+  EXPECT_EQ(lines.constLast(), QStringLiteral("create?"));
+  for (const QString& line : lines) {
+    EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), width) << line.toStdString();
+  }
+  EXPECT_EQ(QString(wrapped).remove(u'\n'), QString(text).remove(u'\n'));
+  EXPECT_EQ(WrapToWidth(QStringLiteral("OK"), font, width), QStringLiteral("OK"));
+}
+
 TEST(MessageBox, HelpOpensTheContextAndLeavesTheBoxOpen) {
   std::vector<int> asked;
   MessageBox box({MsgDlgType::Error, QStringLiteral("Unknown"), mbOK | mbCancel | mbHelp, 47},
@@ -82,6 +144,35 @@ TEST(MessageBox, EscapeAndClosingCountAsCancel) {
     box.show();
     box.close();
     EXPECT_EQ(box.result(), mrCancel);
+  }
+}
+
+TEST(QtDialogs, ThePrintDialogOffersAllAndSelectionButNoPageRange) {
+  Application app(*static_cast<QApplication*>(QCoreApplication::instance()));
+  QtDialogs dialogs(app);
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "with a selection" : "without a selection");
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* range = dialog->findChild<QGroupBox*>(QStringLiteral("gbPrintRange"));
+      ASSERT_NE(range, nullptr);
+      for (QWidget* control : range->findChildren<QWidget*>()) {
+        if (control->isVisibleTo(range) && !control->objectName().startsWith(u'q')) {
+          offered << control->objectName();
+        }
+      }
+      dialog->reject();
+    });
+    QPrinter printer;
+    PrintRequest request{selection, PrintRangeKind::AllPages};
+    EXPECT_FALSE(dialogs.PrintDialog(printer, request));
+    QStringList wanted{QStringLiteral("printAll")};
+    if (selection) {
+      wanted << QStringLiteral("printSelection");
+    }
+    EXPECT_EQ(offered, wanted);
   }
 }
 

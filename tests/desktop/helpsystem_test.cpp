@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <filesystem>
 #include <functional>
@@ -87,11 +91,26 @@ TEST_F(HelpSystemTest, EachRequestReachesTheViewerAsItsTopic) {
        {Page("usinghelp.html"), QStringLiteral("show contents"), QStringLiteral("expandToc 1"),
         QStringLiteral("syncContents")}},
       {"VESKOR11.HLP", HelpCommand::PartialKey, 0, {QStringLiteral("show index")}},
-      {"VESKOR11.HLP", HelpCommand::Context, kHelpMainWindow, {Page("mainwindow.html")}},
-      {"VESKOR11.HLP", HelpCommand::Context, kHelpOptions, {Page("options.html")}},
-      {"VESKOR11.HLP", HelpCommand::Context, kHelpDirectoryBrowser, {Page("dirbrowser.html")}},
-      {"VESKOR11.HLP", HelpCommand::Context, kHelpFind, {Page("find.html")}},
-      {"VESKOR11.HLP", HelpCommand::Context, kHelpUnknownFileType, {Page("unknowntype.html")}},
+      {"VESKOR11.HLP",
+       HelpCommand::Context,
+       kHelpMainWindow,
+       {Page("mainwindow.html"), QStringLiteral("syncContents")}},
+      {"VESKOR11.HLP",
+       HelpCommand::Context,
+       kHelpOptions,
+       {Page("options.html"), QStringLiteral("syncContents")}},
+      {"VESKOR11.HLP",
+       HelpCommand::Context,
+       kHelpDirectoryBrowser,
+       {Page("dirbrowser.html"), QStringLiteral("syncContents")}},
+      {"VESKOR11.HLP",
+       HelpCommand::Context,
+       kHelpFind,
+       {Page("find.html"), QStringLiteral("syncContents")}},
+      {"VESKOR11.HLP",
+       HelpCommand::Context,
+       kHelpUnknownFileType,
+       {Page("unknowntype.html"), QStringLiteral("syncContents")}},
   };
   for (const auto& c : cases) {
     const std::size_t before = viewer->Deliveries().size();
@@ -122,7 +141,8 @@ TEST_F(HelpSystemTest, AViewerClosedByTheUserIsStartedAgain) {
   viewer->CloseByUser();
   help->Serve({QStringLiteral("VESKOR11.HLP"), HelpCommand::Context, 31});
   EXPECT_EQ(viewer->Starts(), 2);
-  EXPECT_EQ(viewer->Deliveries().back().Commands, QStringList{Page("find.html")});
+  EXPECT_EQ(viewer->Deliveries().back().Commands,
+            (QStringList{Page("find.html"), QStringLiteral("syncContents")}));
 }
 
 // Each failure: one error box whose text names what is missing; nothing reaches the viewer, and
@@ -223,7 +243,7 @@ bool Alive(pid_t pid) {
   return kill(pid, 0) == 0;
 }
 
-TEST(AssistantViewer, StartsWithTheCollectionAndSendsOneCommandALine) {
+TEST(AssistantViewer, StartsWithTheCollectionAtItsSizeAndSendsEachRequestOnOneLine) {
   FakeAssistant fake;
   AssistantViewer viewer(QString::fromStdString(fake.program));
   EXPECT_FALSE(viewer.Running());
@@ -236,8 +256,34 @@ TEST(AssistantViewer, StartsWithTheCollectionAndSendsOneCommandALine) {
       viewer.Send(QStringLiteral("/some/veskor.qhc"), {QStringLiteral("show index")}, error));
   EXPECT_TRUE(viewer.Running());
   ASSERT_TRUE(WaitFor([&] { return fake.Read("commands").size() >= 53; }));
-  EXPECT_EQ(fake.Read("args"), "-collectionFile\n/some/veskor.qhc\n-enableRemoteControl\n");
-  EXPECT_EQ(fake.Read("commands"), "setSource qthelp://x/doc/a.html\nshow contents\nshow index\n");
+  const QRect bounds = AssistantViewer::StartBounds();
+  EXPECT_EQ(fake.Read("args"),
+            QStringLiteral("-collectionFile\n/some/veskor.qhc\n-enableRemoteControl\n"
+                           "-qwindowgeometry\n%1x%2+%3+%4\n")
+                .arg(bounds.width())
+                .arg(bounds.height())
+                .arg(bounds.x())
+                .arg(bounds.y())
+                .toStdString());
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(bounds));
+  EXPECT_EQ(fake.Read("commands"), "setSource qthelp://x/doc/a.html;show contents\nshow index\n");
+}
+
+TEST(AssistantViewer, TheFirstRequestComesOnceMoreWhenTheViewerHasBuiltItsContents) {
+  FakeAssistant fake;
+  AssistantViewer viewer(QString::fromStdString(fake.program));
+  QString error;
+  ASSERT_TRUE(viewer.Send(
+      QStringLiteral("/some/veskor.qhc"),
+      {QStringLiteral("setSource qthelp://x/doc/a.html"), QStringLiteral("syncContents")}, error));
+  const std::string line = "setSource qthelp://x/doc/a.html;syncContents\n";
+  ASSERT_TRUE(WaitFor([&] { return fake.Read("commands") == line + line; }))
+      << fake.Read("commands");
+  // Not again, and a running viewer's requests come once.
+  ASSERT_TRUE(
+      viewer.Send(QStringLiteral("/some/veskor.qhc"), {QStringLiteral("show index")}, error));
+  QTest::qWait(AssistantViewer::kRepeatFirstRequestMs + 500);
+  EXPECT_EQ(fake.Read("commands"), line + line + "show index\n");
 }
 
 TEST(AssistantViewer, QuitEndsTheViewerItStarted) {

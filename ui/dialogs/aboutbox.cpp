@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <memory>
 
+#include "desktop/dialogframe.h"
 #include "engine/version.h"
 #include "widgets/pictures.h"
 
@@ -41,8 +42,7 @@ AboutBox::AboutBox(QWidget* parent) : DialogBase(parent) {
   setObjectName(QStringLiteral("aboutBox"));
   setWindowTitle("About");
   // A fixed dialog frame whose only border icon is the system menu with Close.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  AskForFixedDialogFrame(*this, FrameButtons::SystemMenu);
   setFixedSize(458, 166);
   setFont(SystemFont(13, true));
 

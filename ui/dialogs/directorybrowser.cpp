@@ -7,6 +7,7 @@
 
 #include "desktop/application.h"
 #include "desktop/commandguard.h"
+#include "desktop/dialogframe.h"
 #include "desktop/dialogs.h"
 #include "desktop/filenames.h"
 #include "desktop/helptopics.h"
@@ -30,8 +31,7 @@ DirectoryBrowser::DirectoryBrowser(OptionsDialog& options)
   setObjectName(QStringLiteral("directoryBrowser"));
   setWindowTitle(QStringLiteral("Select Directory"));
   // A fixed dialog frame with a system menu, whose Close acts as Cancel.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  AskForFixedDialogFrame(*this, FrameButtons::SystemMenu);
   setFixedSize(317, 230);
   setFont(options.font());
   setPalette(options.palette());

@@ -7,6 +7,7 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "desktop/dialogframe.h"
 #include "desktop/helpcontext.h"
 #include "desktop/helptopics.h"
 #include "textmodel/cp1252.h"
@@ -52,8 +53,7 @@ FindDialog::FindDialog(Application& app, QWidget* parent) : DialogBase(parent), 
   setObjectName(QStringLiteral("findDialog"));
   setWindowTitle(QStringLiteral("Find"));
   // A dialog frame with the system menu only.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  AskForFixedDialogFrame(*this, FrameButtons::SystemMenu);
   setFixedSize(311, 209);
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);

@@ -4,14 +4,18 @@
 #include <QEvent>
 #include <QFont>
 #include <QKeySequence>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QShortcut>
 #include <QStyle>
+#include <QWindow>
 #include <memory>
 #include <stdexcept>
 
 #include "desktop/application.h"
 #include "desktop/commandguard.h"
+#include "desktop/dialogframe.h"
 #include "desktop/dialogs.h"
 #include "desktop/filenames.h"
 #include "desktop/helptopics.h"
@@ -21,6 +25,32 @@
 namespace veskor {
 
 namespace {
+
+// form's frame as the window system has it now. The widget keeps the frame it read at its last
+// move, and a window manager may still have been building the frame then.
+QRect FrameOf(const QWidget& form) {
+  const QWindow* window = form.windowHandle();
+  if (window == nullptr || window->handle() == nullptr) {
+    return form.frameGeometry();
+  }
+  const QMargins margins = window->frameMargins();
+  return form.geometry().adjusted(-margins.left(), -margins.top(), margins.right(),
+                                  margins.bottom());
+}
+
+// Whether the window system has framed form. A frame read while the window manager is still
+// building it (the window reparented into a frame window not yet grown, no frame extents told)
+// is smaller than the window and does not count.
+bool Framed(const QWidget& form) {
+  const QRect frame = FrameOf(form);
+  return frame.size() != form.size() && frame.contains(form.geometry());
+}
+
+// The outer bounds centring counts: the frame once it holds the window whole, the window before.
+QRect OuterBounds(const QWidget& form) {
+  const QRect frame = FrameOf(form);
+  return frame.contains(form.geometry()) ? frame : form.geometry();
+}
 
 // Re-centres a form once the window system has given it a frame, then goes; also goes when the
 // form is hidden first.
@@ -41,7 +71,7 @@ class CenterOnceFramed : public QObject {
     } else if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
                type == QEvent::WindowActivate || type == QEvent::Paint) {
       // A window manager may frame the window without moving it: no Move event comes then.
-      if (form.frameGeometry().size() != form.size()) {
+      if (Framed(form)) {
         Done(form);
         if (owner_) {
           CenterOnForm(form, *owner_);
@@ -71,8 +101,8 @@ bool ValidateDirectoryName(std::string_view path, Dialogs& dialogs, PathStyle st
 }
 
 void CenterOnForm(QWidget& form, const QWidget& owner) {
-  const QRect outer = owner.frameGeometry();
-  const QRect self = form.frameGeometry();
+  const QRect outer = OuterBounds(owner);
+  const QRect self = OuterBounds(form);
   const int left = outer.width() / 2 + outer.left() - self.width() / 2;
   const int top = outer.height() / 2 + outer.top() - self.height() / 2;
   form.move(left, top);
@@ -80,7 +110,7 @@ void CenterOnForm(QWidget& form, const QWidget& owner) {
 
 void CenterOnFormOnceFramed(QWidget& form, const QWidget& owner) {
   CenterOnForm(form, owner);
-  if (form.frameGeometry().size() == form.size()) {
+  if (!Framed(form)) {
     delete form.findChild<QObject*>(CenterOnceFramed::kName, Qt::FindDirectChildrenOnly);
     new CenterOnceFramed(form, owner);
   }
@@ -103,16 +133,19 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   setObjectName(QStringLiteral("optionsDialog"));
   setWindowTitle(QStringLiteral("Options"));
   // A fixed dialog frame without border icons: no system menu, no close box.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  AskForFixedDialogFrame(*this, FrameButtons::None);
   setFixedSize(330, 258);
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   font.setBold(true);
   setFont(font);
+  // Black text while enabled; a disabled control keeps the style's grey, so that it looks it.
   QPalette pal = palette();
-  pal.setColor(QPalette::WindowText, Qt::black);
-  pal.setColor(QPalette::ButtonText, Qt::black);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::WindowText, Qt::black);
+    pal.setColor(group, QPalette::ButtonText, Qt::black);
+  }
   setPalette(pal);
 
   CreateControls();

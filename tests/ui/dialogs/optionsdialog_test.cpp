@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QColor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +27,17 @@ using test::OptionsDialogTest;
 using test::ReadFileBytes;
 using test::RunUnprivileged;
 using test::SharedDir;
+
+// The lowest lightness of any pixel of image.
+int Darkest(const QImage& image) {
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      darkest = std::min(darkest, QColor(image.pixel(x, y)).lightness());
+    }
+  }
+  return darkest;
+}
 
 QString Question(const std::string& path) {
   return QStringLiteral("Path ") + DecodeFileName(path) + QStringLiteral(" doesn't exist, create?");
@@ -127,6 +141,22 @@ TEST_F(OptionsDialogTest, SameDirDisablesTheFieldAndBrowseAlsoWhenSetFromCodeWhi
   EXPECT_TRUE(Control<QCheckBox>(dlg, "sameDirCheck").isChecked());
   EXPECT_FALSE(Control<EntryField>(dlg, "outputDirField").isEnabled());
   EXPECT_FALSE(Control<QPushButton>(dlg, "browseButton").isEnabled());
+}
+
+TEST_F(OptionsDialogTest, TheFieldAndBrowseLookDisabledUnderSameDir) {
+  Open();
+  for (const char* name : {"outputDirField", "browseButton"}) {
+    SCOPED_TRACE(name);
+    auto& control = Control<QWidget>(*dialog, name);
+    Control<QCheckBox>(*dialog, "sameDirCheck").setChecked(false);
+    const QImage enabled = control.grab().toImage();
+    Control<QCheckBox>(*dialog, "sameDirCheck").setChecked(true);
+    ASSERT_FALSE(control.isEnabled());
+    const QImage disabled = control.grab().toImage();
+    // The text is the darkest thing drawn: black while enabled, a clear grey while not.
+    EXPECT_EQ(Darkest(enabled), 0);
+    EXPECT_GT(Darkest(disabled), 60);
+  }
 }
 
 TEST_F(OptionsDialogTest, ActivationRunsOncePerOpeningNotAfterEveryMessageBox) {
@@ -302,6 +332,25 @@ TEST_F(OptionsDialogTest, TheRootIsAnExistingDirectoryAndAnEmptyFieldNone) {
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].Type, MsgDlgType::Warning);
   EXPECT_EQ(owner.options.OutputDir, "/");
+}
+
+// The dialog's help page says what the field takes: an empty field is refused, a relative name
+// kept as the full path it names.
+TEST_F(OptionsDialogTest, ItsHelpPageTellsWhatTheFieldTakes) {
+  const std::string page = ReadFileBytes(std::string(VESKOR_HELP_SOURCES) + "/options.html");
+  Open();
+  Type("");
+  EXPECT_FALSE(Ok());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(page.find("Leave it empty"), std::string::npos);
+  EXPECT_NE(page.find("It may not be left\nempty"), std::string::npos);
+
+  fs::create_directories(tmp.File("rel"));
+  Type("rel");
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(owner.options.OutputDir, tmp.File("rel/"));
+  EXPECT_EQ(page.find("must be a full path"), std::string::npos);
+  EXPECT_NE(page.find("kept as the full path it names"), std::string::npos);
 }
 
 TEST_F(OptionsDialogTest, LongPathsAreNeitherCutNorShortenedInTheQuestion) {

@@ -8,8 +8,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHelpEngineCore>
 #include <QProcess>
+#include <QRect>
+#include <QScreen>
 #include <QThread>
 #include <filesystem>
 #include <memory>
@@ -157,6 +160,46 @@ TEST_F(HelpWindowTest, ContentsCanBeReadScrolledAndClosedWhileTheAboutBoxIsOpen)
       << "closing the viewer closed the About box";
   desktop.Keys(about, {QStringLiteral("Return")});
   EXPECT_TRUE(desktop.WaitUntilGone(QStringLiteral("About")));
+}
+
+// Help > Contents shows the contents page with its entry marked on the Contents tab, whatever
+// the request before it left in the side panel; the viewer opens whole on the screen, as wide
+// as its pages need.
+TEST_F(HelpWindowTest, ContentsLooksTheSameAfterTopicSearchAndHowToUseHelp) {
+  const QString viewer = Choose("h", "c", kViewer);
+  ASSERT_FALSE(viewer.isEmpty()) << "Help > Contents opened no viewer";
+  // The viewer has its contents built by the time the first request comes once more.
+  QThread::msleep(AssistantViewer::kRepeatFirstRequestMs + 1000);
+  const QByteArray contents = Settled(viewer);
+  ASSERT_FALSE(contents.isEmpty());
+  const auto ask = [&](const char* item) {
+    desktop.Keys(main, {QStringLiteral("alt+h")});
+    QThread::msleep(700);
+    desktop.Type({QString::fromLatin1(item)});
+  };
+  for (const char* before : {"t", "h"}) {
+    SCOPED_TRACE(before);
+    // The request before shows something else; keys lost on a slow machine are typed again.
+    bool changed = false;
+    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+      ask(before);
+      changed = Settled(viewer) != contents;
+    }
+    ASSERT_TRUE(changed) << "Help > " << before << " changed nothing in the viewer";
+    ask("c");
+    EXPECT_EQ(Settled(viewer), contents) << "Contents showed another tab, entry or page";
+  }
+  const QString info = desktop.Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), viewer});
+  const auto value = [&](const char* label) {
+    const QString key = QString::fromLatin1(label);
+    return info.mid(info.indexOf(key) + key.size()).section(u'\n', 0, 0).trimmed().toInt();
+  };
+  const QRect shown(value("Absolute upper-left X:"), value("Absolute upper-left Y:"),
+                    value("Width:"), value("Height:"));
+  EXPECT_EQ(shown.size(), AssistantViewer::StartBounds().size());
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(shown))
+      << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+  EXPECT_TRUE(ClosesOn(viewer, Page("index.html")));
 }
 
 TEST_F(HelpWindowTest, TheOptionsDialogAndTheBrowserShowTheirTopicsAndStayOpen) {

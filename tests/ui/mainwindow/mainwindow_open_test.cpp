@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/io/paths.h"
+#include "engine/pipeline/pipeline.h"
+#include "tests/support/bytes.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
@@ -130,6 +132,37 @@ TEST_F(MainWindowTest, UnixSourceIsShownWithCrLfAndConvertsTheSameTwice) {
   EXPECT_EQ(dialogs.Messages()[0].Text,
             QString::fromStdString(output) + QStringLiteral("\r\n Exists, Overwrite?"));
   EXPECT_EQ(ReadFileBytes(source), kUnixSource);
+}
+
+// The converter writes what the Convert passes give; the window saves that once more through
+// its editor, whose lines end at CR LF or a lone CR and whose text ends at 0x1A.
+TEST_F(MainWindowTest, TheWindowsResultIsTheConvertersSavedOnceMoreThroughTheEditor) {
+  const struct {
+    const char* name;
+    std::string source;
+    std::string converter;
+    std::string window;
+  } cases[] = {
+      // The Convert passes end the text at 0x1A and leave its last line open.
+      {"plain", "<b>one</b>\r\ntwo\r\n", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+      {"lonecr", "<b>one</b>\r\ntwo\rthree\r\n", "one\r\ntwo\rthree\r\n",
+       "one\r\ntwo\r\nthree\r\n"},
+      {"noclose", "<b>one</b>\r\ntwo", "one\r\ntwo", "one\r\ntwo\r\n"},
+      {"cut", "<b>one</b>\r\ntwo\x1a three\r\n", "one\r\ntwo", "one\r\ntwo\r\n"},
+  };
+  form->Options().OutputDir = tmp.File("out");
+  std::filesystem::create_directory(tmp.File("out"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::MemorySource in(c.source);
+    test::MemorySink converted;
+    RunPipeline(in, converted, FileKind::Dos, false, false);
+    EXPECT_EQ(converted.Bytes(), c.converter);
+
+    Open(tmp.Write(std::string(c.name) + ".htm", c.source));
+    Convert();
+    EXPECT_EQ(ReadFileBytes(tmp.File("out/" + UpperCaseAscii(c.name) + ".TXT")), c.window);
+  }
 }
 
 TEST_F(MainWindowTest, WithoutAnOutputDirectoryAnOemNameStaysForLaterConversions) {
