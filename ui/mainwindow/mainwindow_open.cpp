@@ -12,6 +12,8 @@
 #include "engine/io/paths.h"
 #include "engine/legacy/passes.h"
 #include "engine/pipeline/conversion.h"
+#include "textmodel/textbuffer.h"
+#include "textmodel/textfile.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
@@ -169,18 +171,31 @@ void MainWindow::Convert() {
       BusyCursor busy;
       ShowBusyStatus(QStringLiteral(" Converting ..."));
       RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
+      // The output holds the lines the editor will show. It is written before the editor is
+      // touched: an output that cannot be written leaves the editor, its names and the buttons
+      // as they were.
+      {
+        TextBuffer lines;
+        ReadTextFile(intoWorkFile.OutputFile, lines);
+        WriteTextFile(lines, files_.OutputFile);
+      }
       SetStatus(OutputDirStatus());
     } catch (...) {
+      std::filesystem::remove(intoWorkFile.OutputFile, ec);
       restoreShownNames();
       throw;
     }
-    // The editor is emptied first: if loading or saving fails it holds no result to save.
+    // The editor is emptied first: if loading fails it holds no result to save.
     DropResult();
     resultEditor_->SetFileName(intoWorkFile.OutputFile);
-    resultEditor_->SetIsOpen(true);
+    try {
+      resultEditor_->SetIsOpen(true);
+    } catch (...) {
+      std::filesystem::remove(intoWorkFile.OutputFile, ec);
+      throw;
+    }
     resultEditor_->SetFileName(files_.OutputFile);
     std::filesystem::remove(intoWorkFile.OutputFile, ec);
-    resultEditor_->SaveToFile(files_.OutputFile);
     editorFile_ = files_.OutputFile;
   }
   saveButton_->setEnabled(true);
