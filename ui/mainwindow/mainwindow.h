@@ -205,6 +205,8 @@ class MainWindow : public QWidget {
   void SavePlacementAndRelease();
   // What a resize does to the panes (mainwindow_split.cpp).
   void FitPanes();
+  // The viewer's greatest height that leaves the editor below it room to be shown whole.
+  int TallestViewer() const;
   void CreateMenuBar();
   void CreateOptionsMenu();
   void CreateEditMenus();
