@@ -112,7 +112,7 @@ class Checker:
         if comp == "bench":
             return inc_comp in ENGINE or inc_comp in ("version", "textmodel", "desktop", "widgets")
         if comp == "fuzz":
-            return inc_comp in ENGINE or inc_comp == "tests/bytes"
+            return inc_comp in ENGINE or inc_comp in ("tests/bytes", "settingsfile")
         if comp == "resources/generator":  # the version the About box's band shows
             return inc_comp == "version"
         return False

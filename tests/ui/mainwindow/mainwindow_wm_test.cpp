@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -297,6 +298,37 @@ TEST_F(MainWindowWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
     EXPECT_EQ(ServerGeometry(*form), form->geometry());
     Finish();
     EXPECT_EQ(StoredBounds(), c.shown);
+  }
+}
+
+// Bounds smaller than the window's smallest size, far off the screen: the window takes its
+// smallest size first and only then is brought wholly onto the screen.
+TEST_F(MainWindowWmTest, StoredBoundsGrownByTheSmallestSizeComeBackWholeOntoTheScreen) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  const QRect area = Available();
+  const QRect corner(area.right() + 1 - 377, area.bottom() + 1 - 325, 377, 325);
+  const struct {
+    const char* values;  // width, height, top, left
+    QRect shown;
+  } cases[] = {
+      {"0\nTMainForm_Height=0\nTMainForm_Top=5000\nTMainForm_Left=5000", corner},
+      // Only the low 16 bits count: 65536 reads as 0.
+      {"65536\nTMainForm_Height=65536\nTMainForm_Top=5000\nTMainForm_Left=5000", corner},
+      {"0\nTMainForm_Height=0\nTMainForm_Top=-5000\nTMainForm_Left=-5000",
+       {area.left(), area.top(), 377, 325}},
+      {"100\nTMainForm_Height=5000\nTMainForm_Top=5000\nTMainForm_Left=0",
+       {area.left(), area.top(), 377, std::min(area.height(), 1536)}},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(IniFileName(), std::string("[WindowsRestorer]\nTMainForm_Width=") + c.values +
+                                      "\nTMainForm_WindowState=2\n");
+    Start();
+    EXPECT_TRUE(WaitUntil([&] {
+      return form->frameGeometry() == c.shown && ServerGeometry(*form) == form->geometry();
+    }));
+    EXPECT_EQ(form->frameGeometry(), c.shown) << c.values;
+    EXPECT_TRUE(area.contains(form->frameGeometry())) << c.values;
+    Finish();
   }
 }
 
