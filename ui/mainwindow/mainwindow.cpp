@@ -71,6 +71,8 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
     : QWidget(parent), openHistory_(std::move(openHistory)), app_(app), dialogs_(dialogs) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kMainCaption));
+  // The program's name, shown under the minimised window's icon.
+  setWindowIconText(QString::fromLatin1(kProductName));
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);

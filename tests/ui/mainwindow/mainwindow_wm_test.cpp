@@ -212,6 +212,25 @@ TEST_F(MainWindowWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
   EXPECT_TRUE(Available().contains(form->frameGeometry()));
 }
 
+// The name under the minimised window's icon: the one the window asks for, and the one the
+// window manager shows.
+TEST_F(MainWindowWmTest, MinimisedWindowIsNamedByTheProgram) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  form->showMinimized();
+  ASSERT_TRUE(WaitUntil([&] { return ManagedState(*form) == "Iconic"; }));
+  const std::string id = std::to_string(form->winId());
+  for (const std::string property : {"_NET_WM_ICON_NAME", "_NET_WM_VISIBLE_ICON_NAME"}) {
+    const auto named = [&] {
+      return Output("xprop -id " + id + " " + property + " 2>/dev/null") ==
+             property + "(UTF8_STRING) = \"VESKOR\"\n";
+    };
+    EXPECT_TRUE(WaitUntil(named)) << property << ": "
+                                  << Output("xprop -id " + id + " " + property + " 2>&1");
+  }
+  EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kProductVersion));
+}
+
 // Leaving the minimised state maps a window at once. The window system must have the restored
 // bounds by then: a window manager that frames the window at its old bounds applies the restored
 // ones later, over the placement (the window came back framed twice, now and then, on a busy
