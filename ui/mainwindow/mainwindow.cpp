@@ -86,6 +86,7 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
   CreatePanes();
   ConnectCommands();
   CreateSearchCommands();
+  CreateSourceWatch();
   // The designed client area lies below the menu bar, as it did where the menu bar was part
   // of the frame.
   resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
@@ -426,7 +427,14 @@ void MainWindow::SetStatus(const QString& text) {
 
 void MainWindow::ShowBusyStatus(const QString& text) {
   SetStatus(text);
-  app_.ProcessMessages();
+  processingMessages_ = true;
+  try {
+    app_.ProcessMessages();
+  } catch (...) {
+    processingMessages_ = false;
+    throw;
+  }
+  processingMessages_ = false;
 }
 
 void MainWindow::SetResultLabel(const std::string& path) {

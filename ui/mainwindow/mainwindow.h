@@ -29,11 +29,13 @@ class QAction;
 class QCheckBox;
 class QKeySequence;
 class QCloseEvent;
+class QFileSystemWatcher;
 class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPrinter;
+class QTimer;
 class QToolButton;
 
 namespace veskor {
@@ -238,6 +240,33 @@ class MainWindow : public QWidget {
   void LoadViewer(const std::string& path);
   // The state after a source that cannot be converted: nothing shown, nothing to convert.
   void DropSource();
+  // The viewer's part of DropSource; the editor stays as it is.
+  void DropSourceView();
+  // Classifies the chosen source and shows it in the viewer, as Open does after its dialog;
+  // again (the file changed since) leaves the editor as it is.
+  void ShowSource(bool again);
+
+  // The source on disk: watched while the viewer shows it (mainwindow_open.cpp).
+  // What tells one state of a file from another: gone, or its identity, size and times.
+  struct FileStamp {
+    bool Exists = false;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0;
+    std::int64_t ChangedNs = 0;
+    static FileStamp Of(const std::string& path);
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  };
+  void CreateSourceWatch();
+  // Watches the source while the viewer shows it, afresh: a file replaced by a rename leaves the
+  // watch on the file that was replaced.
+  void WatchSource();
+  // Whether the source differs from what the viewer was loaded from.
+  bool SourceChanged() const;
+  // After the watcher's news: shows a changed source again; waits while a modal dialog is up or
+  // a command lets pending messages run.
+  void CheckSource();
   // The state of the result side when the editor holds no result.
   void DropResult();
   // The start directory and file name for the save dialog, then the dialog itself.
@@ -354,6 +383,13 @@ class MainWindow : public QWidget {
   std::unique_ptr<WorkDirectory> workDir_;
   // The file whose text the editor shows; empty when it shows none.
   std::string editorFile_;
+  QFileSystemWatcher* sourceWatcher_ = nullptr;
+  // One check for a burst of changes.
+  QTimer* sourceCheck_ = nullptr;
+  // The source as it was when the viewer was loaded.
+  FileStamp sourceStamp_;
+  // ShowBusyStatus is letting pending messages run.
+  bool processingMessages_ = false;
   std::unique_ptr<OptionsOwner> optionsOwner_;
   // Whether the clipboard holds text, kept by the clipboard's change signal: asking the clipboard
   // on every idle pass would talk to its owner each time.

@@ -1,5 +1,10 @@
 // Open and Convert: from a chosen source file to the result in the editor.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +25,10 @@ namespace veskor {
 
 namespace {
 
+// How long the source must have been left alone before it is shown again: a burst of writes is
+// one change.
+constexpr int kSourceCheckDelayMs = 200;
+
 const QString kUnknownFileType = QStringLiteral(
     "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
     "WARNING! The file may not display/convert correctly!");
@@ -38,13 +47,74 @@ void MainWindow::LoadViewer(const std::string& path) {
   sourceViewer_->SetIsOpen(false);
   sourceViewer_->SetFileName(path);
   sourceViewer_->SetIsOpen(true);
+  WatchSource();
 }
 
 void MainWindow::DropSource() {
   resultEditor_->SetReadOnly(true);
+  DropSourceView();
+}
+
+void MainWindow::DropSourceView() {
   sourceViewer_->SetIsOpen(false);
   sourceLabel_->clear();
   convertButton_->setEnabled(sourceViewer_->IsOpen());
+  WatchSource();
+}
+
+MainWindow::FileStamp MainWindow::FileStamp::Of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return {};
+  }
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  return {true,
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),
+          ns(st.st_mtim),
+          ns(st.st_ctim)};
+}
+
+void MainWindow::CreateSourceWatch() {
+  sourceWatcher_ = new QFileSystemWatcher(this);
+  sourceCheck_ = new QTimer(this);
+  sourceCheck_->setSingleShot(true);
+  sourceCheck_->setInterval(kSourceCheckDelayMs);
+  connect(sourceWatcher_, &QFileSystemWatcher::fileChanged, sourceCheck_,
+          qOverload<>(&QTimer::start));
+  connect(sourceCheck_, &QTimer::timeout, this, Guarded(dialogs_, [this] { CheckSource(); }));
+}
+
+void MainWindow::WatchSource() {
+  const QStringList watched = sourceWatcher_->files();
+  if (!watched.isEmpty()) {
+    sourceWatcher_->removePaths(watched);
+  }
+  if (sourceViewer_->IsOpen() && !files_.InputFile.empty()) {
+    sourceWatcher_->addPath(DecodeFileName(files_.InputFile));
+  }
+}
+
+bool MainWindow::SourceChanged() const {
+  return sourceViewer_->IsOpen() && FileStamp::Of(files_.InputFile) != sourceStamp_;
+}
+
+void MainWindow::CheckSource() {
+  // A source shown again inside another command, or under its question, would change what that
+  // command works on.
+  if (processingMessages_ || QApplication::activeModalWidget() != nullptr) {
+    sourceCheck_->start();
+    return;
+  }
+  if (SourceChanged()) {
+    // A source that is gone raises here as it does in Open, and the viewer is emptied.
+    ShowSource(true);
+  } else {
+    WatchSource();
+  }
 }
 
 void MainWindow::DropResult() {
@@ -89,6 +159,20 @@ void MainWindow::OpenSource(const std::string& chosen) {
   openHistory_->push_back(files_.InputFile);
   openRequest_.History = *openHistory_;
 
+  ShowSource(false);
+}
+
+void MainWindow::ShowSource(bool again) {
+  // Shown again, the source leaves the editor's result alone: only the viewer follows the file.
+  const auto drop = [&] {
+    if (again) {
+      DropSourceView();
+    } else {
+      DropSource();
+    }
+  };
+  // Taken before the source is read: a change made while it is read is seen as a change.
+  sourceStamp_ = FileStamp::Of(files_.InputFile);
   try {
     files_.FileKind = ClassifyLineEnds(files_.InputFile);
     if (files_.FileKind == FileKind::Unix) {
@@ -105,7 +189,7 @@ void MainWindow::OpenSource(const std::string& chosen) {
       const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
                                     mbOK | mbCancel | mbHelp, kHelpUnknownFileType);
       if (answer != mrOk) {
-        DropSource();
+        drop();
         return;
       }
       LoadViewer(files_.InputFile);
@@ -113,18 +197,28 @@ void MainWindow::OpenSource(const std::string& chosen) {
   } catch (...) {
     // Convert must not run on the previous file's kind or a half-written copy.
     files_.FileKind = FileKind::None;
-    DropSource();
+    drop();
     throw;
   }
   SetStatus(OutputDirStatus());
   sourceLabel_->setText(DecodeFileName(files_.InputFile));
   convertButton_->setEnabled(sourceViewer_->IsOpen());
-  resultEditor_->SetReadOnly(true);
+  if (!again) {
+    resultEditor_->SetReadOnly(true);
+  }
 }
 
 void MainWindow::Convert() {
   if (!AskToSaveModified()) {
     return;
+  }
+  // The viewer shows what is converted: a source changed since it was shown is shown again
+  // first (a watcher's news may still be on its way).
+  if (SourceChanged()) {
+    ShowSource(true);
+    if (!sourceViewer_->IsOpen()) {
+      return;
+    }
   }
   // A refused or failed conversion puts back the names of the text the editor still shows, so that
   // a later Save cannot write that text under the new name.

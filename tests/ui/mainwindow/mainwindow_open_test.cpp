@@ -274,7 +274,8 @@ TEST_F(MainWindowTest, FailedConversionKeepsTheShownResultAndItsName) {
   EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
   Convert();
   const std::string shown = EditorText();
-  std::filesystem::remove(second);
+  // The conversion's result cannot be written: a directory stands in its place.
+  std::filesystem::create_directory(DirectoryPart(form->Files().TempFile1) + kResultFileName);
   form->Options().Oem = true;  // a new name: SECOND.ASC
   dialogs.ClearRecords();
   Convert();
