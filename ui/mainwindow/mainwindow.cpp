@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -309,6 +310,10 @@ bool MainWindow::event(QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
     ApplyTrackLimits();
+  }
+  // A key no control took on its way up: a menu's key is looked up in the shortcuts next.
+  if (type == QEvent::ShortcutOverride) {
+    RunCommand(dialogs_, [&] { PrepareMenuKey(static_cast<const QKeyEvent&>(*event)); });
   }
   const bool handled = QWidget::event(event);
   if (type == QEvent::Resize) {

@@ -2,6 +2,7 @@
 // take one document from its source to a saved text.
 #pragma once
 
+#include <QKeySequence>
 #include <QPoint>
 #include <QWidget>
 #include <array>
@@ -27,7 +28,7 @@
 
 class QAction;
 class QCheckBox;
-class QKeySequence;
+class QKeyEvent;
 class QCloseEvent;
 class QFileSystemWatcher;
 class QFrame;
@@ -215,10 +216,13 @@ class MainWindow : public QWidget {
   // The editing tool buttons and the editor's popup menu, once both exist.
   void ConnectEditCommands();
   void CreateLightBar();
-  // A main-menu shortcut that is always live: it runs its menu's open handler, then item's
-  // command when item is enabled; an editing one acts only while the editor has the focus.
+  // key as the shortcut of item, a main menu's item, shown also beside popupItem (its twin in
+  // the editor's popup menu, or none). Before the key is looked up, PrepareMenuKey sets the
+  // item's state as its menu's opening would (openHandler).
   void AddMenuShortcut(QAction* item, const QKeySequence& key, void (MainWindow::*openHandler)(),
-                       bool editing);
+                       QAction* popupItem);
+  // Gets the item of a pressed menu key ready, on its way to the window's shortcuts.
+  void PrepareMenuKey(const QKeyEvent& event);
   // Flips one option of a light, its check box in the Options dialog, and writes its key.
   void FlipOption(bool veskor::AppOptions::*option);
   void CreateHelpMenu();
@@ -336,6 +340,15 @@ class MainWindow : public QWidget {
   QMenu* goToBookmarkMenu_;
   std::array<QAction*, kMarkerCount> goToBookmarkItems_;  // goToBookmarkItem0 to goToBookmarkItem9
   QAction* clearAllMarksItem_;
+
+  // The menu keys AddMenuShortcut gave out.
+  struct MenuKey {
+    QKeySequence Key;
+    QAction* Item;
+    QAction* PopupItem;
+    void (MainWindow::*OpenHandler)();
+  };
+  std::vector<MenuKey> menuKeys_;
 
   QFrame* toolBar_;
   QToolButton* exitButton_;
