@@ -421,5 +421,49 @@ TEST_F(MainWindowWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
   EXPECT_FALSE(Child<QWidget>(*form, "splitLine")->isVisible());
 }
 
+// Dragged to the bottom of the window and released: the editor below keeps its room and the
+// panes do not overlap; the viewer's height then is what the screen shows.
+TEST_F(MainWindowWmTest, TheSplitBarStopsWhereTheEditorStaysWhole) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+  const auto at = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
+  const auto drag = [&](int by) {
+    const QPoint bar = Child<QFrame>(*form, "splitBar")->mapToGlobal(QPoint(100, 1));
+    // In steps of 10 pixels, as a hand drags.
+    std::string moves = "xdotool mousemove " + at(bar) + " mousedown 1";
+    const int steps = std::abs(by) / 10;
+    for (int step = 1; step <= steps; ++step) {
+      moves += " mousemove " + at(bar + QPoint(0, by * step / steps));
+    }
+    Output(moves);
+    ASSERT_TRUE(WaitUntil([&] { return Child<QWidget>(*form, "splitLine")->isVisible(); }));
+    Output("xdotool mouseup 1");
+    // The release sets the viewer's height and hides the line at once.
+    ASSERT_TRUE(WaitUntil([&] { return !Child<QWidget>(*form, "splitLine")->isVisible(); }));
+  };
+  const auto expectApart = [&] {
+    const QWidget* viewer = form->SourceViewer();
+    const QWidget* editor = form->ResultEditor();
+    const QWidget* result = Child<QFrame>(*form, "resultPanel");
+    EXPECT_LE(viewer->y() + viewer->height(), Child<QFrame>(*form, "splitBar")->y());
+    EXPECT_LE(Child<QFrame>(*form, "splitBar")->y() + 3, result->y());
+    EXPECT_LE(result->y() + result->height(), editor->y());
+    EXPECT_GE(editor->height(), editor->minimumSizeHint().height());
+    EXPECT_LE(editor->y() + editor->height(), Child<QFrame>(*form, "statusPanel")->y());
+  };
+  // To just above the lower edge of the line's band, 93 pixels above the window's bottom.
+  drag(form->height() - 95 - Child<QFrame>(*form, "splitBar")->y());
+  expectApart();
+  const int limit = form->SourceViewer()->height();
+  EXPECT_GT(limit, 100);
+  drag(40);
+  EXPECT_EQ(form->SourceViewer()->height(), limit);
+  expectApart();
+  drag(-40);
+  EXPECT_EQ(form->SourceViewer()->height(), limit - 40);
+  expectApart();
+}
+
 }  // namespace
 }  // namespace veskor
