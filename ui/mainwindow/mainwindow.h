@@ -246,6 +246,11 @@ class MainWindow : public QWidget {
   void DropSource();
   // The viewer's part of DropSource; the editor stays as it is.
   void DropSourceView();
+  // A refused or failed conversion puts back the names of the text the editor still shows, so
+  // that a later Save cannot write that text under the new name.
+  void RestoreShownNames();
+  // Convert's conversion: the output file written, then shown in the editor.
+  void ConvertIntoEditor();
   // Classifies the chosen source and shows it in the viewer, as Open does after its dialog;
   // again (the file changed since) leaves the editor as it is.
   void ShowSource(bool again);

@@ -208,6 +208,49 @@ void MainWindow::ShowSource(bool again) {
   }
 }
 
+void MainWindow::RestoreShownNames() {
+  if (!editorFile_.empty()) {
+    files_.OutputFile = editorFile_;
+    SetResultLabel(editorFile_);
+  }
+}
+
+void MainWindow::ConvertIntoEditor() {
+  // The chain writes into a work file, which is then written to the output as a new file renamed
+  // over the old one: a conversion that fails half-way, on a full disk for instance, leaves the
+  // existing output file whole. The output is written before the editor is touched: one that
+  // cannot be written leaves the editor, its names and the buttons as they were.
+  veskor::ConversionFiles intoWorkFile = files_;
+  intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
+  std::error_code ec;
+  try {
+    BusyCursor busy;
+    ShowBusyStatus(QStringLiteral(" Converting ..."));
+    RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
+    // The output holds the lines the editor will show.
+    TextBuffer lines;
+    ReadTextFile(intoWorkFile.OutputFile, lines);
+    WriteTextFile(lines, files_.OutputFile);
+    SetStatus(OutputDirStatus());
+  } catch (...) {
+    std::filesystem::remove(intoWorkFile.OutputFile, ec);
+    RestoreShownNames();
+    throw;
+  }
+  // The editor is emptied first: if loading fails it holds no result to save.
+  DropResult();
+  resultEditor_->SetFileName(intoWorkFile.OutputFile);
+  try {
+    resultEditor_->SetIsOpen(true);
+  } catch (...) {
+    std::filesystem::remove(intoWorkFile.OutputFile, ec);
+    throw;
+  }
+  resultEditor_->SetFileName(files_.OutputFile);
+  std::filesystem::remove(intoWorkFile.OutputFile, ec);
+  editorFile_ = files_.OutputFile;
+}
+
 void MainWindow::Convert() {
   if (!AskToSaveModified()) {
     return;
@@ -220,14 +263,6 @@ void MainWindow::Convert() {
       return;
     }
   }
-  // A refused or failed conversion puts back the names of the text the editor still shows, so that
-  // a later Save cannot write that text under the new name.
-  const auto restoreShownNames = [&] {
-    if (!editorFile_.empty()) {
-      files_.OutputFile = editorFile_;
-      SetResultLabel(editorFile_);
-    }
-  };
   if (!options_.OutputDir.empty()) {
     const std::string dir = AddTrailingBackslash(options_.OutputDir);
     std::error_code ec;
@@ -247,50 +282,16 @@ void MainWindow::Convert() {
   if (SameTextIgnoringCase(files_.OutputFile, files_.InputFile)) {
     MessageDlg(dialogs_, QStringLiteral("Can't convert to file with same name!"),
                MsgDlgType::Warning, mbOK);
-    restoreShownNames();
+    RestoreShownNames();
     return;
   }
   std::error_code ec;
   if (std::filesystem::exists(files_.OutputFile, ec) && !AskToOverwrite()) {
-    restoreShownNames();
+    RestoreShownNames();
     return;
   }
-  // The chain writes into a work file, and the editor's save then puts the result in place
-  // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
-  // instance, leaves the existing output file whole.
   if (files_.FileKind != FileKind::None) {
-    veskor::ConversionFiles intoWorkFile = files_;
-    intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
-    try {
-      BusyCursor busy;
-      ShowBusyStatus(QStringLiteral(" Converting ..."));
-      RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
-      // The output holds the lines the editor will show. It is written before the editor is
-      // touched: an output that cannot be written leaves the editor, its names and the buttons
-      // as they were.
-      {
-        TextBuffer lines;
-        ReadTextFile(intoWorkFile.OutputFile, lines);
-        WriteTextFile(lines, files_.OutputFile);
-      }
-      SetStatus(OutputDirStatus());
-    } catch (...) {
-      std::filesystem::remove(intoWorkFile.OutputFile, ec);
-      restoreShownNames();
-      throw;
-    }
-    // The editor is emptied first: if loading fails it holds no result to save.
-    DropResult();
-    resultEditor_->SetFileName(intoWorkFile.OutputFile);
-    try {
-      resultEditor_->SetIsOpen(true);
-    } catch (...) {
-      std::filesystem::remove(intoWorkFile.OutputFile, ec);
-      throw;
-    }
-    resultEditor_->SetFileName(files_.OutputFile);
-    std::filesystem::remove(intoWorkFile.OutputFile, ec);
-    editorFile_ = files_.OutputFile;
+    ConvertIntoEditor();
   }
   saveButton_->setEnabled(true);
   saveAsButton_->setEnabled(true);
