@@ -197,6 +197,7 @@ class MainWindow : public QWidget {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -354,6 +355,9 @@ class MainWindow : public QWidget {
     void (MainWindow::*OpenHandler)();
   };
   std::vector<MenuKey> menuKeys_;
+  // The pane that had the keyboard last: a key of the panes' table that the menu bar left alone
+  // goes back to it.
+  TextView* lastPane_ = nullptr;
 
   QFrame* toolBar_;
   QToolButton* exitButton_;

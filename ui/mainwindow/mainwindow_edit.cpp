@@ -97,6 +97,9 @@ void MainWindow::ConnectEditCommands() {
   connect(cutButton_, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut(); }));
   connect(pasteButton_, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste(); }));
   resultEditor_->SetPopupMenu(editorPopup_);
+  // The filter follows which pane had the keyboard last.
+  sourceViewer_->installEventFilter(this);
+  resultEditor_->installEventFilter(this);
   // The keyboard's ways to the popup menu, at the caret.
   for (const QKeySequence& key :
        {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
@@ -142,6 +145,20 @@ void MainWindow::PrepareMenuKey(const QKeyEvent& event) {
     }
     return;
   }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // The menu bar keeps the keyboard after a menu was left with Escape, and uses only its own
+  // keys; a key of the panes' table it passed on goes to the pane that had the keyboard, which
+  // ends the menu bar's keyboard mode.
+  if (menuBar_->hasFocus() && lastPane_ != nullptr && keyController_->Translate(*event) != ccNone) {
+    lastPane_->setFocus(Qt::OtherFocusReason);
+    QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(),
+                    event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(lastPane_, &again);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MainWindow::Undo() {

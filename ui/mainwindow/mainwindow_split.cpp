@@ -27,6 +27,9 @@ constexpr int kDesignedFrameHeight = 28;
 }  // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && (watched == sourceViewer_ || watched == resultEditor_)) {
+    lastPane_ = static_cast<TextView*>(watched);
+  }
   if (watched == splitBar_) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||

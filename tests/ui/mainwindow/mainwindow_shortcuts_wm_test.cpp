@@ -213,5 +213,73 @@ TEST_F(ShortcutsWmTest, EveryMenuKeyActsFromTheViewerAndTheEditorAlsoAfterAMenuW
   EXPECT_EQ(ambiguity.Count(), 0);
 }
 
+// The keys of the panes' table that are no menu's: after a menu was left with Escape the menu bar
+// keeps the keyboard, and passes them on to the pane that had it (the editor, once the Edit or
+// Search menu has opened, since their opening gives it the focus).
+TEST_F(ShortcutsWmTest, TableKeysReachThePaneAlsoAfterAMenuWasLeft) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  QClipboard& clipboard = *QGuiApplication::clipboard();
+  TextView* pane = nullptr;  // the one the key is for
+  const auto lastLine = [&] {
+    return static_cast<std::size_t>(pane->Model().Buffer().ParagraphCount() - 1);
+  };
+  const struct {
+    const char* key;
+    bool edits;  // changes text: for the editor only
+    std::function<void()> setUp;
+    std::function<bool()> done;
+  } keys[] = {
+      {"ctrl+End", false, [] {}, [&] { return pane->Model().Caret().para == lastLine(); }},
+      {"ctrl+shift+End", false, [] {}, [&] { return pane->Model().Selection().exists; }},
+      {"ctrl+shift+1", false, [] {}, [&] { return pane->Model().Marker(1).has_value(); }},
+      {"ctrl+Insert", false,
+       [&] {
+         clipboard.setText(QStringLiteral("none"));
+         pane->SelectRange(2, 1, 2, 4);
+       },
+       [&] { return clipboard.text() != QStringLiteral("none"); }},
+      {"shift+Insert", true, [&] { clipboard.setText(QStringLiteral("clip")); },
+       [&] { return Line(0) == "clipone"; }},
+      {"shift+Delete", true, [&] { form->ResultEditor()->SelectRange(1, 1, 1, 4); },
+       [&] { return Line(0).empty() && clipboard.text() == QStringLiteral("one"); }},
+      {"alt+BackSpace", true, [&] { Modify(); }, [&] { return Line(0) == "one"; }},
+  };
+  const char* const menus[] = {nullptr, "alt+f", "alt+e", "alt+s", "alt+o", "alt+h"};
+  for (const char* menu : menus) {
+    const bool toEditor = menu != nullptr && (menu[4] == 'e' || menu[4] == 's');
+    for (TextView* start : {static_cast<TextView*>(form->SourceViewer()),
+                            static_cast<TextView*>(form->ResultEditor())}) {
+      pane = toEditor ? form->ResultEditor() : start;
+      for (const auto& k : keys) {
+        if (k.edits && pane != form->ResultEditor()) {
+          continue;
+        }
+        SCOPED_TRACE(std::string(menu ? menu : "no menu") + ", from the " +
+                     start->objectName().toStdString() + ": " + k.key);
+        Reset();
+        form->SourceViewer()->Model().SetCaret({0, 0});
+        for (int n = 0; n < kMarkerCount; ++n) {
+          form->SourceViewer()->Model().ClearMarker(n);
+          Model().ClearMarker(n);
+        }
+        k.setUp();
+        start->setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return start->hasFocus(); }));
+        if (menu != nullptr) {
+          Type(menu);
+          ASSERT_TRUE(
+              WaitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+          Type("Escape");
+          ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        }
+        Type(k.key);
+        EXPECT_TRUE(WaitUntil(k.done));
+        EXPECT_TRUE(pane->hasFocus());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veskor
