@@ -8,11 +8,11 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
-#include <limits>
 #include <optional>
+#include <vector>
 
 #include "settingsfile/inifile.h"
+#include "settingsfile/storedplacement.h"
 
 namespace veskor {
 
@@ -25,20 +25,29 @@ constexpr int kMinimised = 1;
 constexpr int kNormal = 2;
 constexpr int kMaximised = 3;
 
-// Placement values are 16-bit numbers: only the low 16 bits of what the file holds count.
-int Cut16(std::int32_t value) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+PlacementRect ToPlacement(const QRect& r) {
+  return {r.left(), r.top(), r.width(), r.height()};
 }
 
-// The stored value cut to 16 bits, or nothing when it is absent or no integer: a read with two
-// different defaults gives one answer only when the file holds the value.
-std::optional<int> ReadStored(const IniFile& ini, const std::string& section,
-                              const std::string& key) {
-  const std::int32_t zero = ini.ReadInteger(section, key, 0);
-  if (zero != ini.ReadInteger(section, key, 1)) {
-    return std::nullopt;
+QRect ToRect(const PlacementRect& r) {
+  return {r.Left, r.Top, r.Width, r.Height};
+}
+
+// The outer sizes form may take with a frame of frameSize around it.
+SizeLimits OuterLimits(const QWidget& form, QSize frameSize) {
+  const QSize least = form.minimumSize() + frameSize;
+  const QSize most =
+      form.maximumSize().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) - frameSize) + frameSize;
+  return {least.width(), least.height(), most.width(), most.height()};
+}
+
+// outer with the size form takes, wholly on the nearest screen's available area.
+QRect OntoNearestScreen(const QRect& outer, const QWidget& form, QSize frameSize) {
+  std::vector<PlacementRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    areas.push_back(ToPlacement(screen->availableGeometry()));
   }
-  return Cut16(zero);
+  return ToRect(FitOntoAreas(ToPlacement(outer), OuterLimits(form, frameSize), areas));
 }
 
 // The outer bounds a window last had in normal state. A window system may report anything
@@ -146,23 +155,27 @@ class PlaceOnceShown : public QObject {
  private:
   QMargins Frame() const { return form_.windowHandle()->frameMargins(); }
 
-  // Outer bounds become inner ones by the frame the window system reports now.
+  // Outer bounds become inner ones by the frame the window system reports now. With the frame
+  // known, the size limits count it: the bounds are fitted onto the screen again after them.
   void Apply() {
     const QMargins frame = Frame();
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QRect outer(form_.geometry().topLeft() - QPoint(frame.left(), frame.top()),
                       form_.size() + frameSize);
-    const QSize innerSize = size_.value_or(outer.size()) - frameSize;
-    if (topLeft_) {
-      form_.setGeometry(QRect(*topLeft_ + QPoint(frame.left(), frame.top()), innerSize));
-    } else if (size_) {
-      form_.resize(innerSize);
+    if (topLeft_ || size_) {
+      const QRect fitted =
+          OntoNearestScreen(QRect(topLeft_.value_or(outer.topLeft()), size_.value_or(outer.size())),
+                            form_, frameSize);
+      const QSize innerSize = fitted.size() - frameSize;
+      if (topLeft_) {
+        form_.setGeometry(QRect(fitted.topLeft() + QPoint(frame.left(), frame.top()), innerSize));
+      } else {
+        form_.resize(innerSize);
+      }
+      NormalBounds::Of(form_).SetBounds(
+          QRect(topLeft_ ? fitted.topLeft() : outer.topLeft(), fitted.size()));
     }
     applied_ = form_.size();
-    if (topLeft_ || size_) {
-      NormalBounds::Of(form_).SetBounds(
-          QRect(topLeft_.value_or(outer.topLeft()), size_.value_or(outer.size())));
-    }
   }
 
   void Finish() {
@@ -200,45 +213,6 @@ void MinimiseUnshown(QWidget& form) {
   form.setWindowState(Qt::WindowMinimized);
 }
 
-// The squared distance from point to the nearest point of area.
-qint64 DistanceSquared(const QRect& area, QPoint point) {
-  const qint64 dx = std::max({area.left() - point.x(), 0, point.x() - area.right()});
-  const qint64 dy = std::max({area.top() - point.y(), 0, point.y() - area.bottom()});
-  return dx * dx + dy * dy;
-}
-
-// bounds unchanged when they lie wholly inside a screen's available area; else moved onto the
-// nearest screen's (the one it overlaps most, or the closest), keeping the size where it fits.
-QRect OntoNearestScreen(const QRect& bounds) {
-  std::optional<QRect> nearest;
-  qint64 bestOverlap = -1;
-  qint64 bestDistance = std::numeric_limits<qint64>::max();
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect area = screen->availableGeometry();
-    if (area.isEmpty()) {
-      continue;
-    }
-    if (area.contains(bounds)) {
-      return bounds;
-    }
-    const QRect overlap = area.intersected(bounds);
-    const qint64 overlapArea = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
-    const qint64 distance = DistanceSquared(area, bounds.center());
-    if (overlapArea > bestOverlap || (overlapArea == bestOverlap && distance < bestDistance)) {
-      nearest = area;
-      bestOverlap = overlapArea;
-      bestDistance = distance;
-    }
-  }
-  if (!nearest) {
-    return bounds;
-  }
-  const QSize size = bounds.size().expandedTo(QSize(1, 1)).boundedTo(nearest->size());
-  return {std::clamp(bounds.left(), nearest->left(), nearest->right() + 1 - size.width()),
-          std::clamp(bounds.top(), nearest->top(), nearest->bottom() + 1 - size.height()),
-          size.width(), size.height()};
-}
-
 PlacementItems Resolve(PlacementItems items, PlacementItems defaults) {
   return items.Contains(PlacementItem::Default) ? defaults : items;
 }
@@ -247,9 +221,8 @@ PlacementItems Resolve(PlacementItems items, PlacementItems defaults) {
 // bounds, or a maximised window, whose bounds are left alone.
 enum class RestoredState { Unchanged, MinimiseOnceShown, Maximised };
 
-RestoredState RestoreState(const IniFile& ini, const std::string& section,
-                           const std::string& prefix, QWidget& form) {
-  switch (Cut16(ini.ReadInteger(section, prefix + "_WindowState", 0))) {
+RestoredState RestoreState(const StoredPlacement& values, QWidget& form) {
+  switch (values.WindowState) {
     case kMinimised:
       if (!form.isVisible()) {
         // Minimised once it has its bounds. Its native window is made now: a frame the window
@@ -278,38 +251,38 @@ struct StoredBounds {
   bool placed = false;
 };
 
-StoredBounds ReadBounds(const IniFile& ini, const std::string& section, const std::string& prefix,
-                        PlacementItems items, const QRect& frame) {
+StoredBounds ReadBounds(const StoredPlacement& values, PlacementItems items, const QRect& frame) {
   int left = frame.x();
   int top = frame.y();
   int width = frame.width();
   int height = frame.height();
   StoredBounds stored;
-  const auto read = [&](std::initializer_list<std::pair<const char*, int*>> keys) {
+  const auto take = [](std::initializer_list<std::pair<const std::optional<int>*, int*>> keys) {
     bool any = false;
-    for (auto [key, value] : keys) {
-      if (const std::optional<int> number = ReadStored(ini, section, prefix + key)) {
-        *value = *number;
+    for (auto [number, value] : keys) {
+      if (*number) {
+        *value = **number;
         any = true;
       }
     }
     return any;
   };
   if (items.Contains(PlacementItem::Size)) {
-    stored.sized = read({{"_Width", &width}, {"_Height", &height}});
+    stored.sized = take({{&values.Width, &width}, {&values.Height, &height}});
   }
   if (items.Contains(PlacementItem::Location)) {
-    stored.placed = read({{"_Top", &top}, {"_Left", &left}});
+    stored.placed = take({{&values.Top, &top}, {&values.Left, &left}});
   }
   stored.bounds = QRect(left, top, width, height);
   return stored;
 }
 
 // Stored bounds off every screen (another monitor, a smaller screen, a window system that
-// moved it) would bring the window back where the user cannot reach it. A size cut to fit
-// counts as stored.
-void FitOntoScreen(StoredBounds& stored) {
-  const QRect fitted = OntoNearestScreen(stored.bounds);
+// moved it) would bring the window back where the user cannot reach it; so would bounds that
+// the window's size limits grow after they were fitted. A size changed by either counts as
+// stored.
+void FitOntoScreen(StoredBounds& stored, const QWidget& form, QSize frameSize) {
+  const QRect fitted = OntoNearestScreen(stored.bounds, form, frameSize);
   if (stored.placed) {
     stored.bounds.moveTopLeft(fitted.topLeft());
   }
@@ -390,16 +363,16 @@ void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
 
   delete PlaceOnceShown::Find(form);
   NormalBounds& normal = NormalBounds::Of(form);
-  const RestoredState state = items.Contains(PlacementItem::State)
-                                  ? RestoreState(ini, section_, keyPrefix_, form)
-                                  : RestoredState::Unchanged;
+  const StoredPlacement values = ReadStoredPlacement(ini, section_, keyPrefix_);
+  const RestoredState state =
+      items.Contains(PlacementItem::State) ? RestoreState(values, form) : RestoredState::Unchanged;
   if (state == RestoredState::Maximised) {
     return;
   }
   const bool minimiseOnceShown = state == RestoredState::MinimiseOnceShown;
 
   const QRect frame = form.frameGeometry();
-  StoredBounds stored = ReadBounds(ini, section_, keyPrefix_, items, frame);
+  StoredBounds stored = ReadBounds(values, items, frame);
   // A window none of whose bounds were stored is left alone: setting its bounds would pin a
   // window that is not shown yet where it stands, instead of where the window system would
   // place it.
@@ -410,9 +383,9 @@ void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
     }
     return;
   }
-  FitOntoScreen(stored);
-  normal.SetBounds(stored.bounds);
   const QRect inner = form.geometry();
+  FitOntoScreen(stored, form, frame.size() - inner.size());
+  normal.SetBounds(stored.bounds);
   if (inner != frame || form.isVisible()) {
     ApplyFramed(form, stored, frame, inner, minimiseOnceShown);
   } else {

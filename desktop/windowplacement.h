@@ -64,9 +64,10 @@ class WindowPlacement {
 
   // Applies the stored state, then the stored outer bounds, of the requested items to form
   // (a top-level window); a stored maximised state leaves the bounds alone. Values that are
-  // absent or invalid leave the form's own. Bounds not wholly on a screen's available area
-  // are moved onto the nearest one, cut to its size only where they do not fit. From here on
-  // the form's normal bounds are followed, for Save.
+  // absent or invalid leave the form's own. The bounds first take the size the form's limits
+  // allow; bounds then not wholly on a screen's available area are moved onto the nearest one,
+  // cut to its size only where they do not fit. From here on the form's normal bounds are
+  // followed, for Save.
   void Restore(PlacementItems items, QWidget& form) const;
   // Writes form's outer bounds and state for the requested items: for a minimised form restored
   // by this class, the bounds it had when last in normal state. A refused write throws

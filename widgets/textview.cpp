@@ -516,11 +516,16 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool TextView::event(QEvent* event) {
   // A key of the table is the control's own: it reaches the control before any shortcut of the
-  // window, so that Ctrl+C in the viewer copies the viewer's text.
-  if (event->type() == QEvent::ShortcutOverride && controller_ != nullptr &&
-      controller_->Translate(static_cast<const QKeyEvent&>(*event)) != ccNone) {
-    event->accept();
-    return true;
+  // window, so that Ctrl+C in the viewer copies the viewer's text. In a view that is never
+  // edited, a key that would change the text could do nothing: the window's shortcut takes it.
+  if (event->type() == QEvent::ShortcutOverride && controller_ != nullptr) {
+    const EditorCommand command = controller_->Translate(static_cast<const QKeyEvent&>(*event));
+    const bool changesText =
+        command == ccUndo || command == ccRedo || command == ccCut || command == ccPaste;
+    if (command != ccNone && !(neverEdited_ && changesText)) {
+      event->accept();
+      return true;
+    }
   }
   return QAbstractScrollArea::event(event);
 }
@@ -870,6 +875,7 @@ void TextView::PaintMargin(QPainter& p) {
 
 TextViewer::TextViewer(QWidget* parent) : TextView(parent) {
   SetReadOnly(true);
+  LeaveEditingKeysToWindow();
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 

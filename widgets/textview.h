@@ -132,6 +132,9 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void Beeped();
 
  protected:
+  // For a view that is never edited: the keys of commands that would change its text go on to
+  // the window's shortcuts.
+  void LeaveEditingKeysToWindow() { neverEdited_ = true; }
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -210,6 +213,7 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   KeyController* controller_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   bool hideSelection_ = false;
+  bool neverEdited_ = false;
   int caretHeight_ = 0;
   int charWidth_ = 7;
   int lineHeight_ = 14;

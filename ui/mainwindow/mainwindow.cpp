@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -71,6 +72,8 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
     : QWidget(parent), openHistory_(std::move(openHistory)), app_(app), dialogs_(dialogs) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kMainCaption));
+  // The program's name, shown under the minimised window's icon.
+  setWindowIconText(QString::fromLatin1(kProductName));
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
@@ -84,6 +87,7 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
   CreatePanes();
   ConnectCommands();
   CreateSearchCommands();
+  CreateSourceWatch();
   // The designed client area lies below the menu bar, as it did where the menu bar was part
   // of the frame.
   resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
@@ -307,6 +311,10 @@ bool MainWindow::event(QEvent* event) {
   if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
     ApplyTrackLimits();
   }
+  // A key no control took on its way up: a menu's key is looked up in the shortcuts next.
+  if (type == QEvent::ShortcutOverride) {
+    RunCommand(dialogs_, [&] { PrepareMenuKey(static_cast<const QKeyEvent&>(*event)); });
+  }
   const bool handled = QWidget::event(event);
   if (type == QEvent::Resize) {
     RunCommand(dialogs_, [this] { FitPanes(); });
@@ -428,7 +436,14 @@ void MainWindow::SetStatus(const QString& text) {
 
 void MainWindow::ShowBusyStatus(const QString& text) {
   SetStatus(text);
-  app_.ProcessMessages();
+  processingMessages_ = true;
+  try {
+    app_.ProcessMessages();
+  } catch (...) {
+    processingMessages_ = false;
+    throw;
+  }
+  processingMessages_ = false;
 }
 
 void MainWindow::SetResultLabel(const std::string& path) {

@@ -2,6 +2,7 @@
 // take one document from its source to a saved text.
 #pragma once
 
+#include <QKeySequence>
 #include <QPoint>
 #include <QWidget>
 #include <array>
@@ -27,13 +28,15 @@
 
 class QAction;
 class QCheckBox;
-class QKeySequence;
+class QKeyEvent;
 class QCloseEvent;
+class QFileSystemWatcher;
 class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPrinter;
+class QTimer;
 class QToolButton;
 
 namespace veskor {
@@ -200,6 +203,7 @@ class MainWindow : public QWidget {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -213,16 +217,21 @@ class MainWindow : public QWidget {
   void SavePlacementAndRelease();
   // What a resize does to the panes (mainwindow_split.cpp).
   void FitPanes();
+  // The viewer's greatest height that leaves the editor below it room to be shown whole.
+  int TallestViewer() const;
   void CreateMenuBar();
   void CreateOptionsMenu();
   void CreateEditMenus();
   // The editing tool buttons and the editor's popup menu, once both exist.
   void ConnectEditCommands();
   void CreateLightBar();
-  // A main-menu shortcut that is always live: it runs its menu's open handler, then item's
-  // command when item is enabled; an editing one acts only while the editor has the focus.
+  // key as the shortcut of item, a main menu's item, shown also beside popupItem (its twin in
+  // the editor's popup menu, or none). Before the key is looked up, PrepareMenuKey sets the
+  // item's state as its menu's opening would (openHandler).
   void AddMenuShortcut(QAction* item, const QKeySequence& key, void (MainWindow::*openHandler)(),
-                       bool editing);
+                       QAction* popupItem);
+  // Gets the item of a pressed menu key ready, on its way to the window's shortcuts.
+  void PrepareMenuKey(const QKeyEvent& event);
   // Flips one option of a light, its check box in the Options dialog, and writes its key.
   void FlipOption(bool veskor::AppOptions::*option);
   void CreateHelpMenu();
@@ -244,6 +253,38 @@ class MainWindow : public QWidget {
   void LoadViewer(const std::string& path);
   // The state after a source that cannot be converted: nothing shown, nothing to convert.
   void DropSource();
+  // The viewer's part of DropSource; the editor stays as it is.
+  void DropSourceView();
+  // A refused or failed conversion puts back the names of the text the editor still shows, so
+  // that a later Save cannot write that text under the new name.
+  void RestoreShownNames();
+  // Convert's conversion: the output file written, then shown in the editor.
+  void ConvertIntoEditor();
+  // Classifies the chosen source and shows it in the viewer, as Open does after its dialog;
+  // again (the file changed since) leaves the editor as it is.
+  void ShowSource(bool again);
+
+  // The source on disk: watched while the viewer shows it (mainwindow_open.cpp).
+  // What tells one state of a file from another: gone, or its identity, size and times.
+  struct FileStamp {
+    bool Exists = false;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0;
+    std::int64_t ChangedNs = 0;
+    static FileStamp Of(const std::string& path);
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  };
+  void CreateSourceWatch();
+  // Watches the source while the viewer shows it, afresh: a file replaced by a rename leaves the
+  // watch on the file that was replaced.
+  void WatchSource();
+  // Whether the source differs from what the viewer was loaded from.
+  bool SourceChanged() const;
+  // After the watcher's news: shows a changed source again; waits while a modal dialog is up or
+  // a command lets pending messages run.
+  void CheckSource();
   // The state of the result side when the editor holds no result.
   void DropResult();
   // The start directory and file name for the save dialog, then the dialog itself.
@@ -314,6 +355,18 @@ class MainWindow : public QWidget {
   std::array<QAction*, kMarkerCount> goToBookmarkItems_;  // goToBookmarkItem0 to goToBookmarkItem9
   QAction* clearAllMarksItem_;
 
+  // The menu keys AddMenuShortcut gave out.
+  struct MenuKey {
+    QKeySequence Key;
+    QAction* Item;
+    QAction* PopupItem;
+    void (MainWindow::*OpenHandler)();
+  };
+  std::vector<MenuKey> menuKeys_;
+  // The pane that had the keyboard last: a key of the panes' table that the menu bar left alone
+  // goes back to it.
+  TextView* lastPane_ = nullptr;
+
   QFrame* toolBar_;
   QToolButton* exitButton_;
   QToolButton* openButton_;
@@ -360,6 +413,13 @@ class MainWindow : public QWidget {
   std::unique_ptr<WorkDirectory> workDir_;
   // The file whose text the editor shows; empty when it shows none.
   std::string editorFile_;
+  QFileSystemWatcher* sourceWatcher_ = nullptr;
+  // One check for a burst of changes.
+  QTimer* sourceCheck_ = nullptr;
+  // The source as it was when the viewer was loaded.
+  FileStamp sourceStamp_;
+  // ShowBusyStatus is letting pending messages run.
+  bool processingMessages_ = false;
   std::unique_ptr<OptionsOwner> optionsOwner_;
   // Whether the clipboard holds text, kept by the clipboard's change signal: asking the clipboard
   // on every idle pass would talk to its owner each time.

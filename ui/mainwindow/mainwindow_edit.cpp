@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -71,17 +72,14 @@ void MainWindow::CreateEditMenus() {
       {deleteItem_, popupDeleteItem_, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
   };
   for (const auto& s : shortcuts) {
-    AddMenuShortcut(s.main, s.key, &MainWindow::UpdateEditMenus, true);
-    // Shown in the popup menu; it acts there while the menu is open.
-    s.popup->setShortcut(s.key);
-    s.popup->setShortcutContext(Qt::WidgetShortcut);
+    AddMenuShortcut(s.main, s.key, &MainWindow::UpdateEditMenus, s.popup);
   }
   AddMenuShortcut(openItem_, QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::UpdateFileMenu,
-                  false);
+                  nullptr);
   AddMenuShortcut(saveItem_, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::UpdateFileMenu,
-                  false);
+                  nullptr);
   AddMenuShortcut(saveAsItem_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-                  &MainWindow::UpdateFileMenu, false);
+                  &MainWindow::UpdateFileMenu, nullptr);
   exitItem_->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   const auto guarded = [this](void (MainWindow::*handler)()) {
@@ -99,6 +97,9 @@ void MainWindow::ConnectEditCommands() {
   connect(cutButton_, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Cut(); }));
   connect(pasteButton_, &QToolButton::clicked, this, Guarded(dialogs_, [this] { Paste(); }));
   resultEditor_->SetPopupMenu(editorPopup_);
+  // The filter follows which pane had the keyboard last.
+  sourceViewer_->installEventFilter(this);
+  resultEditor_->installEventFilter(this);
   // The keyboard's ways to the popup menu, at the caret.
   for (const QKeySequence& key :
        {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
@@ -113,24 +114,51 @@ void MainWindow::ConnectEditCommands() {
 }
 
 void MainWindow::AddMenuShortcut(QAction* item, const QKeySequence& key,
-                                 void (MainWindow::*openHandler)(), bool editing) {
-  // Shown in the menu, and acting there while the menu is open; a disabled action's own shortcut
-  // never fires, so the window holds a shortcut that is always live.
+                                 void (MainWindow::*openHandler)(), QAction* popupItem) {
+  // The item is the key's one owner in the window: a second owner of the same key makes Qt
+  // fire neither whenever both are live (the menu bar's keyboard mode after Escape, for one).
   item->setShortcut(key);
-  item->setShortcutContext(Qt::WidgetShortcut);
-  auto* shortcut = new QShortcut(key, this);
-  connect(shortcut, &QShortcut::activated, this,
-          Guarded(dialogs_, [this, item, openHandler, editing] {
-            // The viewer's own keys act in the viewer; elsewhere the editing keys have no text
-            // to act on.
-            if (editing && !resultEditor_->hasFocus()) {
-              return;
-            }
-            (this->*openHandler)();
-            if (item->isEnabled()) {
-              item->trigger();
-            }
-          }));
+  item->setShortcutContext(Qt::WindowShortcut);
+  if (popupItem != nullptr) {
+    // Only shown there: a popup menu's item is never live as a shortcut.
+    popupItem->setShortcut(key);
+    popupItem->setShortcutContext(Qt::WidgetShortcut);
+  }
+  menuKeys_.push_back({key, item, popupItem, openHandler});
+}
+
+void MainWindow::PrepareMenuKey(const QKeyEvent& event) {
+  const QKeySequence pressed(
+      QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+  for (const MenuKey& menuKey : menuKeys_) {
+    if (menuKey.Key != pressed) {
+      continue;
+    }
+    // The popup menu first while the editor has the focus, on its items' states as its last
+    // opening left them; else the main menu, whose opening runs before its item is looked at.
+    // The item's own shortcut then acts only when it is enabled.
+    if (menuKey.PopupItem != nullptr && resultEditor_->hasFocus() &&
+        menuKey.PopupItem->isEnabled()) {
+      menuKey.Item->setEnabled(true);
+    } else {
+      (this->*menuKey.OpenHandler)();
+    }
+    return;
+  }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // The menu bar keeps the keyboard after a menu was left with Escape, and uses only its own
+  // keys; a key of the panes' table it passed on goes to the pane that had the keyboard, which
+  // ends the menu bar's keyboard mode.
+  if (menuBar_->hasFocus() && lastPane_ != nullptr && keyController_->Translate(*event) != ccNone) {
+    lastPane_->setFocus(Qt::OtherFocusReason);
+    QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(),
+                    event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(lastPane_, &again);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MainWindow::Undo() {

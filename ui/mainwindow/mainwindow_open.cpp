@@ -1,5 +1,10 @@
 // Open and Convert: from a chosen source file to the result in the editor.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <system_error>
@@ -12,12 +17,17 @@
 #include "engine/io/paths.h"
 #include "engine/legacy/passes.h"
 #include "engine/pipeline/conversion.h"
+#include "textmodel/textbuffer.h"
 #include "textmodel/textfile.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
 
 namespace {
+
+// How long the source must have been left alone before it is shown again: a burst of writes is
+// one change.
+constexpr int kSourceCheckDelayMs = 200;
 
 const QString kUnknownFileType = QStringLiteral(
     "Unknown Filetype, Sorry!\r\n\r\nIf you still want to open the file click <OK>\r\n\r\n"
@@ -49,13 +59,74 @@ void MainWindow::LoadViewer(const std::string& path) {
   sourceViewer_->SetIsOpen(false);
   sourceViewer_->SetFileName(path);
   sourceViewer_->SetIsOpen(true);
+  WatchSource();
 }
 
 void MainWindow::DropSource() {
   resultEditor_->SetReadOnly(true);
+  DropSourceView();
+}
+
+void MainWindow::DropSourceView() {
   sourceViewer_->SetIsOpen(false);
   sourceLabel_->clear();
   convertButton_->setEnabled(sourceViewer_->IsOpen());
+  WatchSource();
+}
+
+MainWindow::FileStamp MainWindow::FileStamp::Of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return {};
+  }
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  return {true,
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),
+          ns(st.st_mtim),
+          ns(st.st_ctim)};
+}
+
+void MainWindow::CreateSourceWatch() {
+  sourceWatcher_ = new QFileSystemWatcher(this);
+  sourceCheck_ = new QTimer(this);
+  sourceCheck_->setSingleShot(true);
+  sourceCheck_->setInterval(kSourceCheckDelayMs);
+  connect(sourceWatcher_, &QFileSystemWatcher::fileChanged, sourceCheck_,
+          qOverload<>(&QTimer::start));
+  connect(sourceCheck_, &QTimer::timeout, this, Guarded(dialogs_, [this] { CheckSource(); }));
+}
+
+void MainWindow::WatchSource() {
+  const QStringList watched = sourceWatcher_->files();
+  if (!watched.isEmpty()) {
+    sourceWatcher_->removePaths(watched);
+  }
+  if (sourceViewer_->IsOpen() && !files_.InputFile.empty()) {
+    sourceWatcher_->addPath(DecodeFileName(files_.InputFile));
+  }
+}
+
+bool MainWindow::SourceChanged() const {
+  return sourceViewer_->IsOpen() && FileStamp::Of(files_.InputFile) != sourceStamp_;
+}
+
+void MainWindow::CheckSource() {
+  // A source shown again inside another command, or under its question, would change what that
+  // command works on.
+  if (processingMessages_ || QApplication::activeModalWidget() != nullptr) {
+    sourceCheck_->start();
+    return;
+  }
+  if (SourceChanged()) {
+    // A source that is gone raises here as it does in Open, and the viewer is emptied.
+    ShowSource(true);
+  } else {
+    WatchSource();
+  }
 }
 
 void MainWindow::DropResult() {
@@ -100,6 +171,20 @@ void MainWindow::OpenSource(const std::string& chosen) {
   openHistory_->push_back(files_.InputFile);
   openRequest_.History = *openHistory_;
 
+  ShowSource(false);
+}
+
+void MainWindow::ShowSource(bool again) {
+  // Shown again, the source leaves the editor's result alone: only the viewer follows the file.
+  const auto drop = [&] {
+    if (again) {
+      DropSourceView();
+    } else {
+      DropSource();
+    }
+  };
+  // Taken before the source is read: a change made while it is read is seen as a change.
+  sourceStamp_ = FileStamp::Of(files_.InputFile);
   try {
     // The passes would wait for a FIFO's writer, or read a device without end.
     OpenRegularFile(files_.InputFile);
@@ -118,7 +203,7 @@ void MainWindow::OpenSource(const std::string& chosen) {
       const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
                                     mbOK | mbCancel | mbHelp, kHelpUnknownFileType);
       if (answer != mrOk) {
-        DropSource();
+        drop();
         return;
       }
       LoadViewer(files_.InputFile);
@@ -126,27 +211,76 @@ void MainWindow::OpenSource(const std::string& chosen) {
   } catch (...) {
     // Convert must not run on the previous file's kind or a half-written copy.
     files_.FileKind = FileKind::None;
-    DropSource();
+    drop();
     throw;
   }
   SetStatus(OutputDirStatus());
   sourceLabel_->setText(DecodeFileName(files_.InputFile));
   convertButton_->setEnabled(sourceViewer_->IsOpen());
-  resultEditor_->SetReadOnly(true);
+  if (!again) {
+    resultEditor_->SetReadOnly(true);
+  }
+}
+
+void MainWindow::RestoreShownNames() {
+  if (!editorFile_.empty()) {
+    files_.OutputFile = editorFile_;
+    SetResultLabel(editorFile_);
+  }
+}
+
+void MainWindow::ConvertIntoEditor() {
+  // The chain writes into a work file, which is then written to the output as a new file renamed
+  // over the old one: a conversion that fails half-way, on a full disk for instance, leaves the
+  // existing output file whole. The output is written before the editor is touched: one that
+  // cannot be written leaves the editor, its names and the buttons as they were.
+  veskor::ConversionFiles intoWorkFile = files_;
+  intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
+  std::error_code ec;
+  try {
+    BusyCursor busy;
+    ShowBusyStatus(QStringLiteral(" Converting ..."));
+    // The name may have become a FIFO or a device since Open; a Unix source's copy is read.
+    if (files_.FileKind != FileKind::Unix) {
+      OpenRegularFile(files_.InputFile);
+    }
+    RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
+    // The output holds the lines the editor will show.
+    TextBuffer lines;
+    ReadTextFile(intoWorkFile.OutputFile, lines);
+    WriteTextFile(lines, files_.OutputFile);
+    SetStatus(OutputDirStatus());
+  } catch (...) {
+    RemovePassFiles(intoWorkFile);
+    RestoreShownNames();
+    throw;
+  }
+  // The editor is emptied first: if loading fails it holds no result to save.
+  DropResult();
+  resultEditor_->SetFileName(intoWorkFile.OutputFile);
+  try {
+    resultEditor_->SetIsOpen(true);
+  } catch (...) {
+    std::filesystem::remove(intoWorkFile.OutputFile, ec);
+    throw;
+  }
+  resultEditor_->SetFileName(files_.OutputFile);
+  std::filesystem::remove(intoWorkFile.OutputFile, ec);
+  editorFile_ = files_.OutputFile;
 }
 
 void MainWindow::Convert() {
   if (!AskToSaveModified()) {
     return;
   }
-  // A refused or failed conversion puts back the names of the text the editor still shows, so that
-  // a later Save cannot write that text under the new name.
-  const auto restoreShownNames = [&] {
-    if (!editorFile_.empty()) {
-      files_.OutputFile = editorFile_;
-      SetResultLabel(editorFile_);
+  // The viewer shows what is converted: a source changed since it was shown is shown again
+  // first (a watcher's news may still be on its way).
+  if (SourceChanged()) {
+    ShowSource(true);
+    if (!sourceViewer_->IsOpen()) {
+      return;
     }
-  };
+  }
   if (!options_.OutputDir.empty()) {
     const std::string dir = AddTrailingBackslash(options_.OutputDir);
     std::error_code ec;
@@ -166,42 +300,16 @@ void MainWindow::Convert() {
   if (SameTextIgnoringCase(files_.OutputFile, files_.InputFile)) {
     MessageDlg(dialogs_, QStringLiteral("Can't convert to file with same name!"),
                MsgDlgType::Warning, mbOK);
-    restoreShownNames();
+    RestoreShownNames();
     return;
   }
   std::error_code ec;
   if (std::filesystem::exists(files_.OutputFile, ec) && !AskToOverwrite()) {
-    restoreShownNames();
+    RestoreShownNames();
     return;
   }
-  // The chain writes into a work file, and the editor's save then puts the result in place
-  // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
-  // instance, leaves the existing output file whole.
   if (files_.FileKind != FileKind::None) {
-    veskor::ConversionFiles intoWorkFile = files_;
-    intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
-    try {
-      BusyCursor busy;
-      ShowBusyStatus(QStringLiteral(" Converting ..."));
-      // The name may have become a FIFO or a device since Open; a Unix source's copy is read.
-      if (files_.FileKind != FileKind::Unix) {
-        OpenRegularFile(files_.InputFile);
-      }
-      RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
-      SetStatus(OutputDirStatus());
-    } catch (...) {
-      RemovePassFiles(intoWorkFile);
-      restoreShownNames();
-      throw;
-    }
-    // The editor is emptied first: if loading or saving fails it holds no result to save.
-    DropResult();
-    resultEditor_->SetFileName(intoWorkFile.OutputFile);
-    resultEditor_->SetIsOpen(true);
-    resultEditor_->SetFileName(files_.OutputFile);
-    std::filesystem::remove(intoWorkFile.OutputFile, ec);
-    resultEditor_->SaveToFile(files_.OutputFile);
-    editorFile_ = files_.OutputFile;
+    ConvertIntoEditor();
   }
   saveButton_->setEnabled(true);
   saveAsButton_->setEnabled(true);

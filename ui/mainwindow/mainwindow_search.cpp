@@ -3,7 +3,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QToolButton>
 
 #include "desktop/application.h"
@@ -23,12 +22,6 @@ QAction* ActionAfter(QMenuBar& bar, const QString& anchorTitle) {
     }
   }
   return nullptr;
-}
-
-// The key is shown in the menu and works there; the window's own shortcut does the rest.
-void ShowShortcut(QAction& action, const QKeySequence& key) {
-  action.setShortcut(key);
-  action.setShortcutContext(Qt::WidgetShortcut);
 }
 
 // The dialog's direction, case and Global Search as the editor's search options.
@@ -52,7 +45,6 @@ void MainWindow::CreateSearchCommands() {
   findItem_->setObjectName(QStringLiteral("findItem"));
   findNextItem_ = searchMenu_->addAction(QStringLiteral("Find &next"));
   findNextItem_->setObjectName(QStringLiteral("findNextItem"));
-  ShowShortcut(*findNextItem_, QKeySequence(Qt::Key_F3));
   findItem_->setEnabled(false);
   findNextItem_->setEnabled(false);
 
@@ -62,7 +54,6 @@ void MainWindow::CreateSearchCommands() {
   popupFindItem_->setObjectName(QStringLiteral("popupFindItem"));
   popupFindNextItem_ = editorPopup_->addAction(QStringLiteral("Find &next"));
   popupFindNextItem_->setObjectName(QStringLiteral("popupFindNextItem"));
-  ShowShortcut(*popupFindNextItem_, QKeySequence(Qt::Key_F3));
   editorPopup_->addSeparator();
   CreateBookmarkItems();
 
@@ -80,20 +71,9 @@ void MainWindow::CreateSearchCommands() {
   connect(searchMenu_, &QMenu::aboutToShow, this, guarded(&MainWindow::UpdateSearchMenu));
 
   AddMenuShortcut(findItem_, QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::UpdateSearchMenu,
-                  false);
-  // F3 goes first to the popup menu while the editor has the focus, as its item was last
-  // refreshed; then to the main menu, whose opening runs before its item is looked at.
-  connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
-          Guarded(dialogs_, [this] {
-            if (resultEditor_->hasFocus() && popupFindNextItem_->isEnabled()) {
-              FindNext();
-              return;
-            }
-            UpdateSearchMenu();
-            if (findNextItem_->isEnabled()) {
-              FindNext();
-            }
-          }));
+                  nullptr);
+  AddMenuShortcut(findNextItem_, QKeySequence(Qt::Key_F3), &MainWindow::UpdateSearchMenu,
+                  popupFindNextItem_);
 }
 
 void MainWindow::CreateFindDialog() {

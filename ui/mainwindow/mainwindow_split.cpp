@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "desktop/commandguard.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -26,6 +27,9 @@ constexpr int kDesignedFrameHeight = 28;
 }  // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && (watched == sourceViewer_ || watched == resultEditor_)) {
+    lastPane_ = static_cast<TextView*>(watched);
+  }
   if (watched == splitBar_) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
@@ -51,12 +55,22 @@ void MainWindow::BeginSplitDrag(QPoint pos) {
   drag_.StartY = static_cast<std::int16_t>(splitBar_->mapTo(this, pos).y());
 }
 
+int MainWindow::TallestViewer() const {
+  // Below the viewer: the split bar, the result title, the editor with its frame, scroll bars
+  // and a line, and the status panel at the bottom of the window.
+  const int below = splitBar_->height() + resultPanel_->height() +
+                    resultEditor_->minimumSizeHint().height() + statusPanel_->height();
+  return height() - below - sourceViewer_->y();
+}
+
 void MainWindow::MoveSplitLine(QPoint pos) {
   if (!drag_.Running) {
     return;
   }
-  // Window coordinates: the client area begins below the menu bar.
-  const QPoint at(splitBar_->x(), splitBar_->mapTo(this, pos).y());
+  // Window coordinates: the client area begins below the menu bar. A line below the one that
+  // leaves the editor its room stands at that one.
+  const int lowest = drag_.StartY + TallestViewer() - sourceViewer_->height();
+  const QPoint at(splitBar_->x(), std::min(splitBar_->mapTo(this, pos).y(), lowest));
   const int clientY = at.y() - menuBar_->height();
   const int clientHeight = height() - menuBar_->height();
   if (clientY <= kBandTop || clientY >= clientHeight - kBandBottom) {
@@ -75,7 +89,8 @@ void MainWindow::EndSplitDrag(QPoint /*pos*/) {
   if (drag_.LineShown) {
     splitLine_->hide();
     drag_.LineShown = false;
-    sourceViewer_->setFixedHeight(sourceViewer_->height() + (drag_.LinePos.y() - drag_.StartY));
+    const int dragged = sourceViewer_->height() + (drag_.LinePos.y() - drag_.StartY);
+    sourceViewer_->setFixedHeight(std::min(dragged, TallestViewer()));
   }
   drag_.Running = false;
 }
@@ -89,6 +104,11 @@ void MainWindow::FitPanes() {
                     resultPanel_->height() + statusBar_->height();
   if (panes + kResizeSlack > outerHeight) {
     sourceViewer_->setFixedHeight(kDesignedViewerHeight);
+  }
+  // A viewer dragged taller never lies over the panes below it.
+  if (sourceViewer_->height() > kDesignedViewerHeight &&
+      sourceViewer_->height() > TallestViewer()) {
+    sourceViewer_->setFixedHeight(std::max(kDesignedViewerHeight, TallestViewer()));
   }
 }
 

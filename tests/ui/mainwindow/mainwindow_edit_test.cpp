@@ -299,24 +299,40 @@ TEST_F(MainWindowEditTest, EditingTheMenuOrAShortcutMovesTheFocusToTheEditor) {
   EXPECT_TRUE(form->ResultEditor()->hasFocus());
 }
 
-TEST_F(MainWindowEditTest, EditingKeysInTheViewerActOnTheViewer) {
+// The viewer is never edited: its keys that would change text go to the Edit menu, whose opening
+// gives the editor the focus; its copy key copies the viewer's own text.
+TEST_F(MainWindowEditTest, EditingKeysInTheViewerGoThroughTheEditMenu) {
   Converted();
   Edit();
   ShowActive();
-  const std::string edited = EditorText();
-  form->ResultEditor()->SelectRange(2, 1, 2, 3);
-  Clipboard().setText(QStringLiteral("clip"));
-  form->SourceViewer()->setFocus();
-  form->SourceViewer()->SelectRange(2, 1, 2, 4);
-  for (const QKeyCombination key : {Qt::CTRL | Qt::Key_V, Qt::CTRL | Qt::Key_Z,
-                                    Qt::CTRL | Qt::Key_Delete, Qt::CTRL | Qt::Key_X}) {
-    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+  // Each key from the viewer, in turn, with the editor's text "X", "one", ... and "on" (or what
+  // stands there by then) selected.
+  const struct {
+    const char* what;
+    QKeyCombination key;
+    std::size_t paragraph;
+    const char* shown;  // the paragraph afterwards
+  } cases[] = {
+      {"undo", Qt::CTRL | Qt::Key_Z, 0, ""},
+      {"redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, 0, "X"},
+      {"cut", Qt::CTRL | Qt::Key_X, 1, "e"},
+      {"paste", Qt::CTRL | Qt::Key_V, 1, "clip"},
+      {"delete", Qt::CTRL | Qt::Key_Delete, 1, "ip"},
+  };
+  for (const auto& c : cases) {
+    form->ResultEditor()->SelectRange(2, 1, 2, 3);
+    Clipboard().setText(QStringLiteral("clip"));
+    form->SourceViewer()->setFocus();
+    form->SourceViewer()->SelectRange(2, 1, 2, 4);
+    ASSERT_TRUE(form->SourceViewer()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), c.key.key(), c.key.keyboardModifiers());
+    EXPECT_TRUE(form->ResultEditor()->hasFocus()) << c.what;
+    EXPECT_EQ(Editor().Buffer().Paragraph(c.paragraph), c.shown) << c.what;
   }
-  EXPECT_EQ(EditorText(), edited);
-  EXPECT_TRUE(form->ResultEditor()->Selection().exists);
-  EXPECT_TRUE(form->SourceViewer()->hasFocus());
+  form->SourceViewer()->setFocus();
   QTest::keyClick(form->SourceViewer(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(Clipboard().text(), QStringLiteral("<p>"));
+  EXPECT_TRUE(form->SourceViewer()->hasFocus());
 }
 
 TEST_F(MainWindowEditTest, ShortcutsOfDisabledItemsRunTheirMenusOpenHandlerFirst) {

@@ -307,7 +307,8 @@ TEST_F(MainWindowTest, FailedConversionKeepsTheShownResultAndItsName) {
   EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
   Convert();
   const std::string shown = EditorText();
-  std::filesystem::remove(second);
+  // The conversion's result cannot be written: a directory stands in its place.
+  std::filesystem::create_directory(DirectoryPart(form->Files().TempFile1) + kResultFileName);
   form->Options().Oem = true;  // a new name: SECOND.ASC
   dialogs.ClearRecords();
   Convert();
@@ -319,6 +320,69 @@ TEST_F(MainWindowTest, FailedConversionKeepsTheShownResultAndItsName) {
   EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(tmp.File("second.TXT")));
   EXPECT_TRUE(Child<QToolButton>("saveButton")->isEnabled());
   EXPECT_EQ(ReadFileBytes(firstOutput), firstText);
+}
+
+// An output directory that cannot be written (a read-only disk, or a directory standing where
+// the output would go): the error box, and the editor, its names and the buttons as they were.
+TEST_F(MainWindowTest, ConversionThatCannotWriteItsOutputKeepsTheEditorAsItWas) {
+  SmallDisk disk(tmp.File("ro"), 64);
+  VESKOR_MOUNT_OR_SKIP(disk);
+  ASSERT_TRUE(disk.MakeReadOnly());
+  std::filesystem::create_directories(tmp.File("taken/PAGE.TXT"));
+  const struct {
+    const char* dir;
+    bool exists;  // the output's name is taken: the overwrite question comes first
+  } cases[] = {{"ro", false}, {"taken", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    const std::string dir = tmp.File(c.dir);
+    const std::size_t asked = c.exists ? 1 : 0;
+    const std::string source = tmp.Write("page.htm", kDosSource);
+    // Right after Open the editor is empty and read-only, its buttons grey.
+    dialogs.ClearRecords();
+    if (c.exists) {
+      dialogs.AnswerMessage(mrYes);
+    }
+    OpenAndConvert(source, dir);
+    ASSERT_TRUE(ErrorBoxShown(asked + 1));
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_TRUE(Editor().ReadOnly());
+    EXPECT_TRUE(Child<QLabel>("resultLabel")->text().isEmpty());
+    EXPECT_FALSE(Child<QToolButton>("saveButton")->isEnabled());
+    EXPECT_FALSE(Child<QToolButton>("saveAsButton")->isEnabled());
+    form->UpdateFileMenu();
+    EXPECT_FALSE(Child<QAction>("saveItem")->isEnabled());
+    EXPECT_FALSE(Child<QAction>("saveAsItem")->isEnabled());
+
+    // After a conversion that worked, the editor keeps its edited result.
+    const std::string writable = tmp.File(std::string("out-") + c.dir);
+    std::filesystem::create_directory(writable);
+    OpenAndConvert(source, writable);
+    const std::string shownOutput = form->Files().OutputFile;
+    Edit();
+    const std::string edited = EditorText();
+    form->Options().OutputDir = dir;
+    dialogs.ClearRecords();
+    dialogs.AnswerMessage(mrNo);  // do not save the edit
+    if (c.exists) {
+      dialogs.AnswerMessage(mrYes);
+    }
+    Convert();
+    ASSERT_TRUE(ErrorBoxShown(asked + 2));
+    EXPECT_EQ(EditorText(), edited);
+    EXPECT_FALSE(Editor().ReadOnly());
+    EXPECT_EQ(form->Files().OutputFile, shownOutput);
+    EXPECT_EQ(Child<QLabel>("resultLabel")->text(), QString::fromStdString(shownOutput));
+    EXPECT_TRUE(Child<QToolButton>("saveButton")->isEnabled());
+    EXPECT_TRUE(Child<QToolButton>("saveAsButton")->isEnabled());
+    form->UpdateFileMenu();
+    EXPECT_TRUE(Child<QAction>("saveItem")->isEnabled());
+    // Save writes the shown text under its own name.
+    Child<QAction>("saveItem")->trigger();
+    EXPECT_EQ(dialogs.Messages().size(), asked + 2);
+    EXPECT_EQ(ReadFileBytes(shownOutput), edited);
+    EXPECT_FALSE(Editor().Modified());
+  }
 }
 
 TEST_F(MainWindowTest, FailedOpenLeavesNothingToConvert) {

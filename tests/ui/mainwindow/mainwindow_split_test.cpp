@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -26,6 +27,22 @@ class MainWindowSplitTest : public test::MainWindowTest {
   // The y of the window's client area (below the menu bar) for a y of the bar.
   int ClientY(int barY) { return Bar()->y() + barY - Child<QMenuBar>("menuBar")->height(); }
   int ClientHeight() { return form->height() - Child<QMenuBar>("menuBar")->height(); }
+  // The viewer's height that leaves the editor its frame, scroll bars and a line above the
+  // status panel.
+  int TallestViewer() {
+    const int editorBottom = Child<QFrame>("statusPanel")->y();
+    return editorBottom - form->ResultEditor()->minimumSizeHint().height() -
+           Child<QFrame>("resultPanel")->height() - Bar()->height() - form->SourceViewer()->y();
+  }
+  // Each pane lies below the one above it, and the editor is shown whole.
+  void ExpectPanesApart() {
+    const QWidget* viewer = form->SourceViewer();
+    const QWidget* editor = form->ResultEditor();
+    EXPECT_EQ(Bar()->y(), viewer->y() + viewer->height());
+    EXPECT_EQ(Child<QFrame>("resultPanel")->y(), Bar()->y() + Bar()->height());
+    EXPECT_GE(editor->height(), editor->minimumSizeHint().height());
+    EXPECT_EQ(Child<QFrame>("statusPanel")->y(), editor->y() + editor->height());
+  }
 
   // A drag with the left button from (x, fromY) of the bar through each of the bar's ys.
   void Drag(int fromY, std::initializer_list<int> ys) {
@@ -81,18 +98,44 @@ TEST_F(MainWindowSplitTest, TheLineStopsAtTheEdgesOfItsBand) {
   QTest::mouseRelease(Bar(), Qt::LeftButton, {}, QPoint(10, up.back()));
   EXPECT_EQ(Viewer(), 100 + (71 - ClientY(1)));
 
-  // Down: 94 pixels above the bottom of the client area.
+  // Down: where the editor below keeps its room, which lies above the band's lower edge.
   form->SourceViewer()->setFixedHeight(100);
   QCoreApplication::processEvents();
+  const int tallest = TallestViewer();
+  ASSERT_LT(ClientY(0) + (tallest - 100), ClientHeight() - 94);
   QTest::mousePress(Bar(), Qt::LeftButton, {}, QPoint(10, 0));
   for (int y = 0; ClientY(y) < ClientHeight() - 60; ++y) {
     QTest::mouseMove(Bar(), QPoint(10, y));
   }
-  EXPECT_EQ(form->SplitDragState().LinePos.y() - Child<QMenuBar>("menuBar")->height(),
-            ClientHeight() - 94);
-  const int startClientY = ClientY(0);
+  EXPECT_EQ(form->SplitDragState().LinePos.y(), Bar()->y() + (tallest - 100));
   QTest::mouseRelease(Bar(), Qt::LeftButton, {}, QPoint(10, 0));
-  EXPECT_EQ(Viewer(), 100 + (ClientHeight() - 94 - startClientY));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Viewer(), tallest);
+  ExpectPanesApart();
+}
+
+// At the lower limit the panes stay apart and the viewer's height is what the screen shows: a
+// further drag down changes nothing, a drag up shrinks the viewer by the distance dragged.
+TEST_F(MainWindowSplitTest, AtTheLowerLimitTheEditorStaysWholeBelowTheViewer) {
+  for (const bool lights : {true, false}) {
+    if (!lights) {
+      form->ToggleLights();
+    }
+    form->SourceViewer()->setFixedHeight(100);
+    QCoreApplication::processEvents();
+    Drag(1, {40, 120, 300, 600});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Viewer(), TallestViewer()) << "lights " << lights;
+    ExpectPanesApart();
+    const int limit = Viewer();
+    Drag(1, {41});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Viewer(), limit) << "lights " << lights;
+    Drag(1, {-39});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Viewer(), limit - 40) << "lights " << lights;
+    ExpectPanesApart();
+  }
 }
 
 TEST_F(MainWindowSplitTest, APressWithoutAPermittedMoveKeepsTheViewer) {
@@ -137,20 +180,32 @@ TEST_F(MainWindowSplitTest, ShrinkingPutsATallViewerBackTo100) {
   EXPECT_EQ(form->frameGeometry().size(), QSize(377, 325));
   EXPECT_EQ(Viewer(), 100);
 
-  form->resize(584, 500);
-  QCoreApplication::processEvents();
-  Drag(1, {81});
-  ASSERT_EQ(Viewer(), 180);
+  const auto dragTo180 = [&] {
+    form->resize(584, 500);
+    QCoreApplication::processEvents();
+    form->SourceViewer()->setFixedHeight(100);
+    QCoreApplication::processEvents();
+    Drag(1, {81});
+    ASSERT_EQ(Viewer(), 180);
+  };
+  dragTo180();
   // The panes and 95 pixels measured against the client and menu heights and the 28 pixels of
   // the designed caption and frame, whatever frame this window system draws: 180 + 23 + 30 +
   // 23 + 23 + 95 = 374 fits a window 346 pixels high (374 = 346 + 28), not one of 345.
-  form->resize(584, 346);
-  QCoreApplication::processEvents();
-  ASSERT_EQ(form->height(), 346);
-  EXPECT_EQ(Viewer(), 180);
   form->resize(584, 345);
   QCoreApplication::processEvents();
+  ASSERT_EQ(form->height(), 345);
   EXPECT_EQ(Viewer(), 100);
+
+  // Before that rule applies, a taller viewer gives way to the editor below it, never less than
+  // the designed height, and the panes never overlap.
+  dragTo180();
+  for (int height = 500; height >= 346; height -= 7) {
+    form->resize(584, height);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Viewer(), std::clamp(TallestViewer(), 100, 180)) << "height " << height;
+    ExpectPanesApart();
+  }
 }
 
 }  // namespace

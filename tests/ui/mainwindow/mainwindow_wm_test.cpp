@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,25 @@ TEST_F(MainWindowWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
   EXPECT_TRUE(Available().contains(form->frameGeometry()));
 }
 
+// The name under the minimised window's icon: the one the window asks for, and the one the
+// window manager shows.
+TEST_F(MainWindowWmTest, MinimisedWindowIsNamedByTheProgram) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  form->showMinimized();
+  ASSERT_TRUE(WaitUntil([&] { return ManagedState(*form) == "Iconic"; }));
+  const std::string id = std::to_string(form->winId());
+  for (const std::string property : {"_NET_WM_ICON_NAME", "_NET_WM_VISIBLE_ICON_NAME"}) {
+    const auto named = [&] {
+      return Output("xprop -id " + id + " " + property + " 2>/dev/null") ==
+             property + "(UTF8_STRING) = \"VESKOR\"\n";
+    };
+    EXPECT_TRUE(WaitUntil(named)) << property << ": "
+                                  << Output("xprop -id " + id + " " + property + " 2>&1");
+  }
+  EXPECT_EQ(form->windowTitle(), QString::fromLatin1(kProductVersion));
+}
+
 // Leaving the minimised state maps a window at once. The window system must have the restored
 // bounds by then: a window manager that frames the window at its old bounds applies the restored
 // ones later, over the placement (the window came back framed twice, now and then, on a busy
@@ -300,6 +320,37 @@ TEST_F(MainWindowWmTest, StoredBoundsOffTheScreenComeBackOntoIt) {
   }
 }
 
+// Bounds smaller than the window's smallest size, far off the screen: the window takes its
+// smallest size first and only then is brought wholly onto the screen.
+TEST_F(MainWindowWmTest, StoredBoundsGrownByTheSmallestSizeComeBackWholeOntoTheScreen) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  const QRect area = Available();
+  const QRect corner(area.right() + 1 - 377, area.bottom() + 1 - 325, 377, 325);
+  const struct {
+    const char* values;  // width, height, top, left
+    QRect shown;
+  } cases[] = {
+      {"0\nTMainForm_Height=0\nTMainForm_Top=5000\nTMainForm_Left=5000", corner},
+      // Only the low 16 bits count: 65536 reads as 0.
+      {"65536\nTMainForm_Height=65536\nTMainForm_Top=5000\nTMainForm_Left=5000", corner},
+      {"0\nTMainForm_Height=0\nTMainForm_Top=-5000\nTMainForm_Left=-5000",
+       {area.left(), area.top(), 377, 325}},
+      {"100\nTMainForm_Height=5000\nTMainForm_Top=5000\nTMainForm_Left=0",
+       {area.left(), area.top(), 377, std::min(area.height(), 1536)}},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(IniFileName(), std::string("[WindowsRestorer]\nTMainForm_Width=") + c.values +
+                                      "\nTMainForm_WindowState=2\n");
+    Start();
+    EXPECT_TRUE(WaitUntil([&] {
+      return form->frameGeometry() == c.shown && ServerGeometry(*form) == form->geometry();
+    }));
+    EXPECT_EQ(form->frameGeometry(), c.shown) << c.values;
+    EXPECT_TRUE(area.contains(form->frameGeometry())) << c.values;
+    Finish();
+  }
+}
+
 TEST_F(MainWindowWmTest, TrackLimitsCountTheWholeFramedWindow) {
   VESKOR_WINDOW_MANAGER_OR_SKIP();
   Start();
@@ -368,6 +419,50 @@ TEST_F(MainWindowWmTest, DraggingTheSplitBarWithTheMouseMovesTheBoundary) {
   Output("xdotool mouseup 1");
   EXPECT_TRUE(WaitUntil([&] { return form->SourceViewer()->height() == 140; }));
   EXPECT_FALSE(Child<QWidget>(*form, "splitLine")->isVisible());
+}
+
+// Dragged to the bottom of the window and released: the editor below keeps its room and the
+// panes do not overlap; the viewer's height then is what the screen shows.
+TEST_F(MainWindowWmTest, TheSplitBarStopsWhereTheEditorStaysWhole) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+  const auto at = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
+  const auto drag = [&](int by) {
+    const QPoint bar = Child<QFrame>(*form, "splitBar")->mapToGlobal(QPoint(100, 1));
+    // In steps of 10 pixels, as a hand drags.
+    std::string moves = "xdotool mousemove " + at(bar) + " mousedown 1";
+    const int steps = std::abs(by) / 10;
+    for (int step = 1; step <= steps; ++step) {
+      moves += " mousemove " + at(bar + QPoint(0, by * step / steps));
+    }
+    Output(moves);
+    ASSERT_TRUE(WaitUntil([&] { return Child<QWidget>(*form, "splitLine")->isVisible(); }));
+    Output("xdotool mouseup 1");
+    // The release sets the viewer's height and hides the line at once.
+    ASSERT_TRUE(WaitUntil([&] { return !Child<QWidget>(*form, "splitLine")->isVisible(); }));
+  };
+  const auto expectApart = [&] {
+    const QWidget* viewer = form->SourceViewer();
+    const QWidget* editor = form->ResultEditor();
+    const QWidget* result = Child<QFrame>(*form, "resultPanel");
+    EXPECT_LE(viewer->y() + viewer->height(), Child<QFrame>(*form, "splitBar")->y());
+    EXPECT_LE(Child<QFrame>(*form, "splitBar")->y() + 3, result->y());
+    EXPECT_LE(result->y() + result->height(), editor->y());
+    EXPECT_GE(editor->height(), editor->minimumSizeHint().height());
+    EXPECT_LE(editor->y() + editor->height(), Child<QFrame>(*form, "statusPanel")->y());
+  };
+  // To just above the lower edge of the line's band, 93 pixels above the window's bottom.
+  drag(form->height() - 95 - Child<QFrame>(*form, "splitBar")->y());
+  expectApart();
+  const int limit = form->SourceViewer()->height();
+  EXPECT_GT(limit, 100);
+  drag(40);
+  EXPECT_EQ(form->SourceViewer()->height(), limit);
+  expectApart();
+  drag(-40);
+  EXPECT_EQ(form->SourceViewer()->height(), limit - 40);
+  expectApart();
 }
 
 }  // namespace
