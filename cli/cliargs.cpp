@@ -34,6 +34,10 @@ class Parser {
         if (std::string error = ReadEncoding(arg, o); !error.empty()) {
           return error;
         }
+      } else if (arg == "--to" || arg.starts_with("--to=")) {
+        if (std::string error = ReadOutputEncoding(arg, o); !error.empty()) {
+          return error;
+        }
       } else if (arg.starts_with("--")) {
         if (std::string error = ReadLongOption(arg, o); !error.empty()) {
           return error;
@@ -98,6 +102,23 @@ class Parser {
       return "--encoding names utf-8, windows-1252 or iso-8859-1, not '" + value + "'";
     }
     o.encoding = value;
+    return {};
+  }
+
+  // "--to NAME" or "--to=NAME": utf-8, or windows-1252 for the single-byte result.
+  std::string ReadOutputEncoding(const std::string& arg, CliOptions& o) {
+    std::string value;
+    if (arg.size() > 4) {
+      value = arg.substr(5);
+    } else if (next_ < args_.size()) {
+      value = args_[next_++];
+    } else {
+      return "option --to needs an encoding name";
+    }
+    if (!EncodingFromLabel(value)) {
+      return "--to names utf-8 or windows-1252, not '" + value + "'";
+    }
+    o.to = value;
     return {};
   }
 
@@ -181,6 +202,12 @@ class Parser {
     }
     if (o.encoding && !o.html5) {
       return "--encoding needs --html5";
+    }
+    if (o.to && !o.html5) {
+      return "--to needs --html5";
+    }
+    if (o.to && o.oem) {
+      return "--to and --oem cannot be used together: --oem writes code page 850";
     }
     if (o.outputFile && o.outputDir) {
       return "-o and -d cannot be used together";

@@ -339,7 +339,8 @@ int RunConvertCli(std::vector<std::string> args, int stdinFd, int stdoutFd, std:
       .stdinFd = stdinFd,
       .stdoutFd = stdoutFd,
       .html5 = options.html5,
-      .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt};
+      .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt,
+      .output = options.to ? *EncodingFromLabel(*options.to) : TextEncoding::Utf8};
   RunContext run(reporter);
   std::atomic<std::size_t> done{0};
   {

@@ -41,6 +41,8 @@ struct Html5Settings {
   std::size_t bomLength = 0;
   bool oem = false;
   bool showHref = false;
+  // The output's encoding without oem: UTF-8, or Windows-1252 for the single-byte result.
+  TextEncoding output = TextEncoding::Utf8;
 };
 
 // The chain of RunConversion with the --html5 passes, through the same work files.

@@ -102,8 +102,8 @@ void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelineP
 // The pass chain of RunConversion for kind; None has no passes.
 std::vector<PipelinePass> ConversionPassChain(FileKind kind, bool oem, bool showHref);
 
-// The passes of RunHtml5Conversion for kind (a Unix source first given CR LF breaks), for
-// RunPipeline: the same bytes with no work files. None has no passes.
+// The passes of RunHtml5Conversion, for RunPipeline: the same bytes with no work files. They
+// read the source whatever its line ends; None has no passes.
 std::vector<PipelinePass> Html5PassChain(FileKind kind, const Html5Settings& settings);
 
 // Runs chain through the work files of files, for RunConversion and RunHtml5Conversion: pass i
