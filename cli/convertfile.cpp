@@ -359,7 +359,8 @@ class FileConversion {
     if (runner_ != nullptr) {
       runner_->Run(source, sink, chain);
     } else {
-      RunPipeline(source, sink, chain);
+      RunPipeline(source, sink, chain, kPipelineWholeBound,
+                  settings_.html5 ? SourceEnd::AtLastByte : SourceEnd::AtCtrlZ);
     }
   }
 

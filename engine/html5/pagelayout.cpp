@@ -694,6 +694,9 @@ void PageLayout::EndLink() {
 }
 
 void PageLayout::SetGap(Gap gap) {
+  if (hidden_ > 0) {
+    return;
+  }
   if (tables_ > 0) {
     cellSpace_ = true;
     return;

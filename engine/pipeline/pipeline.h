@@ -94,10 +94,15 @@ class PipelineRunner {
   std::size_t buffersFor_ = 0;
 };
 
+// Where a source ends: at its first 0x1A, as the Convert rules read a text file, or only at
+// the end of its bytes, as HTML reads a page.
+enum class SourceEnd { AtCtrlZ, AtLastByte };
+
 // Runs chain from source into sink, the first pass reading source; an empty chain runs
 // nothing. The first error of a pass is raised; bytes already written to the sink stay there.
+// With SourceEnd::AtCtrlZ a stream that goes on behind a 0x1A is not waited for.
 void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain,
-                 std::size_t wholeBound = kPipelineWholeBound);
+                 std::size_t wholeBound = kPipelineWholeBound, SourceEnd end = SourceEnd::AtCtrlZ);
 
 // The pass chain of RunConversion for kind; None has no passes.
 std::vector<PipelinePass> ConversionPassChain(FileKind kind, bool oem, bool showHref);

@@ -676,16 +676,14 @@ TEST_F(ConvertCliTest, StandardInputEndsAtItsFirstCtrlZ) {
   }
 }
 
-// The same with --html5: the result is that of the page alone.
-TEST_F(ConvertCliTest, Html5StandardInputEndsAtItsFirstCtrlZ) {
+// Not so with --html5: in HTML a 0x1A ends nothing, and the text after it is read to the end.
+TEST_F(ConvertCliTest, Html5StandardInputReadsPastCtrlZ) {
   const std::string page = "<p>Caf&eacute; K&ouml;ln</p>\r\n<li>a &mdash; b\r\n";
-  const Outcome alone = Run({"--html5", "-"}, page);
-  ASSERT_EQ(alone.status, kExitConverted) << alone.err;
-  ASSERT_FALSE(alone.out.empty());
-  Pipe pipe(page + "\x1A" + std::string(30000, 'x'), false);
+  Pipe pipe(page + "\x1A" + std::string(30000, 'x'), true);
   const Outcome outcome = RunWithStdin({"--html5", "-"}, pipe.ReadEnd());
   EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
-  EXPECT_EQ(outcome.out, alone.out);
+  EXPECT_EQ(outcome.out,
+            "Caf\xC3\xA9 K\xC3\xB6ln\n\n* a \xE2\x80\x94 b " + std::string(30000, 'x') + "\n");
 }
 
 // A stream flows through the passes in memory with --html5 as without it: a long run behind an
