@@ -337,7 +337,7 @@ void PageLayout::StartBlock(std::uint64_t name, TagKind kind, const TagAttribute
       indent_ += kQuoteIndent;
       break;
     case TagKind::Gap:
-      SetGap(InItem() ? Gap::Line : Gap::Blank);
+      SetGap(Gap::Blank);
       break;
     default:
       SetGap(Gap::Line);
@@ -391,7 +391,7 @@ void PageLayout::EndTag(std::uint64_t name, TagKind kind) {
   } else if (deeper_ > 0) {
     --deeper_;
   } else if (kind == TagKind::Gap) {
-    SetGap(InItem() ? Gap::Line : Gap::Blank);
+    SetGap(Gap::Blank);
   }
 }
 
@@ -407,7 +407,7 @@ bool PageLayout::Push(std::uint64_t name, TagKind kind, bool pre) {
     ++deeper_;
     return false;
   }
-  open_.push_back(Open{name, kind, pre, indent_, 1, 1});
+  open_.push_back(Open{name, kind, pre, indent_, 1, 1, 0});
   return true;
 }
 
@@ -443,7 +443,7 @@ void PageLayout::Close(const Open& open) {
       SetGap(InItem() ? Gap::Line : Gap::Blank);
       break;
     case TagKind::Gap:
-      SetGap(InItem() ? Gap::Line : Gap::Blank);
+      SetGap(Gap::Blank);
       break;
     case TagKind::Item:
     case TagKind::Definition:
@@ -528,13 +528,20 @@ void PageLayout::StartList(TagKind kind, const TagAttributes& attributes) {
 void PageLayout::StartItem(const TagAttributes& attributes) {
   SetGap(Gap::Line);
   marker_ = "*";
-  const std::size_t list = FindWithin(TagKind::OrderedList, TagKind::List, TagKind::List);
+  std::size_t list = FindWithin(TagKind::OrderedList, TagKind::List, TagKind::List);
   if (list != kNotFound) {
     Open& ordered = open_[list];
     const long number = ParseInteger(attributes.Value).value_or(ordered.counter);
     ordered.counter = number + ordered.step;
     marker_ = std::to_string(number) + ".";
+  } else {
+    list = FindWithin(TagKind::List, TagKind::OrderedList, TagKind::OrderedList);
   }
+  // The items of a list follow each other line by line, whatever blocks they hold.
+  if (list != kNotFound && open_[list].items++ > 0 && gap_ == Gap::Blank) {
+    gap_ = Gap::Line;
+  }
+  itemFresh_ = true;
   markerIndent_ = indent_;
   indent_ += DisplayWidth(marker_) + 1;
 }
@@ -547,6 +554,7 @@ void PageLayout::StartDefinition(TagKind kind) {
   SetGap(Gap::Line);
   if (kind == TagKind::Definition) {
     indent_ += kQuoteIndent;
+    itemFresh_ = true;
   }
 }
 
@@ -708,6 +716,9 @@ void PageLayout::SetGap(Gap gap) {
     return;
   }
   EndParagraph();
+  if (itemFresh_ && gap == Gap::Blank) {
+    gap = Gap::Line;
+  }
   if (gap > gap_) {
     gap_ = gap;
   }
@@ -718,6 +729,7 @@ void PageLayout::BeforeBlockOutput() {
     lines_.BlankLine();
   }
   gap_ = Gap::None;
+  itemFresh_ = false;
 }
 
 void PageLayout::EnsureParagraph() {

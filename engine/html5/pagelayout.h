@@ -124,6 +124,7 @@ class PageLayout {
     std::size_t indent;  // the indent to go back to when the element ends
     long counter;        // a list's next number
     long step;
+    std::size_t items;  // a list's items so far
   };
 
   void StartBlock(std::uint64_t name, TagKind kind, const TagAttributes& attributes);
@@ -178,6 +179,9 @@ class PageLayout {
   // A list item's marker, written with the item's first text.
   std::string marker_;
   std::size_t markerIndent_ = 0;
+  // Nothing of the item or definition begun last has been written yet: its first block is no
+  // reason for an empty line.
+  bool itemFresh_ = false;
 
   std::size_t headingLevel_ = 0;
   std::size_t headingWidth_ = 0;

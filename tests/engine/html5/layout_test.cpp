@@ -108,7 +108,11 @@ TEST(Html5Layout, ListItemsStartWithTheirMarkers) {
       {"<ol start=-1><li>a<li>b</ol>", "-1. a\n0. b\n"},
       {"<ol><li>a<ol><li>b</ol><li>c</ol>", "1. a\n   1. b\n2. c\n"},
       {"<ul><li>first<br>second</ul>", "* first\n  second\n"},
-      {"<ol><li><p>one</p><p>two</p></ol>", "1. one\n   two\n"},
+      // Blocks inside an item are apart as elsewhere; the first stands on the marker's line.
+      {"<ol><li><p>one</p><p>two</p></ol>", "1. one\n\n   two\n"},
+      {"<ol><li><p>one</p></li><li><p>two</p></li></ol>", "1. one\n2. two\n"},
+      {"<dl><dt>f()<dd><p>Does.</p><p>More.</p></dd><dt>g()</dl>",
+       "f()\n    Does.\n\n    More.\n\ng()\n"},
       {"<ul><li></li><li>b</li></ul>", "* b\n"},
       {"<ul><li><ul><li>inner</ul></ul>", "*\n  * inner\n"},
       {"<p>before</p><ul><li>a</ul><p>after</p>", "before\n\n* a\n\nafter\n"},
