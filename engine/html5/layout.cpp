@@ -8,6 +8,10 @@
 #include "engine/html5/pagelayout.h"
 #include "engine/html5/passes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veskor {
 namespace {
 
@@ -89,9 +93,12 @@ class Tokenizer {
       : in_(in, true), layout_(layout), utf8_(source == TextEncoding::Utf8) {}
 
   void Run() {
+    text_.reserve(kPassBufferSize);
     while (ReadText(true, true)) {
+      Flush();
       Markup();
     }
+    Flush();
     layout_.Finish();
   }
 
@@ -122,7 +129,7 @@ class Tokenizer {
       }
       const std::size_t run = PlainRun(rest);
       if (run > 0) {
-        layout_.Text({reinterpret_cast<const char*>(rest.data()), run});
+        text_.append(reinterpret_cast<const char*>(rest.data()), run);
         in_.Take(run);
         continue;
       }
@@ -135,15 +142,30 @@ class Tokenizer {
     }
   }
 
-  // The length of the plain text at the start of rest: ASCII that ends no run and, in a UTF-8
-  // source, whole UTF-8 characters.
+  // The length of the plain text at the start of rest: ASCII that ends no run, single blanks
+  // between such bytes, which need no collapsing, and, in a UTF-8 source, whole UTF-8
+  // characters.
   std::size_t PlainRun(std::span<const std::uint8_t> rest) const {
     std::size_t i = 0;
     while (i < rest.size()) {
+      if (i > 0) {
+        i += PlainAsciiRun(rest.subspan(i));
+        if (i == rest.size()) {
+          break;
+        }
+      }
       const std::uint8_t b = rest[i];
       if (!kEndsPlainText[b]) {
         ++i;
         continue;
+      }
+      if (b == ' ') {
+        if ((i > 0 || !text_.empty()) && i + 1 < rest.size() && StartsText(rest[i + 1])) {
+          // A byte of 0x80 or more is looked at as such next.
+          i += kEndsPlainText[rest[i + 1]] ? std::size_t{1} : std::size_t{2};
+          continue;
+        }
+        break;
       }
       if (b < 0x80 || !utf8_) {
         break;
@@ -157,6 +179,54 @@ class Tokenizer {
     return i;
   }
 
+  // The length of the start of bytes that is ASCII text, single blanks between its bytes
+  // included, found 16 bytes at a time; the byte where it stops is for PlainRun to look at.
+  static std::size_t PlainAsciiRun(std::span<const std::uint8_t> bytes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const std::uint8_t* const data = bytes.data();
+    const auto special = [](__m128i c) {
+      // Signed, the bytes of 0x80 or more are below 0x20 too.
+      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(c, _mm_set1_epi8(0x20)),
+                                       _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7F))),
+                          _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('<')),
+                                       _mm_cmpeq_epi8(c, _mm_set1_epi8('&'))));
+    };
+    for (; i + 17 <= bytes.size(); i += 16) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+      const __m128i blank = _mm_cmpeq_epi8(c, _mm_set1_epi8(' '));
+      const __m128i blankNext = _mm_cmpeq_epi8(next, _mm_set1_epi8(' '));
+      const __m128i ends =
+          _mm_or_si128(special(c), _mm_and_si128(blank, _mm_or_si128(special(next), blankNext)));
+      const int mask = _mm_movemask_epi8(ends);
+      if (mask != 0) {
+        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      }
+    }
+#endif
+    return i;
+  }
+
+  // True when a text byte starts with b, no whitespace and no control that is dropped: then a
+  // single blank before it needs no collapsing.
+  bool StartsText(std::uint8_t b) const {
+    return !kEndsPlainText[b] || (b >= 0xA0 && (!utf8_ || b >= 0xC3));
+  }
+
+  // The text read so far to the layout: it goes in runs, not a character at a time.
+  void Flush() {
+    if (!text_.empty()) {
+      layout_.Text(text_);
+      text_.clear();
+    }
+  }
+
+  void Whitespace(char c) {
+    Flush();
+    layout_.Whitespace(c);
+  }
+
   void SpecialByte(std::uint8_t b, bool refs) {
     in_.Take();
     if (b == '&' && refs) {
@@ -166,7 +236,7 @@ class Tokenizer {
       if (in_.Peek() == '\n') {
         in_.Take();
       }
-      layout_.Whitespace('\n');
+      Whitespace('\n');
     } else if (b >= 0x80) {
       HighByte(b);
     } else {
@@ -178,13 +248,11 @@ class Tokenizer {
   // dropped, the rest in UTF-8.
   void Character(char32_t c) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\f') {
-      layout_.Whitespace(static_cast<char>(c));
+      Whitespace(static_cast<char>(c));
     } else if (c == '\r') {
-      layout_.Whitespace('\n');
+      Whitespace('\n');
     } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
-      std::string utf8;
-      AppendUtf8(utf8, c);
-      layout_.Text(utf8);
+      AppendUtf8(text_, c);
     }
   }
 
@@ -329,7 +397,7 @@ class Tokenizer {
       } else if (next == '>') {
         in_.Take();
       } else if (next < 0) {
-        layout_.Text("</");
+        text_ += "</";
       } else {
         SkipPast('>');
       }
@@ -339,7 +407,7 @@ class Tokenizer {
     } else if (b == '?') {
       SkipPast('>');
     } else {
-      layout_.Text("<");
+      text_ += '<';
     }
   }
 
@@ -444,7 +512,7 @@ class Tokenizer {
       }
     } else if (kind == TagKind::Plaintext) {
       while (ReadText(false, true)) {
-        layout_.Text("<");
+        text_ += '<';
       }
     }
   }
@@ -587,6 +655,7 @@ class Tokenizer {
   bool RawContent(const TagName& name, bool show, bool refs) {
     while (ReadText(refs, show)) {
       if (EndTagOf(name, show)) {
+        Flush();
         return true;
       }
     }
@@ -612,7 +681,7 @@ class Tokenizer {
       }
     }
     if (show) {
-      layout_.Text(seen);
+      text_ += seen;
     }
     return false;
   }
@@ -736,6 +805,7 @@ class Tokenizer {
   Ahead in_;
   PageLayout& layout_;
   const bool utf8_;
+  std::string text_;
 };
 
 }  // namespace

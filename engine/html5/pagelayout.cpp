@@ -527,7 +527,7 @@ void PageLayout::StartList(TagKind kind, const TagAttributes& attributes) {
 
 void PageLayout::StartItem(const TagAttributes& attributes) {
   SetGap(Gap::Line);
-  marker_ = "*";
+  marker_.assign(1, '*');
   std::size_t list = FindWithin(TagKind::OrderedList, TagKind::List, TagKind::List);
   if (list != kNotFound) {
     Open& ordered = open_[list];
@@ -687,7 +687,9 @@ void PageLayout::EndLink() {
   if (link_ == 0) {
     return;
   }
-  const std::string number = "[" + std::to_string(link_) + "]";
+  std::string number(1, '[');
+  number += std::to_string(link_);
+  number += ']';
   link_ = 0;
   if (hidden_ > 0) {
     return;

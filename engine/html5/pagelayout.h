@@ -107,7 +107,8 @@ class PageLayout {
  public:
   PageLayout(TextLines& lines, bool showLinks) : lines_(lines), showLinks_(showLinks) {}
 
-  // Text without whitespace, in UTF-8.
+  // Text in UTF-8 that neither starts nor ends with whitespace and holds none but single
+  // blanks.
   void Text(std::string_view text);
   // One of space, tab, LF and form feed.
   void Whitespace(char c);

@@ -29,6 +29,10 @@ class UnwrappedTextLines final : public TextLines {
   }
 
   void PreformattedLine(std::string_view text, std::size_t indent) override {
+    // The output starts with its first text, even when that is preformatted.
+    if (text.empty() && !wrote_) {
+      return;
+    }
     WriteHeldBlank();
     if (!text.empty()) {
       Indent(indent);

@@ -50,8 +50,9 @@ TEST(Html5Layout, PreformattedTextKeepsItsLines) {
       {"<pre>\ndef f():\n    return 2\n\n    x = 1\n</pre>",
        "def f():\n    return 2\n\n    x = 1\n"},
       {"<pre>  a\n\tb</pre>after", "  a\n\tb\n\nafter\n"},
-      // Only the first line break after the tag goes.
-      {"<pre>\n\n  a</pre>", "\n  a\n"},
+      // Only the first line break after the tag goes; no empty line starts the output.
+      {"x<pre>\n\n  a</pre>", "x\n\n\n  a\n"},
+      {"<pre>\n\n  a</pre>", "  a\n"},
       {"<pre><b>bold</b>  &amp;  <i>x</i>\n</pre>", "bold  &  x\n"},
       {"<listing>  l\n  m</listing>", "  l\n  m\n"},
       {"<xmp>  <b>&amp;</b></xmp>", "  <b>&amp;</b>\n"},
