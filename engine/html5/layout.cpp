@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/html5/ahead.h"
 #include "engine/html5/entities.h"
@@ -492,6 +493,8 @@ class Tokenizer {
     if (!ReadAttributes(&attributes)) {
       return;
     }
+    CleanValue(attributes.Href);
+    CleanValue(attributes.Alt);
     switch (kind) {
       case TagKind::Script:
         ScriptData();
@@ -624,9 +627,48 @@ class Tokenizer {
         AppendUtf8(utf8, c);
         AppendLimited(*value, utf8);
       });
-    } else if (value->size() < kAttributeMax) {
-      *value += static_cast<char>(b);
+    } else {
+      AppendSource(*value, {reinterpret_cast<const char*>(&b), 1});
     }
+  }
+
+  // Bytes of the source to a value: a Windows-1252 source's in UTF-8.
+  void AppendSource(std::string& value, std::string_view bytes) const {
+    if (utf8_) {
+      AppendLimited(value, bytes);
+      return;
+    }
+    for (const char c : bytes) {
+      std::string utf8;
+      AppendUtf8(utf8, Windows1252Char(static_cast<std::uint8_t>(c)));
+      AppendLimited(value, utf8);
+    }
+  }
+
+  // A value the layout writes as text: valid UTF-8 (bytes that are none as Windows-1252), a CR
+  // as a line feed, the other controls but whitespace dropped.
+  static void CleanValue(std::string& value) {
+    std::string clean;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data());
+    for (std::size_t i = 0; i < value.size();) {
+      char32_t c = bytes[i];
+      std::size_t length = 1;
+      if (c >= 0x80) {
+        const Utf8Char u = DecodeUtf8(bytes + i, value.size() - i);
+        const bool whole = u.length != 0 && u.length != kUtf8Incomplete;
+        c = whole ? u.c : Windows1252Char(bytes[i]);
+        length = whole ? u.length : 1;
+      }
+      if (c == '\r') {
+        c = '\n';
+      }
+      if ((c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) || c == '\t' || c == '\n' ||
+          c == '\f') {
+        AppendUtf8(clean, c);
+      }
+      i += length;
+    }
+    value = std::move(clean);
   }
 
   // Values are read in bulk: they are the long part of most tags.
@@ -635,7 +677,7 @@ class Tokenizer {
       const std::size_t end =
           value == nullptr ? IndexOf(rest, quote) : IndexOfEither(rest, quote, '&');
       if (value != nullptr) {
-        AppendLimited(*value, {reinterpret_cast<const char*>(rest.data()), end});
+        AppendSource(*value, {reinterpret_cast<const char*>(rest.data()), end});
       }
       in_.Take(end);
       if (end == rest.size()) {

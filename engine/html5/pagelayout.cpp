@@ -664,16 +664,16 @@ void PageLayout::StartLink(const TagAttributes& attributes) {
   }
   std::string target;
   for (const char c : attributes.Href) {
-    // URLs lose their tabs and line breaks, and the blanks around them.
-    if (c != '\t' && c != '\n' && c != '\r') {
+    // URLs lose their tabs, line breaks and form feeds, and the blanks around them.
+    if (c != '\t' && c != '\n' && c != '\r' && c != '\f') {
       target += c;
     }
   }
-  const std::size_t first = target.find_first_not_of(" \f");
+  const std::size_t first = target.find_first_not_of(' ');
   if (first == std::string::npos) {
     return;
   }
-  target = target.substr(first, target.find_last_not_of(" \f") - first + 1);
+  target = target.substr(first, target.find_last_not_of(' ') - first + 1);
   if (targets_.size() + target.size() + 1 > kLinkListBytes) {
     ++unlisted_;
     return;
@@ -827,8 +827,11 @@ void PageLayout::CellText(std::string_view text, bool linkNumber) {
     cells_.emplace_back();
   }
   std::string& cell = cells_.back();
-  if (cellSpace_ && !cell.empty() && !linkNumber) {
-    cell += ' ';
+  // A link's number goes right after its text; the blank before it comes after the number.
+  if (!linkNumber) {
+    if (cellSpace_ && !cell.empty()) {
+      cell += ' ';
+    }
     cellSpace_ = false;
   }
   cell += text;

@@ -132,6 +132,9 @@ TEST(Html5Layout, TableRowsStandOnOneLine) {
       {"<table><tr><td><tr><td>a</table>", "a\n"},
       {"<table><tr><td><pre>  p\n  q</pre></td></tr></table>", "p q\n"},
       {"<table><tr><th>h1<th>h2<tr><td><td>x</table>", "h1\th2\n\tx\n"},
+      // A block at a cell's start leaves no blank in it, however the text comes in pieces.
+      {"<table><tr><td><p>one two</p><b>x</b></table>", "one two x\n"},
+      {"<table><tr><td><p>a b<i>c</i></table>", "a bc\n"},
   });
 }
 
@@ -153,6 +156,9 @@ TEST(Html5Layout, ImagesGiveTheirAlternativeText) {
       {"a <img src=x alt=\"a  picture\"> b", "a [a picture] b\n"},
       {"<img alt=''><img src=x><img alt=' '>", ""},
       {"<img alt='&lt;x&gt;'>", "[<x>]\n"},
+      // Recoded and cleaned as the text is.
+      {"<img alt='caf\xE9\x01\r\nbar'>", "[caf\xC3\xA9 bar]\n", false, TextEncoding::Windows1252},
+      {"<img alt='caf\xE9 \xC3\xA9\x7F'>", "[caf\xC3\xA9 \xC3\xA9]\n"},
   });
 }
 
@@ -211,8 +217,10 @@ TEST(Html5Layout, LinksAreNumberedAndListed) {
       {"<a href=a>one <a href=b>two</a>", "one[1] two[2]\n\nReferences\n\n1. a\n2. b\n", true},
       {"<table><tr><td><a href=t>cell</a></table>", "cell[1]\n\nReferences\n\n1. t\n", true},
       {"<pre><a href=p>code</a></pre>", "code[1]\n\nReferences\n\n1. p\n", true},
-      {"<a href=\" x\ny \">a </a>b", "a[1] b\n\nReferences\n\n1. xy\n", true},
+      {"<a href=\" x\ny\f\tz \">a </a>b", "a[1] b\n\nReferences\n\n1. xyz\n", true},
       {"<a href='&copy=1'>c</a>", "c[1]\n\nReferences\n\n1. &copy=1\n", true},
+      {"<a href='\xE9\x01'>c</a>", "c[1]\n\nReferences\n\n1. \xC3\xA9\n", true,
+       TextEncoding::Windows1252},
   });
 }
 
