@@ -258,7 +258,8 @@ class Tokenizer {
   }
 
   // A byte of 0x80 or more that PlainRun did not take: Windows-1252, a UTF-8 character cut by
-  // the end of the buffer, or a byte that is no UTF-8, read as Windows-1252.
+  // the end of the buffer, or a byte that is no UTF-8, read as Windows-1252. A byte that does
+  // not go on the character is left for the next read, as a UTF-8 decoder reads it again.
   void HighByte(std::uint8_t lead) {
     if (!utf8_) {
       Character(Windows1252Char(lead));
@@ -266,30 +267,26 @@ class Tokenizer {
     }
     std::uint8_t bytes[4] = {lead};
     std::size_t n = 1;
-    for (;;) {
-      const Utf8Char u = DecodeUtf8(bytes, n);
-      if (u.length != kUtf8Incomplete) {
-        if (u.length == n) {
-          Character(u.c);
-          return;
-        }
-        break;
-      }
+    while (n < sizeof bytes) {
       const int next = in_.Peek();
-      if (next < 0 || n == sizeof bytes) {
+      if (next < 0) {
         break;
       }
-      bytes[n++] = static_cast<std::uint8_t>(next);
-      in_.Take();
-    }
-    // No character: the first byte as Windows-1252, the bytes after it read again.
-    Character(Windows1252Char(bytes[0]));
-    for (std::size_t k = 1; k < n; ++k) {
-      if (bytes[k] < 0x80) {
-        Character(bytes[k]);
-      } else {
-        Character(Windows1252Char(bytes[k]));
+      bytes[n] = static_cast<std::uint8_t>(next);
+      const Utf8Char u = DecodeUtf8(bytes, n + 1);
+      if (u.length == 0) {
+        break;
       }
+      in_.Take();
+      ++n;
+      if (u.length == n) {
+        Character(u.c);
+        return;
+      }
+    }
+    // No character: its lead and the continuation bytes after it as Windows-1252.
+    for (std::size_t k = 0; k < n; ++k) {
+      Character(Windows1252Char(bytes[k]));
     }
   }
 

@@ -204,6 +204,8 @@ TEST(Html5Layout, ReferencesAndEncodings) {
       {"&#x110000;&#128;", "\xEF\xBF\xBD\xE2\x82\xAC\n"},
       {"K\xF6ln \x80", "K\xC3\xB6ln \xE2\x82\xAC\n", false, TextEncoding::Windows1252},
       {"K\xC3\xB6ln \xE9 \xC3", "K\xC3\xB6ln \xC3\xA9 \xC3\x83\n"},
+      // The byte that breaks a character is read again: here it starts the euro sign.
+      {"\xE2\xE2\x82\xAC \xE2\x82x", "\xC3\xA2\xE2\x82\xAC \xC3\xA2\xE2\x80\x9Ax\n"},
   });
 }
 
