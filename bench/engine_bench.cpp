@@ -562,6 +562,21 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
             sink.Close();
           });
     }
+    // --html5 joined in memory as veskor-convert runs it, on the same bytes as Pipeline/dos:
+    // the Windows-1252 page and the same page in UTF-8.
+    for (const Input& page : {dos, utf8}) {
+      RegisterCase("Pipeline/Html5/" + page.name + (oem ? "/Oem:1" : "/Oem:0"), page, 1,
+                   [=, path = page.path] {
+                     const EncodingChoice choice = ChooseEncoding(path);
+                     FileSource source(path);
+                     FileSink sink(outPath);
+                     RunPipeline(source, sink,
+                                 Html5PassChain(FileKind::Dos,
+                                                {*choice.encoding, choice.bomLength, oem, false}),
+                                 kPipelineWholeBound, SourceEnd::AtLastByte);
+                     sink.Close();
+                   });
+    }
   }
   RegisterCase("Pass/Html5StripMarkup/Windows1252", dos, 1,
                [=] { Html5StripMarkup(dos.path, outPath, false, 0); });

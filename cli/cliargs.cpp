@@ -47,6 +47,10 @@ class Parser {
         if (std::string error = ReadWidth(arg, o); !error.empty()) {
           return error;
         }
+      } else if (arg == "--to" || arg.starts_with("--to=")) {
+        if (std::string error = ReadOutputEncoding(arg, o); !error.empty()) {
+          return error;
+        }
       } else if (arg.starts_with("--")) {
         if (std::string error = ReadLongOption(arg, o); !error.empty()) {
           return error;
@@ -136,6 +140,23 @@ class Parser {
     return {};
   }
 
+  // "--to NAME" or "--to=NAME": utf-8, or windows-1252 for the single-byte result.
+  std::string ReadOutputEncoding(const std::string& arg, CliOptions& o) {
+    std::string value;
+    if (arg.size() > 4) {
+      value = arg.substr(5);
+    } else if (next_ < args_.size()) {
+      value = args_[next_++];
+    } else {
+      return "option --to needs an encoding name";
+    }
+    if (!EncodingFromLabel(value)) {
+      return "--to names utf-8 or windows-1252, not '" + value + "'";
+    }
+    o.to = value;
+    return {};
+  }
+
   // A group such as "-fj4" or "-o out.txt": flags, then at most one option with a value,
   // which is the rest of the group or else the next argument.
   std::string ReadShortOptions(const std::string& arg, CliOptions& o) {
@@ -219,6 +240,12 @@ class Parser {
     }
     if (o.width != 0 && !o.html5) {
       return "--width needs --html5";
+    }
+    if (o.to && !o.html5) {
+      return "--to needs --html5";
+    }
+    if (o.to && o.oem) {
+      return "--to and --oem cannot be used together: --oem writes code page 850";
     }
     if (o.outputFile && o.outputDir) {
       return "-o and -d cannot be used together";

@@ -20,6 +20,7 @@ struct CliOptions {
   bool html5 = false;                     // --html5
   std::optional<std::string> encoding;    // --encoding NAME, as given
   std::size_t width = 0;                  // --width N; 0 leaves lines unwrapped
+  std::optional<std::string> to;          // --to NAME, as given
   bool force = false;                     // -f, --force
   unsigned jobs = 0;                      // -j; 0 means the number of processors
   bool quiet = false;                     // -q, --quiet

@@ -41,8 +41,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHelp =
     "Usage: veskor-convert [options] FILE...\n"
     "   or: veskor-convert [options] -\n"
-    "Converts HTML files to plain text with CR LF line breaks. Each FILE gives FILE with the\n"
-    "extension .TXT (.ASC with --oem); - converts standard input to standard output.\n"
+    "Converts HTML files to plain text with CR LF line breaks (LF with --html5). Each FILE\n"
+    "gives FILE with the extension .TXT (.ASC with --oem); - converts standard input to\n"
+    "standard output.\n"
     "\n"
     "  -o FILE      output file (one input only); an existing one is replaced;\n"
     "               - is standard output\n"
@@ -50,14 +51,21 @@ constexpr std::string_view kHelp =
     "               DIR/NAME.TXT with the file name upper-cased\n"
     "  --oem        OEM output (code page 850), extension .ASC\n"
     "  --links      write link tags as lines of their own\n"
-    "  --html5      for today's pages: UTF-8 or Windows-1252 in, the same out; every HTML5\n"
-    "               reference decoded, script, style and comments left out, tags known\n"
-    "               whatever their attributes\n"
+    "  --html5      for today's pages: UTF-8 or Windows-1252 in, UTF-8 text out with LF\n"
+    "               line breaks, laid out to read: paragraphs on lines of their own,\n"
+    "               preformatted text kept, list items with their markers, headings\n"
+    "               underlined, a table row a line with its cells apart by tabs; every\n"
+    "               HTML5 reference decoded, script, style and comments left out. With\n"
+    "               --links each link's number after its text and a References list of\n"
+    "               the targets at the end (up to 4 MiB of targets; links past that keep\n"
+    "               their text, and the list says how many it left out)\n"
     "  --encoding NAME  with --html5, read the source as utf-8, windows-1252 or iso-8859-1\n"
     "               instead of its byte order mark, <meta> charset or UTF-8 test\n"
     "  --width N    with --html5, wrap the text at N display columns (1 to 10000) and lay\n"
     "               tables out in columns that fit; a table of more than 65536 cells or\n"
     "               1048576 bytes of text is written as tab-separated rows\n"
+    "  --to NAME    with --html5, write utf-8 (the default) or windows-1252, the single\n"
+    "               bytes of old, a character it lacks as its &#N; reference\n"
     "  -f, --force  replace an existing output file whose name was derived, not given\n"
     "  -j N         convert N files at once (default: the number of processors)\n"
     "  -q, --quiet  no warnings and no progress line; errors are always shown\n"
@@ -350,7 +358,8 @@ int RunConvertCli(std::vector<std::string> args, int stdinFd, int stdoutFd, std:
       .stdoutFd = stdoutFd,
       .html5 = options.html5,
       .encoding = options.encoding ? EncodingFromLabel(*options.encoding) : std::nullopt,
-      .width = options.width};
+      .width = options.width,
+      .output = options.to ? *EncodingFromLabel(*options.to) : TextEncoding::Utf8};
   RunContext run(reporter);
   std::atomic<std::size_t> done{0};
   {

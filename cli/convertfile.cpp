@@ -299,7 +299,7 @@ class FileConversion {
     SpanSource readAhead{{}};
     ChainedSource passesSource({&readAhead, scan ? static_cast<ByteSource*>(&scanning) : &counted});
     const std::optional<std::vector<PipelinePass>> chain =
-        ChoosePasses(kind, counted, stream, firstBytes, readAhead);
+        ChoosePasses(kind, counted, firstBytes, readAhead);
     if (!chain) {
       return false;
     }
@@ -377,7 +377,8 @@ class FileConversion {
       PassInput probe(start, buffer);
       kind = ClassifyLineEnds(probe);
     }
-    if (kind == FileKind::Unknown) {
+    // HTML reads every kind of line end alike: --html5 has no warning for the kind.
+    if (kind == FileKind::Unknown && !settings_.html5) {
       reporter_.Warning(SourceName(),
                         "Unknown Filetype, neither DOS nor Unix line breaks; "
                         "converted like a DOS file, the result may not be correct");
@@ -389,13 +390,12 @@ class FileConversion {
   // bytes from counted into firstBytes, which readAhead then hands back; nothing when it
   // refuses the source.
   std::optional<std::vector<PipelinePass>> ChoosePasses(FileKind kind, ByteSource& counted,
-                                                        bool stream,
                                                         std::vector<std::uint8_t>& firstBytes,
                                                         SpanSource& readAhead) {
     if (!settings_.html5) {
       return ConversionPassChain(kind, settings_.oem, settings_.showHref);
     }
-    const std::optional<Html5Settings> html5 = PlanFromHead(counted, stream, firstBytes);
+    const std::optional<Html5Settings> html5 = PlanFromHead(counted, firstBytes);
     if (!html5) {
       return std::nullopt;
     }
@@ -473,11 +473,8 @@ class FileConversion {
   }
 
   // The --html5 settings for a source, from its first kSniffWindow bytes read into head with
-  // one more that says whether it ends there. A stream ends at its first 0x1A, which is not
-  // waited past.
-  std::optional<Html5Settings> PlanFromHead(ByteSource& source, bool stream,
-                                            std::vector<std::uint8_t>& head) {
-    std::size_t textEnd = SIZE_MAX;
+  // one more that says whether it ends there. A 0x1A ends nothing in HTML, in a stream either.
+  std::optional<Html5Settings> PlanFromHead(ByteSource& source, std::vector<std::uint8_t>& head) {
     while (head.size() <= kSniffWindow) {
       const std::size_t held = head.size();
       head.resize(kSniffWindow + 1);
@@ -486,28 +483,24 @@ class FileConversion {
       if (n == 0) {
         break;
       }
-      if (stream) {
-        const std::size_t end = held + IndexOf({head.data() + held, n}, kCtrlZ);
-        if (end < head.size()) {
-          textEnd = end;
-          break;
-        }
-      }
     }
-    const bool wholeFile = textEnd != SIZE_MAX || head.size() <= kSniffWindow;
+    const bool wholeFile = head.size() <= kSniffWindow;
     const std::string_view text(reinterpret_cast<const char*>(head.data()),
-                                std::min({textEnd, head.size(), kSniffWindow}));
-    return PlanHtml5(
-        text, wholeFile, settings_.encoding,
-        {.oem = settings_.oem, .showHref = settings_.showHref, .Width = settings_.width},
-        SourceName(), reporter_);
+                                std::min(head.size(), kSniffWindow));
+    return PlanHtml5(text, wholeFile, settings_.encoding,
+                     {.oem = settings_.oem,
+                      .showHref = settings_.showHref,
+                      .Width = settings_.width,
+                      .output = settings_.output},
+                     SourceName(), reporter_);
   }
 
   void RunPasses(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain) {
     if (runner_ != nullptr) {
       runner_->Run(source, sink, chain);
     } else {
-      RunPipeline(source, sink, chain);
+      RunPipeline(source, sink, chain, kPipelineWholeBound,
+                  settings_.html5 ? SourceEnd::AtLastByte : SourceEnd::AtCtrlZ);
     }
   }
 

@@ -28,8 +28,10 @@ struct ConvertSettings {
   int stdinFd = 0;
   int stdoutFd = 1;
   bool html5 = false;
-  std::optional<TextEncoding> encoding;  // named with --encoding; else chosen per source
-  std::size_t width = 0;                 // --width
+  std::optional<TextEncoding> encoding;      // named with --encoding; else chosen per source
+  std::size_t width = 0;                     // --width
+  std::optional<TextEncoding> encoding;      // named with --encoding; else chosen per source
+  TextEncoding output = TextEncoding::Utf8;  // --html5's output without --oem (--to)
 };
 
 // A stream whose first line break is not within this many bytes is of neither kind.

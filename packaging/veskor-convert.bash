@@ -36,6 +36,10 @@ _veskor_convert() {
       COMPREPLY=($(compgen -W "utf-8 windows-1252 iso-8859-1" -- "$cur"))
       return
       ;;
+    --to)
+      COMPREPLY=($(compgen -W "utf-8 windows-1252" -- "$cur"))
+      return
+      ;;
   esac
   if [[ $cur == -* ]]; then
     local options

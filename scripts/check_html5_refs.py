@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks veskor-convert --html5 against Python's own reading of HTML5 references, which shares
-no code with it: every name of html.entities.html5 on a line of its own, then random text with
-references, each line compared with html.unescape.
+no code with it: every name of html.entities.html5 in a table row of its own, then random text
+with references, each row compared with html.unescape and the layout's whitespace rule.
 
 Usage: scripts/check_html5_refs.py PROGRAM [--seed N] [--lines N]
 Exits 1 and shows the first differing lines when the outputs differ.
@@ -21,7 +21,8 @@ TEXT = ("abcxyzABCXYZ0123456789", ";#xX&", " .,!?-'\"=/", "\u00e9\u00fc\u2014\u2
 
 
 def convert(program, lines):
-    source = "".join(line + "\n" for line in lines).encode("utf-8")
+    # A table row is one line of the output, whatever whitespace its references give.
+    source = ("<table>" + "".join("<tr><td>" + line + "\n" for line in lines)).encode("utf-8")
     result = subprocess.run([program, "--html5", "--encoding", "utf-8", "-o", "-", "-"],
                             input=source, capture_output=True, check=False)
     if result.returncode != 0:
@@ -61,20 +62,25 @@ def random_line(rng, names, index):
 
 
 def unescape(line):
-    """html.unescape, but a reference to U+001A, which ends a text file, stays as it came."""
-    def replace(match):
-        text = html._replace_charref(match)
-        return match.group(0) if text == "\x1a" else text
-    return html._charref.sub(replace, line)
+    """html.unescape, then the layout's rule: every run of whitespace one blank, none at the
+    ends, and the control characters dropped."""
+    text = html._charref.sub(html._replace_charref, line)
+    kept = []
+    for c in text:
+        if c in " \t\n\f\r":
+            kept.append(" ")
+        elif ord(c) >= 0x20 and not 0x7F <= ord(c) < 0xA0:
+            kept.append(c)
+    return " ".join(part for part in "".join(kept).split(" ") if part)
 
 
 def compare(title, program, lines):
     got = convert(program, lines)
-    expected = "".join(unescape(line) + "\r\n" for line in lines)
+    expected = "".join(unescape(line) + "\n" for line in lines)
     if got == expected:
         return True
     for number, line in enumerate(lines):
-        want = unescape(line) + "\r\n"
+        want = unescape(line) + "\n"
         if not got.startswith(want):
             print("%s: line %d differs\n  source:   %r\n  expected: %r\n  got:      %r" %
                   (title, number + 1, line, want, got[:len(want) + 20]))

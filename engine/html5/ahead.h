@@ -13,7 +13,8 @@ namespace veskor {
 
 class Ahead {
  public:
-  explicit Ahead(PassInput& in) : in_(in) {}
+  // With throughEnd a 0x1A is read as an ordinary byte.
+  explicit Ahead(PassInput& in, bool throughEnd = false) : in_(in), throughEnd_(throughEnd) {}
   Ahead(const Ahead&) = delete;
   Ahead& operator=(const Ahead&) = delete;
   ~Ahead() { in_.Skip(i_); }
@@ -39,11 +40,12 @@ class Ahead {
   bool Refill() {
     in_.Skip(i_);
     i_ = 0;
-    piece_ = in_.Peek();
+    piece_ = throughEnd_ ? in_.PeekThroughEnd() : in_.Peek();
     return !piece_.empty();
   }
 
   PassInput& in_;
+  const bool throughEnd_;
   std::span<const std::uint8_t> piece_;
   std::size_t i_ = 0;
 };

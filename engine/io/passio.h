@@ -71,6 +71,15 @@ class PassInput {
     return PeekRefilling();
   }
   void Skip(std::size_t n) { pos_ += n; }
+  // The buffered bytes ahead with a 0x1A as an ordinary byte, for formats in which it ends
+  // nothing; empty only at the physical end. Skip(n) moves past n of them.
+  std::span<const std::uint8_t> PeekThroughEnd() {
+    if (pos_ < end_) {
+      return {data_ + pos_, end_ - pos_};
+    }
+    return Fill() ? std::span<const std::uint8_t>{data_ + pos_, end_ - pos_}
+                  : std::span<const std::uint8_t>{};
+  }
   // How many times the buffer has been refilled: bytes seen through Peek stay where they are
   // until this changes.
   std::uint64_t Fills() const { return fills_; }

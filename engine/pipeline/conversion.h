@@ -42,6 +42,8 @@ struct Html5Settings {
   bool oem = false;
   bool showHref = false;
   std::size_t Width = 0;  // display columns to wrap the text at; 0 leaves lines unwrapped
+  // The output's encoding without oem: UTF-8, or Windows-1252 for the single-byte result.
+  TextEncoding output = TextEncoding::Utf8;
 };
 
 // The chain of RunConversion with the --html5 passes, through the same work files.

@@ -1,4 +1,5 @@
 #include "engine/html5/passes.h"
+#include "engine/html5/textlines.h"
 #include "engine/legacy/passes.h"
 #include "engine/pipeline/conversion.h"
 #include "engine/pipeline/pipeline.h"
@@ -6,7 +7,13 @@
 namespace veskor {
 
 void RunHtml5Conversion(const ConversionFiles& files, const Html5Settings& settings) {
-  RunThroughWorkFiles(files, Html5PassChain(files.FileKind, settings));
+  // The --html5 chain reads the source as it is, whatever its line ends: Open's copy of a Unix
+  // source with CR LF breaks is not its start.
+  ConversionFiles source = files;
+  if (source.FileKind != FileKind::None) {
+    source.FileKind = FileKind::Dos;
+  }
+  RunThroughWorkFiles(source, Html5PassChain(files.FileKind, settings));
 }
 
 std::vector<PipelinePass> Html5PassChain(FileKind kind, const Html5Settings& settings) {
@@ -14,21 +21,19 @@ std::vector<PipelinePass> Html5PassChain(FileKind kind, const Html5Settings& set
   if (kind == FileKind::None) {
     return chain;
   }
-  if (kind == FileKind::Unix) {
-    chain.emplace_back([](PassInput& in, PassOutput& out) { ConvertUnixToDos(in, out); });
-  }
   chain.emplace_back([settings](PassInput& in, PassOutput& out) {
-    for (std::size_t n = 0; n < settings.bomLength && !in.AtEnd(); ++n) {
-      in.ReadChar();
+    for (std::size_t n = 0; n < settings.bomLength && !in.PeekThroughEnd().empty(); ++n) {
+      in.Skip(1);
     }
-    Html5StripMarkup(in, out, settings.showHref);
-  });
-  const OutputEncoding output = OutputFor(settings.encoding, settings.oem);
-  chain.emplace_back([settings, output](PassInput& in, PassOutput& out) {
-    Html5DecodeRefs(in, out, settings.encoding, output);
+    const std::unique_ptr<TextLines> lines = MakeUnwrappedTextLines(out);
+    Html5Layout(in, *lines, settings.encoding, settings.showHref);
   });
   if (settings.oem) {
-    chain.emplace_back([](PassInput& in, PassOutput& out) { EndLinesWithCrLf(in, out); });
+    chain.emplace_back(
+        [](PassInput& in, PassOutput& out) { RecodeUtf8(in, out, OutputEncoding::Cp850); });
+  } else if (settings.output == TextEncoding::Windows1252) {
+    chain.emplace_back(
+        [](PassInput& in, PassOutput& out) { RecodeUtf8(in, out, OutputEncoding::Windows1252); });
   }
   return chain;
 }

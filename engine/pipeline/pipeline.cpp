@@ -128,9 +128,9 @@ class RingPipe final : public LendingSource, public ByteSink {
   std::exception_ptr error_;
 };
 
-// Reads source into ring until its end or its first 0x1A (nothing after one counts), or until
-// the reader goes.
-void ReadAhead(ByteSource& source, RingPipe& ring) {
+// Reads source into ring until its end or, with SourceEnd::AtCtrlZ, its first 0x1A (nothing
+// after one counts), or until the reader goes.
+void ReadAhead(ByteSource& source, RingPipe& ring, SourceEnd end) {
   try {
     for (;;) {
       const std::span<std::uint8_t> free = ring.Acquire();
@@ -141,7 +141,7 @@ void ReadAhead(ByteSource& source, RingPipe& ring) {
       if (n == 0) {
         break;
       }
-      const bool ends = IndexOf(free.first(n), kCtrlZ) < n;
+      const bool ends = end == SourceEnd::AtCtrlZ && IndexOf(free.first(n), kCtrlZ) < n;
       ring.Publish(n);
       if (ends) {
         break;
@@ -156,7 +156,8 @@ void ReadAhead(ByteSource& source, RingPipe& ring) {
 
 // Each pass on a thread of its own and a thread that reads ahead, joined by rings: the passes
 // of a large file overlap, and the first pass does not wait for the system's reads.
-void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody>& chain) {
+void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody>& chain,
+                  SourceEnd end) {
   // pipes[0] holds the source's bytes; pipes[i + 1] what pass i writes for the next.
   std::vector<RingPipe> pipes(chain.size());
   std::vector<std::jthread> threads;
@@ -183,7 +184,7 @@ void RunOnThreads(ByteSource& source, ByteSink& sink, const std::vector<PassBody
     }
   };
   try {
-    threads.emplace_back([&] { ReadAhead(source, pipes[0]); });
+    threads.emplace_back([&] { ReadAhead(source, pipes[0], end); });
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
       threads.emplace_back(runPass, i);
     }
@@ -415,7 +416,7 @@ void RunPipeline(ByteSource& source, ByteSink& sink, FileKind kind, bool oem, bo
 }
 
 void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain,
-                 std::size_t wholeBound) {
+                 std::size_t wholeBound, SourceEnd end) {
   if (chain.empty()) {
     return;
   }
@@ -427,9 +428,10 @@ void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelineP
     head.resize(std::min(limit, held + kPassBufferSize));
     const std::size_t n = source.Read(head.data() + held, head.size() - held);
     // Nothing after a 0x1A counts: a stream that goes on behind one is not waited for.
-    const std::size_t end = held + IndexOf({head.data() + held, n}, kCtrlZ);
-    if (n == 0 || end < held + n) {
-      head.resize(end);
+    const std::size_t stop =
+        end == SourceEnd::AtCtrlZ ? held + IndexOf({head.data() + held, n}, kCtrlZ) : held + n;
+    if (n == 0 || stop < held + n) {
+      head.resize(stop);
       SpanSource whole(head);
       PipelineRunner runner;
       runner.Run(whole, sink, chain);
@@ -440,7 +442,7 @@ void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelineP
   head.resize(held);
   SpanSource start(head);
   ChainedSource whole({&start, &source});
-  RunOnThreads(whole, sink, chain);
+  RunOnThreads(whole, sink, chain, end);
 }
 
 }  // namespace veskor

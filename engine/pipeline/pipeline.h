@@ -94,16 +94,21 @@ class PipelineRunner {
   std::size_t buffersFor_ = 0;
 };
 
+// Where a source ends: at its first 0x1A, as the Convert rules read a text file, or only at
+// the end of its bytes, as HTML reads a page.
+enum class SourceEnd { AtCtrlZ, AtLastByte };
+
 // Runs chain from source into sink, the first pass reading source; an empty chain runs
 // nothing. The first error of a pass is raised; bytes already written to the sink stay there.
+// With SourceEnd::AtCtrlZ a stream that goes on behind a 0x1A is not waited for.
 void RunPipeline(ByteSource& source, ByteSink& sink, const std::vector<PipelinePass>& chain,
-                 std::size_t wholeBound = kPipelineWholeBound);
+                 std::size_t wholeBound = kPipelineWholeBound, SourceEnd end = SourceEnd::AtCtrlZ);
 
 // The pass chain of RunConversion for kind; None has no passes.
 std::vector<PipelinePass> ConversionPassChain(FileKind kind, bool oem, bool showHref);
 
-// The passes of RunHtml5Conversion for kind (a Unix source first given CR LF breaks), for
-// RunPipeline: the same bytes with no work files. None has no passes.
+// The passes of RunHtml5Conversion, for RunPipeline: the same bytes with no work files. They
+// read the source whatever its line ends; None has no passes.
 std::vector<PipelinePass> Html5PassChain(FileKind kind, const Html5Settings& settings);
 
 // Runs chain through the work files of files, for RunConversion and RunHtml5Conversion: pass i

@@ -676,36 +676,35 @@ TEST_F(ConvertCliTest, StandardInputEndsAtItsFirstCtrlZ) {
   }
 }
 
-// The same with --html5: the result is that of the page alone.
-TEST_F(ConvertCliTest, Html5StandardInputEndsAtItsFirstCtrlZ) {
+// Not so with --html5: in HTML a 0x1A ends nothing, and the text after it is read to the end.
+TEST_F(ConvertCliTest, Html5StandardInputReadsPastCtrlZ) {
   const std::string page = "<p>Caf&eacute; K&ouml;ln</p>\r\n<li>a &mdash; b\r\n";
-  const Outcome alone = Run({"--html5", "-"}, page);
-  ASSERT_EQ(alone.status, kExitConverted) << alone.err;
-  ASSERT_FALSE(alone.out.empty());
-  Pipe pipe(page + "\x1A" + std::string(30000, 'x'), false);
+  Pipe pipe(page + "\x1A" + std::string(30000, 'x'), true);
   const Outcome outcome = RunWithStdin({"--html5", "-"}, pipe.ReadEnd());
   EXPECT_EQ(outcome.status, kExitConverted) << outcome.err;
-  EXPECT_EQ(outcome.out, alone.out);
+  EXPECT_EQ(outcome.out,
+            "Caf\xC3\xA9 K\xC3\xB6ln\n\n* a \xE2\x80\x94 b " + std::string(30000, 'x') + "\n");
 }
 
 // A stream flows through the passes in memory with --html5 as without it: a long run behind an
-// early line break, its 0x1A far on and the stream then held open, takes no room in a work
-// directory that holds 64 KiB, and comes out as the same page read from a file.
+// early line break, its 0x1A far on, takes no room in a work directory that holds 64 KiB, and
+// comes out as the same bytes read from a file. The default rules end the stream at the 0x1A,
+// which is then held open; --html5 reads past it to the stream's end.
 TEST_F(ConvertCliTest, LongStreamTakesNoRoomInTheWorkDirectory) {
   const SmallDisk disk(dir.File("work"), 64);
   VESKOR_MOUNT_OR_SKIP(disk);
   const ScopedRuntimeDir scoped(dir.File("work"));
   const std::string page = "<p>K&ouml;ln</p>\r\n" + std::string(16 * 1024 * 1024, 'a');
-  Write("page.htm", page);
   for (const bool html5 : {false, true}) {
     SCOPED_TRACE(html5 ? "--html5" : "default");
+    Write("page.htm", html5 ? page + "\x1A" + "after the end" : page);
     std::vector<std::string> args = {"-o", "file.txt", "page.htm"};
     if (html5) {
       args.insert(args.begin(), "--html5");
     }
     const Outcome fromFile = Run(args);
     ASSERT_EQ(fromFile.status, kExitConverted) << fromFile.err;
-    Pipe pipe(page + "\x1A" + "after the end", false);
+    Pipe pipe(page + "\x1A" + "after the end", html5);
     args.resize(args.size() - 3);
     args.push_back("-");
     const Outcome outcome = RunWithStdin(args, pipe.ReadEnd());

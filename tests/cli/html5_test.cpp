@@ -74,12 +74,12 @@ constexpr const char* kUtf8Page =
     "<ul><li id=a>eins</li><li>zwei</li></ul><br/>Ende\n"
     "<script type=module>import x from './x.js';</script>\n</body></html>\n";
 
-// The head's line breaks fold into one empty line; after an empty line the blanks before
-// the first bullet are dropped, as the Convert rules drop them.
+// The text starts with the heading, underlined over its width; the head's line breaks and the
+// source's blanks leave nothing; the items start with their markers.
 constexpr const char* kUtf8Text =
-    "\r\n\r\nK\xC3\xB6ln \xE2\x80\x94 caf\xC3\xA9\r\n\r\n"
-    "Preis: 5\xC2\xA0\xE2\x82\xAC \xE2\x80\xA6 \xE2\x80\x94 \xE2\x86\x92 & mehr\r\n\r\n"
-    "* eins\r\n * zwei\r\n\r\nEnde\r\n\r\n";
+    "K\xC3\xB6ln \xE2\x80\x94 caf\xC3\xA9\n===========\n\n"
+    "Preis: 5\xC2\xA0\xE2\x82\xAC \xE2\x80\xA6 \xE2\x80\x94 \xE2\x86\x92 & mehr\n\n"
+    "* eins\n* zwei\n\nEnde\n";
 
 TEST_F(Html5Test, Utf8PageComesOutCleanUtf8) {
   const std::string text = Convert(kUtf8Page, {"--html5"});
@@ -97,26 +97,38 @@ TEST_F(Html5Test, Utf8PageComesOutCleanUtf8) {
   EXPECT_EQ(test::Printable(Convert(undeclared, {"--html5"})), test::Printable(kUtf8Text));
 }
 
-TEST_F(Html5Test, Windows1252PageStaysWindows1252) {
+// A Windows-1252 page comes out in UTF-8; --to windows-1252 gives the single bytes, a
+// character the code page lacks as its reference; --oem code page 850 with CR LF.
+TEST_F(Html5Test, Windows1252PageComesOutUtf8) {
   const std::string page =
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
       "</head><body><p>K\xF6ln &ndash; caf&eacute; \x80 &euro; &rarr; &#x2192;</p>\n\n";
   EXPECT_EQ(test::Printable(Convert(page, {"--html5"})),
-            test::Printable("\r\nK\xF6ln \x96 caf\xE9 \x80 \x80 &rarr; &#x2192;\r\n\r\n"));
-  // Code page 850: literal characters by the OEM table's best fit, references it lacks kept.
+            test::Printable("K\xC3\xB6ln \xE2\x80\x93 caf\xC3\xA9 \xE2\x82\xAC \xE2\x82\xAC "
+                            "\xE2\x86\x92 \xE2\x86\x92\n"));
+  for (const char* to : {"windows-1252", "--to=windows-1252"}) {
+    std::vector<std::string> options = {"--html5", to};
+    if (options[1] == "windows-1252") {
+      options.insert(options.begin() + 1, "--to");
+    }
+    EXPECT_EQ(test::Printable(Convert(page, options)),
+              test::Printable("K\xF6ln \x96 caf\xE9 \x80 \x80 &#8594; &#8594;\n"));
+  }
+  EXPECT_EQ(Convert(page, {"--html5", "--to", "utf-8"}), Convert(page, {"--html5"}));
+  // Code page 850: characters it lacks by the OEM table's best fit, else '?'.
   EXPECT_EQ(test::Printable(Convert(page, {"--html5", "--oem"})),
-            test::Printable("\r\nK\x94ln &ndash; caf\x82 E &euro; &rarr; &#x2192;\r\n\r\n"));
+            test::Printable("K\x94ln - caf\x82 E E ? ?\r\n"));
 }
 
 TEST_F(Html5Test, OemFromUtf8) {
   EXPECT_EQ(test::Printable(Convert("<p>caf\xC3\xA9 &eacute; \xE2\x82\xAC &euro; \xE2\x94\x80 "
                                     "&boxh; \xE4\xB8\xAD &mdash;\n",
                                     {"--html5", "--oem"})),
-            test::Printable("\r\ncaf\x82 \x82 E &euro; \xC4 \xC4 ? &mdash;\r\n"));
+            test::Printable("caf\x82 \x82 E E \xC4 \xC4 ? -\r\n"));
 }
 
 TEST_F(Html5Test, ByteOrderMarks) {
-  EXPECT_EQ(Convert("\xEF\xBB\xBF<p>caf\xC3\xA9\n", {"--html5"}), "\r\ncaf\xC3\xA9\r\n");
+  EXPECT_EQ(Convert("\xEF\xBB\xBF<p>caf\xC3\xA9\n", {"--html5"}), "caf\xC3\xA9\n");
   for (const std::string bom : {"\xFF\xFE", "\xFE\xFF"}) {
     const std::string source = dir.Write("utf16.htm", bom + std::string("<\0p\0\n\0", 6));
     const std::string output = dir.File("utf16.txt");
@@ -124,6 +136,8 @@ TEST_F(Html5Test, ByteOrderMarks) {
     EXPECT_EQ(outcome.status, kExitFailed);
     EXPECT_NE(outcome.err.find("UTF-16"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("iconv"), std::string::npos) << outcome.err;
+    // The refusal alone: no word on its line ends first.
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     EXPECT_FALSE(test::FileExists(output));
   }
 }
@@ -140,17 +154,17 @@ TEST_F(Html5Test, DeclaredCharsetItDoesNotRead) {
                              "its encoding with --encoding\n");
   EXPECT_FALSE(test::FileExists(output));
   // Named, it is read as that encoding.
-  EXPECT_EQ(Convert(page, {"--html5", "--encoding", "windows-1252"}), "\r\nx\r\n");
+  EXPECT_EQ(Convert(page, {"--html5", "--encoding", "windows-1252"}), "x\n");
 }
 
 TEST_F(Html5Test, EncodingOverridesTheChoice) {
   const std::string page = "<meta charset=utf-8><p>caf\xE9 &eacute;\n";
-  EXPECT_EQ(Convert(page, {"--html5"}), "\r\ncaf\xC3\xA9 \xC3\xA9\r\n");
-  EXPECT_EQ(Convert(page, {"--html5", "--encoding", "iso-8859-1"}), "\r\ncaf\xE9 \xE9\r\n");
-  EXPECT_EQ(Convert(page, {"--html5", "--encoding=Windows-1252"}), "\r\ncaf\xE9 \xE9\r\n");
+  EXPECT_EQ(Convert(page, {"--html5"}), "caf\xC3\xA9 \xC3\xA9\n");
+  EXPECT_EQ(Convert(page, {"--html5", "--encoding", "iso-8859-1"}), "caf\xC3\xA9 \xC3\xA9\n");
+  EXPECT_EQ(Convert(page, {"--html5", "--encoding=Windows-1252"}), "caf\xC3\xA9 \xC3\xA9\n");
   EXPECT_EQ(Convert("<p>caf\xC3\xA9\n", {"--html5", "--encoding", "latin1"}),
-            "\r\ncaf\xC3\xA9\r\n");
-  EXPECT_EQ(Convert("\xEF\xBB\xBF<p>x\n", {"--html5", "--encoding", "utf-8"}), "\r\nx\r\n");
+            "caf\xC3\x83\xC2\xA9\n");
+  EXPECT_EQ(Convert("\xEF\xBB\xBF<p>x\n", {"--html5", "--encoding", "utf-8"}), "x\n");
 }
 
 TEST_F(Html5Test, UsageErrors) {
@@ -162,6 +176,15 @@ TEST_F(Html5Test, UsageErrors) {
     const Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, kExitUsage) << args[1];
     EXPECT_NE(outcome.err.find("--encoding"), std::string::npos) << outcome.err;
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--to", "utf-8", "x.htm"},
+                                             {"--html5", "--to", "cp850", "x.htm"},
+                                             {"--html5", "--oem", "--to", "utf-8", "x.htm"},
+                                             {"--html5", "x.htm", "--to"}}) {
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.status, kExitUsage) << args[1];
+    EXPECT_NE(outcome.err.find("--to"), std::string::npos) << outcome.err;
   }
 }
 
@@ -190,6 +213,7 @@ TEST_F(Html5Test, HelpSaysWhenToUseIt) {
   const std::string help = ReadFileBytes(out);
   EXPECT_NE(help.find("--html5"), std::string::npos);
   EXPECT_NE(help.find("--encoding NAME"), std::string::npos);
+  EXPECT_NE(help.find("--to NAME"), std::string::npos);
   EXPECT_NE(help.find("Use --html5 for a page written in\nUTF-8"), std::string::npos);
   EXPECT_NE(help.find("--width N"), std::string::npos);
   // The bound of the tables, as the writer keeps it.

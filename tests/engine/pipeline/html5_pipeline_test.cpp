@@ -35,7 +35,7 @@ std::string ThroughPipeline(const std::string& source, FileKind kind, const Html
                             std::size_t chunk) {
   test::MemorySource in(source, chunk);
   test::MemorySink out;
-  RunPipeline(in, out, Html5PassChain(kind, settings));
+  RunPipeline(in, out, Html5PassChain(kind, settings), kPipelineWholeBound, SourceEnd::AtLastByte);
   return out.Bytes();
 }
 
@@ -102,7 +102,7 @@ TEST(Html5PipelineTest, SameBytesAsTheChainThroughWorkFiles) {
       {"large UTF-8", large, TextEncoding::Utf8, 0},
       {"large with BOM", "\xEF\xBB\xBF" + large, TextEncoding::Utf8, 3},
       {"large Windows-1252", large, TextEncoding::Windows1252, 0},
-      // Nothing after the first 0x1A counts, in the head or far behind it.
+      // A 0x1A ends nothing: what comes after it counts, in the head or far behind it.
       {"ends early", small + "\x1A" + large, TextEncoding::Utf8, 0},
       {"ends late", large + "\x1A" + small, TextEncoding::Windows1252, 0},
       {"empty", "", TextEncoding::Utf8, 0},
@@ -112,20 +112,24 @@ TEST(Html5PipelineTest, SameBytesAsTheChainThroughWorkFiles) {
   PipelineRunner tinyBuffers(5);
   for (const Source& source : sources) {
     for (const FileKind kind : {FileKind::Dos, FileKind::Unix, FileKind::Unknown}) {
-      for (const bool oem : {false, true}) {
+      for (const int output : {0, 1, 2}) {
+        const bool oem = output == 2;
         for (const bool links : {false, true}) {
-          const Html5Settings settings{source.encoding, source.bomLength, oem, links};
+          // UTF-8, the single-byte result of --to windows-1252, and code page 850.
+          const Html5Settings settings{
+              source.encoding, source.bomLength, oem, links,
+              output == 1 ? TextEncoding::Windows1252 : TextEncoding::Utf8};
           const std::string expected = ThroughWorkFiles(source.bytes, kind, settings);
           for (const std::size_t chunk :
                {std::size_t{3}, std::size_t{4093}, std::size_t{1} << 20}) {
             SCOPED_TRACE(std::string(source.what) + ", " + std::string(FileKindName(kind)) +
-                         (oem ? ", oem" : "") + (links ? ", links" : "") + ", chunk " +
-                         std::to_string(chunk));
+                         ", output " + std::to_string(output) + (links ? ", links" : "") +
+                         ", chunk " + std::to_string(chunk));
             EXPECT_TRUE(ThroughPipeline(source.bytes, kind, settings, chunk) == expected);
           }
           for (PipelineRunner* r : {&runner, &tinyBuffers}) {
             SCOPED_TRACE(std::string(source.what) + ", " + std::string(FileKindName(kind)) +
-                         (oem ? ", oem" : "") + (links ? ", links" : "") +
+                         ", output " + std::to_string(output) + (links ? ", links" : "") +
                          (r == &runner ? ", runner" : ", tiny buffers"));
             test::MemorySource in(source.bytes, 4093);
             test::MemorySink out;

@@ -1,0 +1,857 @@
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/html5/ahead.h"
+#include "engine/html5/entities.h"
+#include "engine/html5/pagelayout.h"
+#include "engine/html5/passes.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace veskor {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+// More significant digits than this make any numeric reference pass U+10FFFF.
+constexpr std::size_t kMaxDigits = 8;
+// Attribute names longer than any the layout reads are read but not kept.
+constexpr std::size_t kNameMax = 16;
+
+bool IsSpace(int b) {
+  return b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r';
+}
+
+bool IsAlpha(int b) {
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+bool IsAlnum(int b) {
+  return IsAlpha(b) || (b >= '0' && b <= '9');
+}
+
+char Lower(int b) {
+  return static_cast<char>((b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b);
+}
+
+int DigitValue(int b, bool hex) {
+  if (b >= '0' && b <= '9') {
+    return b - '0';
+  }
+  if (hex && b >= 'a' && b <= 'f') {
+    return b - 'a' + 10;
+  }
+  if (hex && b >= 'A' && b <= 'F') {
+    return b - 'A' + 10;
+  }
+  return -1;
+}
+
+// Bytes that end a run of plain text: markup, references, whitespace, controls and bytes of
+// 0x80 or more.
+constexpr std::array<bool, 256> kEndsPlainText = [] {
+  std::array<bool, 256> ends{};
+  for (std::size_t b = 0; b < 0x20; ++b) {
+    ends[b] = true;
+  }
+  for (std::size_t b = 0x7F; b < 256; ++b) {
+    ends[b] = true;
+  }
+  ends['<'] = true;
+  ends['&'] = true;
+  ends[' '] = true;
+  return ends;
+}();
+
+// A blank, '/' or '>'.
+bool EndsName(int b) {
+  return IsSpace(b) || b == '/' || b == '>';
+}
+
+// The character a numeric reference to value stands for: U+FFFD for none, and the
+// Windows-1252 characters for 0x80 to 0x9F.
+char32_t NumericCharacter(char32_t value) {
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return kReplacement;
+  }
+  if (value >= 0x80 && value <= 0x9F) {
+    return Windows1252Char(static_cast<std::uint8_t>(value));
+  }
+  return value;
+}
+
+void AppendLimited(std::string& to, std::string_view text) {
+  to.append(text.substr(0, kAttributeMax - std::min(kAttributeMax, to.size())));
+}
+
+class Tokenizer {
+ public:
+  Tokenizer(PassInput& in, PageLayout& layout, TextEncoding source)
+      : in_(in, true), layout_(layout), utf8_(source == TextEncoding::Utf8) {}
+
+  void Run() {
+    text_.reserve(kPassBufferSize);
+    while (ReadText(true, true)) {
+      Flush();
+      Markup();
+    }
+    Flush();
+    layout_.Finish();
+  }
+
+ private:
+  int ReadByte() {
+    const int b = in_.Peek();
+    if (b >= 0) {
+      in_.Take();
+    }
+    return b;
+  }
+
+  // Text up to a '<', which is taken: true, or up to the end: false. With refs references are
+  // decoded; without show the text is left out.
+  bool ReadText(bool refs, bool show) {
+    for (;;) {
+      const std::span<const std::uint8_t> rest = in_.Rest();
+      if (rest.empty()) {
+        return false;
+      }
+      if (!show) {
+        const std::size_t lt = IndexOf(rest, '<');
+        in_.Take(std::min(lt + 1, rest.size()));
+        if (lt < rest.size()) {
+          return true;
+        }
+        continue;
+      }
+      const std::size_t run = PlainRun(rest);
+      if (run > 0) {
+        text_.append(reinterpret_cast<const char*>(rest.data()), run);
+        in_.Take(run);
+        continue;
+      }
+      const std::uint8_t b = rest[0];
+      if (b == '<') {
+        in_.Take();
+        return true;
+      }
+      SpecialByte(b, refs);
+    }
+  }
+
+  // The length of the plain text at the start of rest: ASCII that ends no run, single blanks
+  // between such bytes, which need no collapsing, and, in a UTF-8 source, whole UTF-8
+  // characters.
+  std::size_t PlainRun(std::span<const std::uint8_t> rest) const {
+    std::size_t i = 0;
+    while (i < rest.size()) {
+      if (i > 0) {
+        i += PlainAsciiRun(rest.subspan(i));
+        if (i == rest.size()) {
+          break;
+        }
+      }
+      const std::uint8_t b = rest[i];
+      if (!kEndsPlainText[b]) {
+        ++i;
+        continue;
+      }
+      if (b == ' ') {
+        if ((i > 0 || !text_.empty()) && i + 1 < rest.size() && StartsText(rest[i + 1])) {
+          // A byte of 0x80 or more is looked at as such next.
+          i += kEndsPlainText[rest[i + 1]] ? std::size_t{1} : std::size_t{2};
+          continue;
+        }
+        break;
+      }
+      if (b < 0x80 || !utf8_) {
+        break;
+      }
+      const Utf8Char u = DecodeUtf8(rest.data() + i, rest.size() - i);
+      if (u.length == 0 || u.length == kUtf8Incomplete || u.c < 0xA0) {
+        break;
+      }
+      i += u.length;
+    }
+    return i;
+  }
+
+  // The length of the start of bytes that is ASCII text, single blanks between its bytes
+  // included, found 16 bytes at a time; the byte where it stops is for PlainRun to look at.
+  static std::size_t PlainAsciiRun(std::span<const std::uint8_t> bytes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const std::uint8_t* const data = bytes.data();
+    const auto special = [](__m128i c) {
+      // Signed, the bytes of 0x80 or more are below 0x20 too.
+      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(c, _mm_set1_epi8(0x20)),
+                                       _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7F))),
+                          _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('<')),
+                                       _mm_cmpeq_epi8(c, _mm_set1_epi8('&'))));
+    };
+    for (; i + 17 <= bytes.size(); i += 16) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+      const __m128i blank = _mm_cmpeq_epi8(c, _mm_set1_epi8(' '));
+      const __m128i blankNext = _mm_cmpeq_epi8(next, _mm_set1_epi8(' '));
+      const __m128i ends =
+          _mm_or_si128(special(c), _mm_and_si128(blank, _mm_or_si128(special(next), blankNext)));
+      const int mask = _mm_movemask_epi8(ends);
+      if (mask != 0) {
+        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      }
+    }
+#endif
+    return i;
+  }
+
+  // True when a text byte starts with b, no whitespace and no control that is dropped: then a
+  // single blank before it needs no collapsing.
+  bool StartsText(std::uint8_t b) const {
+    return !kEndsPlainText[b] || (b >= 0xA0 && (!utf8_ || b >= 0xC3));
+  }
+
+  // The text read so far to the layout: it goes in runs, not a character at a time.
+  void Flush() {
+    if (!text_.empty()) {
+      layout_.Text(text_);
+      text_.clear();
+    }
+  }
+
+  void Whitespace(char c) {
+    Flush();
+    layout_.Whitespace(c);
+  }
+
+  void SpecialByte(std::uint8_t b, bool refs) {
+    in_.Take();
+    if (b == '&' && refs) {
+      Reference(false, [this](char32_t c) { Character(c); });
+    } else if (b == '\r') {
+      // CR LF and a lone CR are one line break, as HTML reads its input.
+      if (in_.Peek() == '\n') {
+        in_.Take();
+      }
+      Whitespace('\n');
+    } else if (b >= 0x80) {
+      HighByte(b);
+    } else {
+      Character(b);
+    }
+  }
+
+  // A character of the text: whitespace to the layout, controls other than whitespace
+  // dropped, the rest in UTF-8.
+  void Character(char32_t c) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f') {
+      Whitespace(static_cast<char>(c));
+    } else if (c == '\r') {
+      Whitespace('\n');
+    } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
+      AppendUtf8(text_, c);
+    }
+  }
+
+  // A byte of 0x80 or more that PlainRun did not take: Windows-1252, a UTF-8 character cut by
+  // the end of the buffer, or a byte that is no UTF-8, read as Windows-1252. A byte that does
+  // not go on the character is left for the next read, as a UTF-8 decoder reads it again.
+  void HighByte(std::uint8_t lead) {
+    if (!utf8_) {
+      Character(Windows1252Char(lead));
+      return;
+    }
+    std::uint8_t bytes[4] = {lead};
+    std::size_t n = 1;
+    while (n < sizeof bytes) {
+      const int next = in_.Peek();
+      if (next < 0) {
+        break;
+      }
+      bytes[n] = static_cast<std::uint8_t>(next);
+      const Utf8Char u = DecodeUtf8(bytes, n + 1);
+      if (u.length == 0) {
+        break;
+      }
+      in_.Take();
+      ++n;
+      if (u.length == n) {
+        Character(u.c);
+        return;
+      }
+    }
+    // No character: its lead and the continuation bytes after it as Windows-1252.
+    for (std::size_t k = 0; k < n; ++k) {
+      Character(Windows1252Char(bytes[k]));
+    }
+  }
+
+  // "&" read: a named or numeric reference as HTML5 decodes it, each character to put; what is
+  // no reference goes to put as it came.
+  template <class Put>
+  void Reference(bool inAttribute, Put put) {
+    const int b = in_.Peek();
+    if (b == '#') {
+      in_.Take();
+      Numeric(put);
+    } else if (IsAlnum(b)) {
+      Named(inAttribute, put);
+    } else {
+      put(U'&');
+    }
+  }
+
+  template <class Put>
+  void Named(bool inAttribute, Put put) {
+    char name[kLongestEntityName + 1];
+    std::size_t n = 0;
+    for (int b = in_.Peek(); n < kLongestEntityName && IsAlnum(b); b = in_.Peek()) {
+      name[n++] = static_cast<char>(b);
+      in_.Take();
+    }
+    const Html5Entity* entity = nullptr;
+    std::size_t used = 0;
+    if (n < kLongestEntityName && in_.Peek() == ';') {
+      name[n] = ';';
+      entity = FindHtml5Entity({name, n + 1});
+      if (entity) {
+        in_.Take();
+        used = n;
+      }
+    }
+    if (!entity) {
+      for (std::size_t len = std::min(n, kLongestLegacyEntityName); !entity && len >= 2; --len) {
+        entity = FindHtml5Entity({name, len});
+        used = len;
+      }
+      // In an attribute a legacy name before '=' or a letter or digit is text, as in URLs.
+      if (entity && inAttribute && (used < n || in_.Peek() == '=')) {
+        entity = nullptr;
+      }
+    }
+    std::size_t from = 0;
+    if (entity) {
+      put(entity->first);
+      if (entity->second != 0) {
+        put(entity->second);
+      }
+      from = used;
+    } else {
+      put(U'&');
+    }
+    for (std::size_t k = from; k < n; ++k) {
+      put(static_cast<char32_t>(static_cast<std::uint8_t>(name[k])));
+    }
+  }
+
+  // "&#" read: decimal or, after an 'x', hexadecimal digits, and an optional ';'.
+  template <class Put>
+  void Numeric(Put put) {
+    int x = 0;
+    if (const int b = in_.Peek(); b == 'x' || b == 'X') {
+      x = b;
+      in_.Take();
+    }
+    const bool hex = x != 0;
+    bool digits = false;
+    std::size_t significant = 0;
+    char32_t value = 0;
+    for (int d = DigitValue(in_.Peek(), hex); d >= 0; d = DigitValue(in_.Peek(), hex)) {
+      in_.Take();
+      digits = true;
+      if (significant > 0 || d > 0) {
+        ++significant;
+        value = significant > kMaxDigits ? 0x110000 : value * (hex ? 16 : 10) + char32_t(d);
+      }
+    }
+    if (!digits) {
+      put(U'&');
+      put(U'#');
+      if (hex) {
+        put(static_cast<char32_t>(x));
+      }
+      return;
+    }
+    if (in_.Peek() == ';') {
+      in_.Take();
+    }
+    put(NumericCharacter(value));
+  }
+
+  // After a '<': a tag, a comment, a declaration, or a '<' that is text.
+  void Markup() {
+    const int b = in_.Peek();
+    if (IsAlpha(b)) {
+      StartTag();
+    } else if (b == '/') {
+      in_.Take();
+      const int next = in_.Peek();
+      if (IsAlpha(next)) {
+        EndTag();
+      } else if (next == '>') {
+        in_.Take();
+      } else if (next < 0) {
+        text_ += "</";
+      } else {
+        SkipPast('>');
+      }
+    } else if (b == '!') {
+      in_.Take();
+      Declaration();
+    } else if (b == '?') {
+      SkipPast('>');
+    } else {
+      text_ += '<';
+    }
+  }
+
+  void SkipPast(std::uint8_t end) {
+    for (std::span<const std::uint8_t> rest = in_.Rest(); !rest.empty(); rest = in_.Rest()) {
+      const std::size_t at = IndexOf(rest, end);
+      if (at < rest.size()) {
+        in_.Take(at + 1);
+        return;
+      }
+      in_.Take(rest.size());
+    }
+  }
+
+  // "<!" read: a comment after "--", else a doctype, CDATA or the like up to the next '>'.
+  void Declaration() {
+    int b = ReadByte();
+    if (b == '-') {
+      b = ReadByte();
+      if (b == '-') {
+        Comment();
+        return;
+      }
+    }
+    if (b >= 0 && b != '>') {
+      SkipPast('>');
+    }
+  }
+
+  // "<!--" read: up to "-->" or "--!>"; "<!-->" and "<!--->" end at once.
+  void Comment() {
+    if (in_.Peek() == '>') {
+      in_.Take();
+      return;
+    }
+    std::size_t dashes = 0;
+    if (in_.Peek() == '-') {
+      in_.Take();
+      if (in_.Peek() == '>') {
+        in_.Take();
+        return;
+      }
+      dashes = 1;
+    }
+    for (;;) {
+      if (dashes == 0) {
+        const std::span<const std::uint8_t> rest = in_.Rest();
+        if (rest.empty()) {
+          return;
+        }
+        const std::size_t dash = IndexOf(rest, '-');
+        in_.Take(dash);
+        if (dash == rest.size()) {
+          continue;
+        }
+      }
+      const int b = ReadByte();
+      if (b < 0 || (b == '>' && dashes >= 2)) {
+        return;
+      }
+      if (b == '!' && dashes >= 2 && in_.Peek() == '>') {
+        in_.Take();
+        return;
+      }
+      dashes = b == '-' ? dashes + 1 : 0;
+    }
+  }
+
+  TagName ReadName() {
+    TagName name;
+    for (int b = in_.Peek(); b >= 0 && !EndsName(b); b = in_.Peek()) {
+      name.Add(Lower(b));
+      in_.Take();
+    }
+    return name;
+  }
+
+  void StartTag() {
+    const TagName name = ReadName();
+    const TagKind kind = name.Kind();
+    TagAttributes attributes;
+    if (!ReadAttributes(&attributes)) {
+      return;
+    }
+    CleanValue(attributes.Href);
+    CleanValue(attributes.Alt);
+    switch (kind) {
+      case TagKind::Script:
+        ScriptData();
+        return;
+      case TagKind::RawSkipped:
+        RawContent(name, false, false);
+        return;
+      case TagKind::Title:
+        RawContent(name, false, true);
+        return;
+      default:
+        break;
+    }
+    layout_.StartTag(name.Key(), kind, attributes);
+    if (kind == TagKind::Textarea || kind == TagKind::Xmp) {
+      if (RawContent(name, true, kind == TagKind::Textarea)) {
+        layout_.EndTag(name.Key(), kind);
+      }
+    } else if (kind == TagKind::Plaintext) {
+      while (ReadText(false, true)) {
+        text_ += '<';
+      }
+    }
+  }
+
+  void EndTag() {
+    const TagName name = ReadName();
+    if (ReadAttributes(nullptr)) {
+      layout_.EndTag(name.Key(), name.Kind());
+    }
+  }
+
+  // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it. The
+  // attributes the layout reads go into attributes, unless it is null. False when the source
+  // ends first: such a tag is dropped.
+  bool ReadAttributes(TagAttributes* attributes) {
+    for (;;) {
+      int b = in_.Peek();
+      while (IsSpace(b) || b == '/') {
+        in_.Take();
+        b = in_.Peek();
+      }
+      if (b < 0) {
+        return false;
+      }
+      if (b == '>') {
+        in_.Take();
+        return true;
+      }
+      char name[kNameMax];
+      std::size_t n = 0;
+      do {
+        if (n < kNameMax) {
+          name[n] = Lower(b);
+        }
+        ++n;
+        in_.Take();
+        b = in_.Peek();
+      } while (b >= 0 && !EndsName(b) && b != '=');
+      std::string* value =
+          attributes ? ValueFor(*attributes, {name, std::min(n, kNameMax)}) : nullptr;
+      if (n > kNameMax) {
+        value = nullptr;
+      }
+      if (!ReadValue(value)) {
+        return false;
+      }
+    }
+  }
+
+  // Where the value of the attribute named name is kept, or null for one the layout does not
+  // read.
+  static std::string* ValueFor(TagAttributes& attributes, std::string_view name) {
+    if (name == "href") {
+      attributes.HasHref = true;
+      return &attributes.Href;
+    }
+    if (name == "alt") {
+      attributes.HasAlt = true;
+      return &attributes.Alt;
+    }
+    if (name == "style") {
+      return &attributes.Style;
+    }
+    if (name == "start") {
+      return &attributes.Start;
+    }
+    if (name == "value") {
+      return &attributes.Value;
+    }
+    if (name == "reversed") {
+      attributes.Reversed = true;
+    }
+    return nullptr;
+  }
+
+  // After an attribute's name: blanks, and a value after '=' into value when it is not null.
+  // False at the end of the source.
+  bool ReadValue(std::string* value) {
+    int b = in_.Peek();
+    while (IsSpace(b)) {
+      in_.Take();
+      b = in_.Peek();
+    }
+    if (b != '=') {
+      return b >= 0;
+    }
+    in_.Take();
+    for (b = in_.Peek(); IsSpace(b); b = in_.Peek()) {
+      in_.Take();
+    }
+    if (b == '"' || b == '\'') {
+      in_.Take();
+      return QuotedValue(static_cast<std::uint8_t>(b), value);
+    }
+    for (; b >= 0 && !IsSpace(b) && b != '>'; b = in_.Peek()) {
+      in_.Take();
+      ValueByte(static_cast<std::uint8_t>(b), value);
+    }
+    return b >= 0;
+  }
+
+  void ValueByte(std::uint8_t b, std::string* value) {
+    if (value == nullptr) {
+      return;
+    }
+    if (b == '&') {
+      Reference(true, [value](char32_t c) {
+        std::string utf8;
+        AppendUtf8(utf8, c);
+        AppendLimited(*value, utf8);
+      });
+    } else {
+      AppendSource(*value, {reinterpret_cast<const char*>(&b), 1});
+    }
+  }
+
+  // Bytes of the source to a value: a Windows-1252 source's in UTF-8.
+  void AppendSource(std::string& value, std::string_view bytes) const {
+    if (utf8_) {
+      AppendLimited(value, bytes);
+      return;
+    }
+    for (const char c : bytes) {
+      std::string utf8;
+      AppendUtf8(utf8, Windows1252Char(static_cast<std::uint8_t>(c)));
+      AppendLimited(value, utf8);
+    }
+  }
+
+  // A value the layout writes as text: valid UTF-8 (bytes that are none as Windows-1252), a CR
+  // as a line feed, the other controls but whitespace dropped.
+  static void CleanValue(std::string& value) {
+    std::string clean;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data());
+    for (std::size_t i = 0; i < value.size();) {
+      char32_t c = bytes[i];
+      std::size_t length = 1;
+      if (c >= 0x80) {
+        const Utf8Char u = DecodeUtf8(bytes + i, value.size() - i);
+        const bool whole = u.length != 0 && u.length != kUtf8Incomplete;
+        c = whole ? u.c : Windows1252Char(bytes[i]);
+        length = whole ? u.length : 1;
+      }
+      if (c == '\r') {
+        c = '\n';
+      }
+      if ((c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) || c == '\t' || c == '\n' ||
+          c == '\f') {
+        AppendUtf8(clean, c);
+      }
+      i += length;
+    }
+    value = std::move(clean);
+  }
+
+  // Values are read in bulk: they are the long part of most tags.
+  bool QuotedValue(std::uint8_t quote, std::string* value) {
+    for (std::span<const std::uint8_t> rest = in_.Rest(); !rest.empty(); rest = in_.Rest()) {
+      const std::size_t end =
+          value == nullptr ? IndexOf(rest, quote) : IndexOfEither(rest, quote, '&');
+      if (value != nullptr) {
+        AppendSource(*value, {reinterpret_cast<const char*>(rest.data()), end});
+      }
+      in_.Take(end);
+      if (end == rest.size()) {
+        continue;
+      }
+      in_.Take();
+      if (rest[end] == quote) {
+        return true;
+      }
+      ValueByte('&', value);
+    }
+    return false;
+  }
+
+  // The text of a raw text or RCDATA element (show: written, refs: references decoded) up to
+  // its end tag, which is read; false when the source ends first.
+  bool RawContent(const TagName& name, bool show, bool refs) {
+    while (ReadText(refs, show)) {
+      if (EndTagOf(name, show)) {
+        Flush();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // After a '<' in raw text: true when "/" and the element's name follow and then a blank, '/'
+  // or '>', the tag read; else the bytes read are text.
+  bool EndTagOf(const TagName& name, bool show) {
+    std::string seen = "<";
+    if (in_.Peek() == '/') {
+      in_.Take();
+      seen += '/';
+      TagName read;
+      for (int b = in_.Peek(); IsAlpha(b); b = in_.Peek()) {
+        read.Add(Lower(b));
+        seen += static_cast<char>(b);
+        in_.Take();
+      }
+      if (read.Key() == name.Key() && EndsName(in_.Peek())) {
+        ReadAttributes(nullptr);
+        return true;
+      }
+    }
+    if (show) {
+      text_ += seen;
+    }
+    return false;
+  }
+
+  // The states of script data as HTML5 tokenises it, from a "<!--" that escapes "</script>"
+  // and a "<script>" in it that escapes once more.
+  enum class Script {
+    Data,
+    Escaped,
+    EscapedDash,
+    EscapedDashDash,
+    DoubleEscaped,
+    DoubleEscapedDash,
+    DoubleEscapedDashDash,
+  };
+
+  // Script text, left out, up to the "</script>" that ends it.
+  void ScriptData() {
+    Script state = Script::Data;
+    for (;;) {
+      const std::span<const std::uint8_t> rest = in_.Rest();
+      if (rest.empty()) {
+        return;
+      }
+      const bool plain =
+          state == Script::Data || state == Script::Escaped || state == Script::DoubleEscaped;
+      const std::size_t skip =
+          plain ? (state == Script::Data ? IndexOf(rest, '<') : IndexOfEither(rest, '<', '-')) : 0;
+      in_.Take(skip);
+      if (skip == rest.size()) {
+        continue;
+      }
+      const int b = ReadByte();
+      if (b == '<') {
+        if (LessThanInScript(state)) {
+          return;
+        }
+      } else {
+        state = AfterScriptByte(state, b);
+      }
+    }
+  }
+
+  static Script AfterScriptByte(Script state, int b) {
+    const bool doubled = state >= Script::DoubleEscaped;
+    if (state == Script::Data) {
+      return state;
+    }
+    if (b == '-') {
+      if (state == Script::Escaped || state == Script::DoubleEscaped) {
+        return doubled ? Script::DoubleEscapedDash : Script::EscapedDash;
+      }
+      return doubled ? Script::DoubleEscapedDashDash : Script::EscapedDashDash;
+    }
+    if (b == '>' && (state == Script::EscapedDashDash || state == Script::DoubleEscapedDashDash)) {
+      return Script::Data;
+    }
+    return doubled ? Script::DoubleEscaped : Script::Escaped;
+  }
+
+  // A '<' read in script data in state; true when it began the end tag that ends the script.
+  bool LessThanInScript(Script& state) {
+    const int b = in_.Peek();
+    if (state >= Script::DoubleEscaped) {
+      state = Script::DoubleEscaped;
+      if (b == '/') {
+        in_.Take();
+        if (ScriptWordFollows()) {
+          state = Script::Escaped;
+        }
+      }
+      return false;
+    }
+    if (b == '/') {
+      in_.Take();
+      const TagName name = ReadLetters();
+      if (name.Is("script") && EndsName(in_.Peek())) {
+        ReadAttributes(nullptr);
+        return true;
+      }
+      if (state != Script::Data) {
+        state = Script::Escaped;
+      }
+      return false;
+    }
+    if (state == Script::Data) {
+      if (b == '!') {
+        in_.Take();
+        if (in_.Peek() == '-') {
+          in_.Take();
+          if (in_.Peek() == '-') {
+            in_.Take();
+            state = Script::EscapedDashDash;
+          }
+        }
+      }
+      return false;
+    }
+    state = Script::Escaped;
+    if (IsAlpha(b) && ScriptWordFollows()) {
+      state = Script::DoubleEscaped;
+    }
+    return false;
+  }
+
+  TagName ReadLetters() {
+    TagName name;
+    for (int b = in_.Peek(); IsAlpha(b); b = in_.Peek()) {
+      name.Add(Lower(b));
+      in_.Take();
+    }
+    return name;
+  }
+
+  // Letters that spell "script" and then a blank, '/' or '>' (which stays unread).
+  bool ScriptWordFollows() {
+    const TagName name = ReadLetters();
+    return name.Is("script") && EndsName(in_.Peek());
+  }
+
+  Ahead in_;
+  PageLayout& layout_;
+  const bool utf8_;
+  std::string text_;
+};
+
+}  // namespace
+
+void Html5Layout(PassInput& in, TextLines& lines, TextEncoding source, bool showLinks) {
+  PageLayout layout(lines, showLinks);
+  Tokenizer(in, layout, source).Run();
+}
+
+}  // namespace veskor

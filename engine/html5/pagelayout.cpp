@@ -1,0 +1,905 @@
+#include "engine/html5/pagelayout.h"
+
+#include <charconv>
+#include <optional>
+
+#include "engine/html5/encoding.h"
+
+namespace veskor {
+namespace {
+
+constexpr std::size_t kNotFound = SIZE_MAX;
+constexpr std::size_t kQuoteIndent = 4;
+
+// A name of up to 8 bytes as one number, so that a tag's kind is one switch.
+constexpr std::uint64_t Pack(std::string_view name) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < name.size() && i < 8; ++i) {
+    packed |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(name[i])) << (8 * i);
+  }
+  return name.size() <= 8 ? packed : 0;
+}
+
+TagKind KindOfLongTag(std::string_view name) {
+  if (name == "blockquote") {
+    return TagKind::Quote;
+  }
+  if (name == "figcaption") {
+    return TagKind::Line;
+  }
+  if (name == "plaintext") {
+    return TagKind::Plaintext;
+  }
+  return TagKind::Other;
+}
+
+TagKind KindOfBlockTag(std::uint64_t packed) {
+  switch (packed) {
+    case Pack("p"):
+    case Pack("address"):
+    case Pack("figure"):
+    case Pack("details"):
+      return TagKind::Gap;
+    case Pack("article"):
+    case Pack("aside"):
+    case Pack("center"):
+    case Pack("dialog"):
+    case Pack("div"):
+    case Pack("fieldset"):
+    case Pack("footer"):
+    case Pack("form"):
+    case Pack("header"):
+    case Pack("hgroup"):
+    case Pack("legend"):
+    case Pack("main"):
+    case Pack("nav"):
+    case Pack("section"):
+    case Pack("summary"):
+    case Pack("option"):
+      return TagKind::Line;
+    case Pack("ul"):
+    case Pack("menu"):
+    case Pack("dir"):
+      return TagKind::List;
+    case Pack("ol"):
+      return TagKind::OrderedList;
+    case Pack("li"):
+      return TagKind::Item;
+    case Pack("dl"):
+      return TagKind::Definitions;
+    case Pack("dt"):
+      return TagKind::Term;
+    case Pack("dd"):
+      return TagKind::Definition;
+    case Pack("h1"):
+      return TagKind::Heading1;
+    case Pack("h2"):
+      return TagKind::Heading2;
+    case Pack("h3"):
+    case Pack("h4"):
+    case Pack("h5"):
+    case Pack("h6"):
+      return TagKind::Heading;
+    default:
+      return TagKind::Other;
+  }
+}
+
+TagKind KindOfShortTag(std::uint64_t packed) {
+  switch (packed) {
+    case Pack("pre"):
+    case Pack("listing"):
+      return TagKind::Pre;
+    case Pack("xmp"):
+      return TagKind::Xmp;
+    case Pack("textarea"):
+      return TagKind::Textarea;
+    case Pack("table"):
+      return TagKind::Table;
+    case Pack("tr"):
+      return TagKind::Row;
+    case Pack("td"):
+    case Pack("th"):
+      return TagKind::Cell;
+    case Pack("caption"):
+      return TagKind::Caption;
+    case Pack("br"):
+      return TagKind::Br;
+    case Pack("hr"):
+      return TagKind::Hr;
+    case Pack("img"):
+      return TagKind::Img;
+    case Pack("a"):
+      return TagKind::Link;
+    case Pack("script"):
+      return TagKind::Script;
+    case Pack("style"):
+    case Pack("iframe"):
+    case Pack("noembed"):
+    case Pack("noframes"):
+      return TagKind::RawSkipped;
+    case Pack("title"):
+      return TagKind::Title;
+    case Pack("template"):
+      return TagKind::Template;
+    case Pack("area"):
+    case Pack("base"):
+    case Pack("col"):
+    case Pack("embed"):
+    case Pack("input"):
+    case Pack("link"):
+    case Pack("meta"):
+    case Pack("param"):
+    case Pack("source"):
+    case Pack("track"):
+    case Pack("wbr"):
+      return TagKind::Void;
+    default:
+      return KindOfBlockTag(packed);
+  }
+}
+
+bool IsAsciiSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// "white-space: pre" in a style attribute, in any case and spacing.
+bool SaysWhiteSpacePre(std::string_view style) {
+  std::string squeezed;
+  for (const char c : style) {
+    if (!IsAsciiSpace(c)) {
+      squeezed += static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+    }
+  }
+  for (std::size_t at = squeezed.find("white-space:pre"); at != std::string::npos;
+       at = squeezed.find("white-space:pre", at + 1)) {
+    const std::size_t after = at + 15;
+    // "pre-wrap" and "pre-line" wrap and collapse: only "pre" itself keeps the lines.
+    if ((at == 0 || squeezed[at - 1] == ';' || squeezed[at - 1] == '{' ||
+         squeezed[at - 1] == '"') &&
+        (after == squeezed.size() || squeezed[after] == ';' || squeezed[after] == '!')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<long> ParseInteger(std::string_view text) {
+  while (!text.empty() && IsAsciiSpace(text.front())) {
+    text.remove_prefix(1);
+  }
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end == text.data()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool IsZeroWidth(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) ||
+         (c >= 0x0591 && c <= 0x05BD) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+         (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0x3099 && c <= 0x309A);
+}
+
+bool IsWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Columns that text takes on a terminal: a wide character two, a combining mark none.
+std::size_t DisplayWidth(std::string_view text) {
+  std::size_t width = 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    if (bytes[i] < 0x80) {
+      ++width;
+      ++i;
+      continue;
+    }
+    const Utf8Char u = DecodeUtf8(bytes + i, text.size() - i);
+    if (u.length == 0 || u.length == kUtf8Incomplete) {
+      ++i;
+      continue;
+    }
+    width += IsZeroWidth(u.c) ? std::size_t{0} : IsWide(u.c) ? std::size_t{2} : std::size_t{1};
+    i += u.length;
+  }
+  return width;
+}
+
+}  // namespace
+
+TagKind KindOfTag(std::string_view lowerName) {
+  // A NUL byte would pack like the end of a shorter name; no name the layout acts on holds one.
+  if (lowerName.find('\0') != std::string_view::npos) {
+    return TagKind::Other;
+  }
+  if (lowerName.size() > 8) {
+    return KindOfLongTag(lowerName);
+  }
+  return KindOfShortTag(Pack(lowerName));
+}
+
+void PageLayout::Text(std::string_view text) {
+  if (hidden_ > 0 || text.empty()) {
+    return;
+  }
+  if (tables_ > 0) {
+    CellText(text);
+  } else if (pre_ > 0) {
+    PreText(text);
+  } else {
+    WriteWords(text, false);
+  }
+}
+
+void PageLayout::Whitespace(char c) {
+  if (hidden_ > 0) {
+    return;
+  }
+  if (tables_ > 0) {
+    cellSpace_ = true;
+  } else if (pre_ == 0) {
+    pendingSpace_ = true;
+  } else if (c == '\n') {
+    if (preStart_) {
+      preStart_ = false;
+      return;
+    }
+    WritePreLine();
+  } else {
+    PreText(c == '\t' ? "\t" : " ");
+  }
+}
+
+void PageLayout::StartTag(std::uint64_t name, TagKind kind, const TagAttributes& attributes) {
+  switch (kind) {
+    case TagKind::Void:
+    case TagKind::Script:
+    case TagKind::RawSkipped:
+    case TagKind::Title:
+      return;
+    case TagKind::Br:
+      LineBreakTag();
+      return;
+    case TagKind::Img:
+      Image(attributes);
+      return;
+    case TagKind::Hr:
+      SetGap(Gap::Blank);
+      return;
+    case TagKind::Link:
+      if (const std::size_t open = FindName(name); open != kNotFound) {
+        PopTo(open);
+      }
+      Push(name, kind, false);
+      StartLink(attributes);
+      return;
+    case TagKind::Template:
+      if (Push(name, kind, false)) {
+        ++hidden_;
+      }
+      return;
+    default:
+      StartBlock(name, kind, attributes);
+  }
+}
+
+void PageLayout::StartBlock(std::uint64_t name, TagKind kind, const TagAttributes& attributes) {
+  const bool stylePre = !attributes.Style.empty() && SaysWhiteSpacePre(attributes.Style);
+  if (kind == TagKind::Other && !stylePre) {
+    Push(name, kind, false);
+    return;
+  }
+  CloseSiblings(kind);
+  const bool pre = kind == TagKind::Pre || kind == TagKind::Xmp || kind == TagKind::Textarea ||
+                   kind == TagKind::Plaintext || stylePre;
+  if (!Push(name, kind, pre && tables_ == 0)) {
+    return;
+  }
+  switch (kind) {
+    case TagKind::List:
+    case TagKind::OrderedList:
+      StartList(kind, attributes);
+      break;
+    case TagKind::Item:
+      StartItem(attributes);
+      break;
+    case TagKind::Definitions:
+    case TagKind::Term:
+    case TagKind::Definition:
+      StartDefinition(kind);
+      break;
+    case TagKind::Table:
+    case TagKind::Row:
+    case TagKind::Cell:
+    case TagKind::Caption:
+      StartTableTag(kind);
+      break;
+    case TagKind::Heading1:
+    case TagKind::Heading2:
+    case TagKind::Heading:
+      StartHeading(kind);
+      break;
+    case TagKind::Quote:
+      SetGap(Gap::Blank);
+      indent_ += kQuoteIndent;
+      break;
+    case TagKind::Gap:
+      SetGap(Gap::Blank);
+      break;
+    default:
+      SetGap(Gap::Line);
+      break;
+  }
+  if (open_.back().pre) {
+    StartPre(kind);
+  }
+}
+
+// The elements a start tag ends as HTML does: an item the previous one in its list, a row or
+// cell the previous one in its table, a paragraph the one it is in.
+void PageLayout::CloseSiblings(TagKind kind) {
+  std::size_t sibling = kNotFound;
+  switch (kind) {
+    case TagKind::Item:
+      sibling = FindWithin(TagKind::Item, TagKind::List, TagKind::OrderedList);
+      break;
+    case TagKind::Term:
+    case TagKind::Definition:
+      sibling = FindWithin(TagKind::Term, TagKind::Definitions, TagKind::Definitions);
+      if (sibling == kNotFound) {
+        sibling = FindWithin(TagKind::Definition, TagKind::Definitions, TagKind::Definitions);
+      }
+      break;
+    case TagKind::Row:
+      sibling = FindWithin(TagKind::Row, TagKind::Table, TagKind::Table);
+      break;
+    case TagKind::Cell:
+      sibling = FindWithin(TagKind::Cell, TagKind::Row, TagKind::Table);
+      break;
+    default:
+      if (!open_.empty() && open_.back().name == TagName::Of("p").Key()) {
+        sibling = open_.size() - 1;
+      }
+      break;
+  }
+  if (sibling != kNotFound) {
+    PopTo(sibling);
+  }
+}
+
+void PageLayout::EndTag(std::uint64_t name, TagKind kind) {
+  if (kind == TagKind::Br) {
+    LineBreakTag();
+    return;
+  }
+  const std::size_t open = FindName(name);
+  if (open != kNotFound) {
+    PopTo(open);
+  } else if (deeper_ > 0) {
+    --deeper_;
+  } else if (kind == TagKind::Gap) {
+    SetGap(Gap::Blank);
+  }
+}
+
+void PageLayout::Finish() {
+  PopTo(0);
+  EndParagraph();
+  WriteReferences();
+  lines_.Finish();
+}
+
+bool PageLayout::Push(std::uint64_t name, TagKind kind, bool pre) {
+  if (open_.size() >= kMaxDepth) {
+    ++deeper_;
+    return false;
+  }
+  open_.push_back(Open{name, kind, pre, indent_, 1, 1, 0});
+  return true;
+}
+
+void PageLayout::PopTo(std::size_t index) {
+  while (open_.size() > index) {
+    const Open open = open_.back();
+    open_.pop_back();
+    Close(open);
+  }
+}
+
+void PageLayout::Close(const Open& open) {
+  if (open.pre) {
+    if (pre_ > 0) {
+      if (!preLine_.empty()) {
+        WritePreLine();
+      }
+      --pre_;
+    }
+    SetGap(Gap::Blank);
+  }
+  switch (open.kind) {
+    case TagKind::Link:
+      EndLink();
+      break;
+    case TagKind::Template:
+      --hidden_;
+      break;
+    case TagKind::List:
+    case TagKind::OrderedList:
+    case TagKind::Definitions:
+      marker_.clear();
+      SetGap(InItem() ? Gap::Line : Gap::Blank);
+      break;
+    case TagKind::Gap:
+      SetGap(Gap::Blank);
+      break;
+    case TagKind::Item:
+    case TagKind::Definition:
+      marker_.clear();
+      indent_ = open.indent;
+      SetGap(Gap::Line);
+      break;
+    case TagKind::Quote:
+      indent_ = open.indent;
+      SetGap(Gap::Blank);
+      break;
+    case TagKind::Heading1:
+    case TagKind::Heading2:
+    case TagKind::Heading:
+      EndHeading();
+      break;
+    case TagKind::Table:
+      EndTable();
+      break;
+    case TagKind::Row:
+    case TagKind::Caption:
+      if (tables_ == 1) {
+        EndRow();
+      }
+      break;
+    case TagKind::Cell:
+      cellSpace_ = true;
+      break;
+    case TagKind::Other:
+    case TagKind::Void:
+      break;
+    default:
+      SetGap(Gap::Line);
+      break;
+  }
+}
+
+std::size_t PageLayout::FindName(std::uint64_t name) const {
+  for (std::size_t i = open_.size(); i-- > 0;) {
+    if (open_[i].name == name) {
+      return i;
+    }
+  }
+  return kNotFound;
+}
+
+std::size_t PageLayout::FindWithin(TagKind kind, TagKind bound, TagKind otherBound) const {
+  for (std::size_t i = open_.size(); i-- > 0;) {
+    if (open_[i].kind == kind) {
+      return i;
+    }
+    if (open_[i].kind == bound || open_[i].kind == otherBound) {
+      return kNotFound;
+    }
+  }
+  return kNotFound;
+}
+
+bool PageLayout::InItem() const {
+  for (const Open& open : open_) {
+    if (open.kind == TagKind::Item || open.kind == TagKind::Definition) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PageLayout::StartList(TagKind kind, const TagAttributes& attributes) {
+  WriteMarker();
+  SetGap(InItem() ? Gap::Line : Gap::Blank);
+  if (kind != TagKind::OrderedList) {
+    return;
+  }
+  const std::optional<long> start = ParseInteger(attributes.Start);
+  // Counting down needs a start: the number of items is not known while they stream past.
+  if (attributes.Reversed && start) {
+    open_.back().step = -1;
+  }
+  open_.back().counter = start.value_or(1);
+}
+
+void PageLayout::StartItem(const TagAttributes& attributes) {
+  SetGap(Gap::Line);
+  marker_.assign(1, '*');
+  std::size_t list = FindWithin(TagKind::OrderedList, TagKind::List, TagKind::List);
+  if (list != kNotFound) {
+    Open& ordered = open_[list];
+    const long number = ParseInteger(attributes.Value).value_or(ordered.counter);
+    ordered.counter = number + ordered.step;
+    marker_ = std::to_string(number) + ".";
+  } else {
+    list = FindWithin(TagKind::List, TagKind::OrderedList, TagKind::OrderedList);
+  }
+  // The items of a list follow each other line by line, whatever blocks they hold.
+  if (list != kNotFound && open_[list].items++ > 0 && gap_ == Gap::Blank) {
+    gap_ = Gap::Line;
+  }
+  itemFresh_ = true;
+  markerIndent_ = indent_;
+  indent_ += DisplayWidth(marker_) + 1;
+}
+
+void PageLayout::StartDefinition(TagKind kind) {
+  if (kind == TagKind::Definitions) {
+    SetGap(InItem() ? Gap::Line : Gap::Blank);
+    return;
+  }
+  SetGap(Gap::Line);
+  if (kind == TagKind::Definition) {
+    indent_ += kQuoteIndent;
+    itemFresh_ = true;
+  }
+}
+
+void PageLayout::StartTableTag(TagKind kind) {
+  if (kind == TagKind::Table) {
+    if (tables_ == 0) {
+      SetGap(Gap::Blank);
+      WriteMarker();
+      tableIndent_ = indent_;
+      inRow_ = false;
+    } else {
+      cellSpace_ = true;
+    }
+    ++tables_;
+    return;
+  }
+  if (tables_ != 1) {
+    // A row or cell of a nested table joins the cell it is in; one outside a table is a line.
+    if (tables_ == 0) {
+      SetGap(Gap::Line);
+    } else {
+      cellSpace_ = true;
+    }
+    return;
+  }
+  if (kind == TagKind::Row || kind == TagKind::Caption) {
+    EndRow();
+  }
+  if (kind == TagKind::Cell || kind == TagKind::Caption) {
+    if (!inRow_) {
+      StartRow();
+    }
+    cells_.emplace_back();
+    cellSpace_ = false;
+  }
+}
+
+void PageLayout::StartPre(TagKind kind) {
+  SetGap(Gap::Blank);
+  WriteMarker();
+  ++pre_;
+  // As HTML says, the line break right after these start tags is not content.
+  preStart_ = kind == TagKind::Pre || kind == TagKind::Textarea;
+  preIndent_ = indent_;
+}
+
+void PageLayout::StartHeading(TagKind kind) {
+  SetGap(Gap::Blank);
+  if (tables_ > 0 || pre_ > 0) {
+    return;
+  }
+  headingLevel_ = kind == TagKind::Heading1 ? 1 : kind == TagKind::Heading2 ? 2 : 3;
+  headingWidth_ = 0;
+  headingIndent_ = indent_;
+}
+
+void PageLayout::EndHeading() {
+  const std::size_t level = headingLevel_;
+  headingLevel_ = 0;
+  EndParagraph();
+  if (level > 0 && level <= 2 && headingWidth_ > 0) {
+    BeforeBlockOutput();
+    lines_.PreformattedLine(std::string(headingWidth_, level == 1 ? '=' : '-'), headingIndent_);
+  }
+  SetGap(Gap::Blank);
+}
+
+void PageLayout::LineBreakTag() {
+  if (hidden_ > 0) {
+    return;
+  }
+  if (tables_ > 0) {
+    cellSpace_ = true;
+  } else if (pre_ > 0) {
+    preStart_ = false;
+    WritePreLine();
+  } else if (inParagraph_) {
+    // Held until more text comes, so that breaks at a paragraph's end add no empty line; two
+    // or more in a row leave one empty line.
+    pendingBreaks_ = std::min<std::size_t>(pendingBreaks_ + 1, 2);
+    pendingSpace_ = false;
+  }
+}
+
+void PageLayout::Image(const TagAttributes& attributes) {
+  if (attributes.HasAlt && attributes.Alt.find_first_not_of(" \t\n\f\r") != std::string::npos) {
+    CollapsedText("[" + attributes.Alt + "]");
+  }
+}
+
+void PageLayout::CollapsedText(std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || IsAsciiSpace(text[i])) {
+      Text(text.substr(start, i - start));
+      if (i < text.size()) {
+        Whitespace(' ');
+      }
+      start = i + 1;
+    }
+  }
+}
+
+void PageLayout::StartLink(const TagAttributes& attributes) {
+  if (!showLinks_ || !attributes.HasHref) {
+    return;
+  }
+  std::string target;
+  for (const char c : attributes.Href) {
+    // URLs lose their tabs, line breaks and form feeds, and the blanks around them.
+    if (c != '\t' && c != '\n' && c != '\r' && c != '\f') {
+      target += c;
+    }
+  }
+  const std::size_t first = target.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    return;
+  }
+  target = target.substr(first, target.find_last_not_of(' ') - first + 1);
+  if (targets_.size() + target.size() + 1 > kLinkListBytes) {
+    ++unlisted_;
+    return;
+  }
+  targets_ += target;
+  targets_ += '\n';
+  link_ = ++links_;
+}
+
+void PageLayout::EndLink() {
+  if (link_ == 0) {
+    return;
+  }
+  std::string number(1, '[');
+  number += std::to_string(link_);
+  number += ']';
+  link_ = 0;
+  if (hidden_ > 0) {
+    return;
+  }
+  if (tables_ > 0) {
+    CellText(number, true);
+  } else if (pre_ > 0) {
+    PreText(number);
+  } else {
+    WriteWords(number, true);
+  }
+}
+
+void PageLayout::SetGap(Gap gap) {
+  if (hidden_ > 0) {
+    return;
+  }
+  if (tables_ > 0) {
+    cellSpace_ = true;
+    return;
+  }
+  if (pre_ > 0) {
+    if (!preLine_.empty()) {
+      WritePreLine();
+    }
+    return;
+  }
+  EndParagraph();
+  if (itemFresh_ && gap == Gap::Blank) {
+    gap = Gap::Line;
+  }
+  if (gap > gap_) {
+    gap_ = gap;
+  }
+}
+
+void PageLayout::BeforeBlockOutput() {
+  if (gap_ == Gap::Blank) {
+    lines_.BlankLine();
+  }
+  gap_ = Gap::None;
+  itemFresh_ = false;
+}
+
+void PageLayout::EnsureParagraph() {
+  if (inParagraph_) {
+    return;
+  }
+  BeforeBlockOutput();
+  lines_.BeginParagraph(marker_.empty() ? LineIndent{indent_, indent_}
+                                        : LineIndent{markerIndent_, indent_});
+  inParagraph_ = true;
+  lineHasText_ = false;
+  pendingSpace_ = false;
+  pendingBreaks_ = 0;
+  if (!marker_.empty()) {
+    lines_.Unbreakable(marker_);
+    lines_.Words(" ");
+    marker_.clear();
+  }
+}
+
+void PageLayout::EndParagraph() {
+  if (inParagraph_) {
+    lines_.EndParagraph();
+    inParagraph_ = false;
+  }
+  pendingSpace_ = false;
+  pendingBreaks_ = 0;
+}
+
+// A marker whose item goes on with a block of another kind stands on its own line.
+void PageLayout::WriteMarker() {
+  if (marker_.empty() || inParagraph_) {
+    return;
+  }
+  BeforeBlockOutput();
+  lines_.BeginParagraph({markerIndent_, indent_});
+  lines_.Unbreakable(marker_);
+  lines_.EndParagraph();
+  marker_.clear();
+}
+
+void PageLayout::WriteWords(std::string_view text, bool linkNumber) {
+  EnsureParagraph();
+  for (; pendingBreaks_ > 0; --pendingBreaks_) {
+    lines_.LineBreak();
+    lineHasText_ = false;
+  }
+  // A link's number goes right after its text; the blank before it comes after the number.
+  if (pendingSpace_ && lineHasText_ && !linkNumber) {
+    lines_.Words(" ");
+    headingWidth_ += headingLevel_ > 0 ? 1 : 0;
+    pendingSpace_ = false;
+  }
+  if (linkNumber) {
+    lines_.Unbreakable(text);
+  } else {
+    lines_.Words(text);
+    pendingSpace_ = false;
+  }
+  lineHasText_ = true;
+  if (headingLevel_ > 0) {
+    headingWidth_ += DisplayWidth(text);
+  }
+}
+
+void PageLayout::PreText(std::string_view text) {
+  preStart_ = false;
+  if (preLine_.size() + text.size() > kRowBytes) {
+    WritePreLine();
+  }
+  preLine_ += text;
+}
+
+void PageLayout::WritePreLine() {
+  WriteMarker();
+  BeforeBlockOutput();
+  if (preLine_.find_first_not_of(" \t") == std::string::npos) {
+    preLine_.clear();
+  }
+  lines_.PreformattedLine(preLine_, preIndent_);
+  preLine_.clear();
+}
+
+void PageLayout::CellText(std::string_view text, bool linkNumber) {
+  if (!inRow_) {
+    StartRow();
+  }
+  if (cells_.empty() || rowBytes_ + text.size() > kRowBytes) {
+    if (!cells_.empty()) {
+      EndRow();
+      StartRow();
+    }
+    cells_.emplace_back();
+  }
+  std::string& cell = cells_.back();
+  // A link's number goes right after its text; the blank before it comes after the number.
+  if (!linkNumber) {
+    if (cellSpace_ && !cell.empty()) {
+      cell += ' ';
+    }
+    cellSpace_ = false;
+  }
+  cell += text;
+  rowBytes_ += text.size() + 1;
+}
+
+void PageLayout::StartRow() {
+  inRow_ = true;
+  cells_.clear();
+  rowBytes_ = 0;
+  cellSpace_ = false;
+}
+
+void PageLayout::EndRow() {
+  if (!inRow_) {
+    return;
+  }
+  inRow_ = false;
+  for (const std::string& cell : cells_) {
+    if (!cell.empty()) {
+      BeforeBlockOutput();
+      lines_.TableRow(cells_, tableIndent_);
+      break;
+    }
+  }
+  cells_.clear();
+}
+
+void PageLayout::EndTable() {
+  if (tables_ == 0) {
+    return;
+  }
+  if (--tables_ > 0) {
+    cellSpace_ = true;
+    return;
+  }
+  EndRow();
+  lines_.EndTable();
+  SetGap(Gap::Blank);
+}
+
+void PageLayout::WriteReferences() {
+  if (links_ == 0 && unlisted_ == 0) {
+    return;
+  }
+  lines_.BlankLine();
+  lines_.BeginParagraph({0, 0});
+  lines_.Words("References");
+  lines_.EndParagraph();
+  lines_.BlankLine();
+  std::size_t number = 0;
+  for (std::size_t at = 0; at < targets_.size();) {
+    const std::size_t end = targets_.find('\n', at);
+    const std::string label = std::to_string(++number) + ".";
+    lines_.BeginParagraph({0, label.size() + 1});
+    lines_.Unbreakable(label);
+    lines_.Words(" ");
+    lines_.Unbreakable(std::string_view(targets_).substr(at, end - at));
+    lines_.EndParagraph();
+    at = end + 1;
+  }
+  if (unlisted_ > 0) {
+    lines_.BlankLine();
+    lines_.BeginParagraph({0, 0});
+    lines_.Words(std::to_string(unlisted_) +
+                 " more links are not listed: the list holds 4 MiB of targets");
+    lines_.EndParagraph();
+  }
+}
+
+}  // namespace veskor
