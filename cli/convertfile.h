@@ -30,7 +30,6 @@ struct ConvertSettings {
   bool html5 = false;
   std::optional<TextEncoding> encoding;      // named with --encoding; else chosen per source
   std::size_t width = 0;                     // --width
-  std::optional<TextEncoding> encoding;      // named with --encoding; else chosen per source
   TextEncoding output = TextEncoding::Utf8;  // --html5's output without --oem (--to)
 };
 
