@@ -117,8 +117,11 @@ TEST(Html5PipelineTest, SameBytesAsTheChainThroughWorkFiles) {
         for (const bool links : {false, true}) {
           // UTF-8, the single-byte result of --to windows-1252, and code page 850.
           const Html5Settings settings{
-              source.encoding, source.bomLength, oem, links,
-              output == 1 ? TextEncoding::Windows1252 : TextEncoding::Utf8};
+              .encoding = source.encoding,
+              .bomLength = source.bomLength,
+              .oem = oem,
+              .showHref = links,
+              .output = output == 1 ? TextEncoding::Windows1252 : TextEncoding::Utf8};
           const std::string expected = ThroughWorkFiles(source.bytes, kind, settings);
           for (const std::size_t chunk :
                {std::size_t{3}, std::size_t{4093}, std::size_t{1} << 20}) {
