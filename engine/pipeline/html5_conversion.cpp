@@ -25,7 +25,9 @@ std::vector<PipelinePass> Html5PassChain(FileKind kind, const Html5Settings& set
     for (std::size_t n = 0; n < settings.bomLength && !in.PeekThroughEnd().empty(); ++n) {
       in.Skip(1);
     }
-    const std::unique_ptr<TextLines> lines = MakeUnwrappedTextLines(out);
+    const std::unique_ptr<TextLines> lines = settings.Width != 0
+                                                 ? MakeWrappedTextLines(out, settings.Width)
+                                                 : MakeUnwrappedTextLines(out);
     Html5Layout(in, *lines, settings.encoding, settings.showHref);
   });
   if (settings.oem) {

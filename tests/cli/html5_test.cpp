@@ -204,6 +204,26 @@ TEST_F(Html5Test, WidthReachesTheSettings) {
   EXPECT_EQ(err.str(), "");
 }
 
+// --width wraps the converter's text: running text and list items under their own indent,
+// preformatted text and table cells as they are laid out; without it nothing is wrapped.
+TEST_F(Html5Test, WidthWrapsTheText) {
+  const std::string page =
+      "<p>one two three four five six seven eight nine ten\n"
+      "<ul><li>alpha beta gamma delta epsilon</ul>"
+      "<pre>  a long preformatted line stays whole</pre>"
+      "<table><tr><td>a</td><td>bb</td></tr><tr><td>ccc</td><td>d</td></tr></table>";
+  EXPECT_EQ(Convert(page, {"--html5", "--width", "16"}),
+            "one two three\nfour five six\nseven eight nine\nten\n\n"
+            "* alpha beta\n  gamma delta\n  epsilon\n\n"
+            "  a long preformatted line stays whole\n\n"
+            "a    bb\nccc  d\n");
+  EXPECT_EQ(Convert(page, {"--html5"}),
+            "one two three four five six seven eight nine ten\n\n"
+            "* alpha beta gamma delta epsilon\n\n"
+            "  a long preformatted line stays whole\n\n"
+            "a\tbb\nccc\td\n");
+}
+
 TEST_F(Html5Test, HelpSaysWhenToUseIt) {
   const std::string out = dir.File("help.txt");
   const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
