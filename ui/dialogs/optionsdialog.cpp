@@ -110,10 +110,6 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   font.setPixelSize(11);
   font.setBold(true);
   setFont(font);
-  QPalette pal = palette();
-  pal.setColor(QPalette::WindowText, Qt::black);
-  pal.setColor(QPalette::ButtonText, Qt::black);
-  setPalette(pal);
 
   CreateControls();
   SetTabOrder();

@@ -151,6 +151,10 @@ class MainWindow : public QWidget {
   void BeginSplitDrag(QPoint pos);
   void MoveSplitLine(QPoint pos);
   void EndSplitDrag(QPoint pos);
+  // The split bar from the keyboard: F6 gives it the focus, Up and Down move it by a line of the
+  // viewer as a drag would, Escape and Return give the focus to the editor.
+  void FocusSplitBar();
+  void MoveSplitBarBy(int lines);
 
   // Search (mainwindow_search.cpp).
   // Makes findDialog_, a window of its own over this one; start-up calls it right after the window
@@ -219,6 +223,7 @@ class MainWindow : public QWidget {
   void FlipOption(bool veskor::AppOptions::*option);
   void CreateHelpMenu();
   void CreateToolBar();
+  void CreateSplitKeys();
   void CreatePanes();
   void ConnectCommands();
   void CreateSearchCommands();
