@@ -11,10 +11,13 @@
 
 // LeakSanitizer: Qt's Wayland plugin and libwayland-client keep their proxies and queue buffers
 // until the process ends. Full stacks on malloc let these match frames inside those libraries.
+// The sanitizer runtime looks these hooks up by their reserved names.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libwayland-client.so\n"
          "leak:libQt6WaylandClient.so\n";
 }
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_options() {
   return "fast_unwind_on_malloc=0";
 }

@@ -224,6 +224,8 @@ class MainWindow : public QWidget {
   void CreateHelpMenu();
   void CreateToolBar();
   void CreateSplitKeys();
+  // The split bar's focus look and keys; whether the event is used up.
+  bool HandleSplitBarKey(QEvent& event);
   void CreatePanes();
   void ConnectCommands();
   void CreateSearchCommands();

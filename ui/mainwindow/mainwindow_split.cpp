@@ -51,26 +51,35 @@ void MainWindow::MoveSplitBarBy(int lines) {
   EndSplitDrag(end);
 }
 
+bool MainWindow::HandleSplitBarKey(QEvent& event) {
+  const QEvent::Type type = event.type();
+  if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+    // The bar in the highlight colour shows where the keys go.
+    splitBar_->setBackgroundRole(type == QEvent::FocusIn ? QPalette::Highlight : QPalette::Window);
+    splitBar_->setAutoFillBackground(type == QEvent::FocusIn);
+    return false;
+  }
+  if (type != QEvent::KeyPress) {
+    return false;
+  }
+  const int key = static_cast<QKeyEvent&>(event).key();
+  if (key == Qt::Key_Up || key == Qt::Key_Down) {
+    RunCommand(dialogs_, [&] { MoveSplitBarBy(key == Qt::Key_Up ? -1 : 1); });
+    return true;
+  }
+  if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    resultEditor_->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == splitBar_) {
+    if (HandleSplitBarKey(*event)) {
+      return true;
+    }
     const QEvent::Type type = event->type();
-    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-      // The bar in the highlight colour shows where the keys go.
-      splitBar_->setBackgroundRole(type == QEvent::FocusIn ? QPalette::Highlight
-                                                           : QPalette::Window);
-      splitBar_->setAutoFillBackground(type == QEvent::FocusIn);
-    }
-    if (type == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        RunCommand(dialogs_, [&] { MoveSplitBarBy(key == Qt::Key_Up ? -1 : 1); });
-        return true;
-      }
-      if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
-        resultEditor_->setFocus(Qt::OtherFocusReason);
-        return true;
-      }
-    }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
         type == QEvent::MouseButtonRelease) {
       const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
