@@ -145,10 +145,11 @@ std::vector<NamedPicture> DrawLamps(int scale) {
   return lamps;
 }
 
-QImage DrawLogo() {
-  QImage image(263, 66, QImage::Format_RGB32);
+QImage DrawLogo(int scale) {
+  QImage image(263 * scale, 66 * scale, QImage::Format_RGB32);
   image.fill(kBlack);
   QPainter painter(&image);
+  painter.scale(scale, scale);
 
   // A page with a folded corner and tag marks: what the program reads.
   const QPolygon page({{6, 7}, {32, 7}, {42, 17}, {42, 60}, {6, 60}});
@@ -260,7 +261,8 @@ bool WriteAll(const QString& dir) {
       }
     }
   }
-  return DrawLogo().save(root.filePath("about/LOGO.png"), "PNG") &&
+  return DrawLogo(1).save(root.filePath("about/LOGO.png"), "PNG") &&
+         DrawLogo(2).save(root.filePath("about/LOGO@2x.png"), "PNG") &&
          DrawBand().save(root.filePath("about/BAND.png"), "PNG");
 }
 

@@ -23,8 +23,8 @@ const QList<QRgb>& StandardColours();
 // (DARK_CYAN with a 256-entry table).
 std::vector<NamedPicture> DrawLamps(int scale = 1);
 
-// The product logo: 263 by 66 on black, in the 16 standard colours.
-QImage DrawLogo();
+// The product logo: 263 by 66 on black, in the 16 standard colours; each side times scale.
+QImage DrawLogo(int scale = 1);
 
 // The About box's text band: 169 by 644, white text centred on black, two colours, starting
 // with the version line ("V " and the version) and followed by the acknowledgements.
@@ -36,7 +36,8 @@ QImage DrawBand();
 std::vector<NamedPicture> DrawToolPictures(int scale = 1);
 
 // Writes every picture as a PNG into dir: lights/<name>.png, about/LOGO.png, about/BAND.png,
-// tools/<name>.png, and the lamps and tool pictures at twice the size as <name>@2x.png.
+// tools/<name>.png, and the lamps, the logo and the tool pictures at twice the size as
+// <name>@2x.png.
 // False when a directory or a file cannot be written.
 bool WriteAll(const QString& dir);
 

@@ -133,16 +133,19 @@ TEST(ControlPictures, KeptLampsAreWhatTheGeneratorDraws) {
   }
 }
 
+// The logo at 1x and at twice the size.
 TEST(ControlPictures, LogoIs263By66InSixteenColours) {
-  const QImage logo = Resource("ABOUT_LOGO");
-  ASSERT_FALSE(logo.isNull());
-  EXPECT_EQ(logo.size(), QSize(263, 66));
   const std::set<QRgb> standard(pictures::StandardColours().begin(),
                                 pictures::StandardColours().end());
-  const std::set<QRgb> colours = ColoursOf(logo);
-  EXPECT_GT(colours.size(), 2u);
-  for (QRgb colour : colours) {
-    EXPECT_TRUE(standard.count(colour)) << std::hex << colour;
+  for (int scale : kScales) {
+    const QImage logo = Resource(AtScale("ABOUT_LOGO", scale));
+    ASSERT_FALSE(logo.isNull()) << scale;
+    EXPECT_EQ(logo.size(), QSize(263, 66) * scale);
+    const std::set<QRgb> colours = ColoursOf(logo);
+    EXPECT_GT(colours.size(), 2u) << scale;
+    for (QRgb colour : colours) {
+      EXPECT_TRUE(standard.count(colour)) << scale << " " << std::hex << colour;
+    }
   }
 }
 
