@@ -217,6 +217,25 @@ PlacementItems Resolve(PlacementItems items, PlacementItems defaults) {
   return items.Contains(PlacementItem::Default) ? defaults : items;
 }
 
+// A Wayland client can neither learn nor set where its window stands: the position it reads is
+// made up and one it sets is ignored. There the stored position is neither read nor written, so
+// that the same file still places the window under X11.
+PlacementItems WithoutUnknownLocation(PlacementItems items) {
+  if (!items.Contains(PlacementItem::Location) ||
+      !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    return items;
+  }
+  const bool size = items.Contains(PlacementItem::Size);
+  const bool state = items.Contains(PlacementItem::State);
+  if (size && state) {
+    return {PlacementItem::Size, PlacementItem::State};
+  }
+  if (size || state) {
+    return {size ? PlacementItem::Size : PlacementItem::State};
+  }
+  return {};
+}
+
 // What the stored state did to the window: nothing, a window to minimise once it has its
 // bounds, or a maximised window, whose bounds are left alone.
 enum class RestoredState { Unchanged, MinimiseOnceShown, Maximised };
@@ -359,7 +378,7 @@ WindowPlacement::WindowPlacement(std::string_view windowName, std::string_view p
 //   ApplyUnframed  -                            done; PlaceOnceShown finishes at the showing
 void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
   const IniFile ini(iniName_);
-  items = Resolve(items, defaultItems_);
+  items = WithoutUnknownLocation(Resolve(items, defaultItems_));
 
   delete PlaceOnceShown::Find(form);
   NormalBounds& normal = NormalBounds::Of(form);
@@ -395,7 +414,7 @@ void WindowPlacement::Restore(PlacementItems items, QWidget& form) const {
 
 void WindowPlacement::Save(PlacementItems items, const QWidget& form) const {
   IniFile ini(iniName_);
-  items = Resolve(items, defaultItems_);
+  items = WithoutUnknownLocation(Resolve(items, defaultItems_));
   const std::string& prefix = keyPrefix_;
   const NormalBounds* normal = form.isMinimized() ? NormalBounds::Find(form) : nullptr;
   const QRect frame = normal ? normal->Bounds() : form.frameGeometry();

@@ -46,7 +46,8 @@ class InvalidPlacementItems : public std::runtime_error {
 
 // Keys in section "WindowsRestorer", named after the window (its first 80 characters): for
 // "TMainForm" TMainForm_Width, _Height, _Top, _Left (outer bounds) and _WindowState (1
-// minimised, 2 normal, 3 maximised).
+// minimised, 2 normal, 3 maximised). Under Wayland, where a window's position is unknown, the
+// position is neither restored nor saved: only the size and the state.
 class WindowPlacement {
  public:
   // Throws InvalidPlacementItems when defaultItems holds Default. The file is the program file's

@@ -23,6 +23,10 @@ packages=(
   openbox xdotool wmctrl x11-apps x11-utils  # the real-window tests: window manager, keys,
                                      # window list, xwd, xprop and xwininfo
   xclip                              # the clipboard read back in the real-window search test
+  weston qt6-wayland                 # a headless Wayland compositor and Qt's Wayland client plugin,
+                                     # for the tests of the program as a Wayland client
+  python3-pyatspi at-spi2-core dbus-x11  # the screen-reader test: AT-SPI read through pyatspi on a
+                                     # private session bus
   poppler-utils                      # pdftotext, to read printed output back in tests
   cups printer-driver-cups-pdf       # a private print server with a PDF queue for one test
   time                               # /usr/bin/time -v for the peak-memory check

@@ -1,9 +1,11 @@
 #include "widgets/lamp.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
+#include "widgets/lampaccessible.h"
 #include "widgets/pictures.h"
 
 namespace veskor {
@@ -29,13 +31,31 @@ QString LightPictureName(LampColour light, bool darkLite, bool heavyLite) {
 Lamp::Lamp(QWidget* parent)
     : QWidget(parent), activeLight_(LampColour::Green), darkLite_(false), heavyLite_(true) {
   RegisterControlPictures();
+  InstallLampAccessible();
   resize(17, 17);
 }
 
 void Lamp::SetActiveLight(LampColour value) {
   if (value != activeLight_) {
+    const bool wasChecked = Checked();
     activeLight_ = value;
     repaint();
+    if (Checked() != wasChecked) {
+      QAccessible::State changed;
+      changed.checked = true;
+      QAccessibleStateChangeEvent event(this, changed);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+}
+
+void Lamp::SetOnLight(std::optional<LampColour> value) {
+  onLight_ = value;
+}
+
+void Lamp::Click() {
+  if (onClick_) {
+    onClick_(this);
   }
 }
 
@@ -56,11 +76,23 @@ void Lamp::SetHeavyLite(bool value) {
 void Lamp::paintEvent(QPaintEvent*) {
   // Loaded at every paint, as the pictures are small; a name without a picture draws nothing.
   const QString name = LightPictureName(activeLight_, darkLite_, heavyLite_);
-  const QPixmap picture(name.isEmpty() ? QString() : ":/bitmaps/" + name);
-  if (!picture.isNull()) {
-    QPainter painter(this);
-    painter.drawPixmap(1, 1, picture);
+  if (name.isEmpty()) {
+    return;
   }
+  const QPixmap picture(":/bitmaps/" + name);
+  if (picture.isNull()) {
+    return;
+  }
+  QPainter painter(this);
+  // Above one pixel a point the drawing at twice the size, brought down to the screen's ratio,
+  // keeps the edges sharp where the small one would be blown up.
+  QPixmap large(devicePixelRatioF() > 1.0 ? ":/bitmaps/" + name + "@2x" : QString());
+  if (large.isNull()) {
+    painter.drawPixmap(1, 1, picture);
+    return;
+  }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(QRect(QPoint(1, 1), picture.size()), large);
 }
 
 void Lamp::mousePressEvent(QMouseEvent* event) {
@@ -71,8 +103,8 @@ void Lamp::mouseReleaseEvent(QMouseEvent* event) {
   const bool click =
       pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
-  if (click && onClick_) {
-    onClick_(this);
+  if (click) {
+    Click();
   }
 }
 

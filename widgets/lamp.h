@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 #include "widgets/events.h"
 
@@ -25,7 +26,8 @@ enum class LampColour : std::uint8_t {
 // colour outside the eight.
 QString LightPictureName(LampColour light, bool darkLite, bool heavyLite);
 
-// Paints only where its picture lies; elsewhere the parent's background shows through.
+// Paints only where its picture lies; elsewhere the parent's background shows through. Drawn
+// from the pictures at twice the size where the screen has more than one pixel a point.
 class Lamp : public QWidget {
   Q_OBJECT
  public:
@@ -40,9 +42,17 @@ class Lamp : public QWidget {
   void SetDarkLite(bool value);
   void SetHeavyLite(bool value);
 
-  // Called after a press and release of the left button over the lamp.
+  // The light that means "on": with one set, assistive technology sees a check box, checked
+  // while the lamp shows that light; without, a picture.
+  std::optional<LampColour> OnLight() const { return onLight_; }
+  void SetOnLight(std::optional<LampColour> value);
+  bool Checked() const { return onLight_ == activeLight_; }
+
+  // Called after a press and release of the left button over the lamp, and by Click.
   const NotifyEvent& OnClick() const { return onClick_; }
   void SetOnClick(NotifyEvent handler) { onClick_ = std::move(handler); }
+  // Does what a click does.
+  void Click();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -54,6 +64,7 @@ class Lamp : public QWidget {
   bool darkLite_;
   bool heavyLite_;
   bool pressed_ = false;
+  std::optional<LampColour> onLight_;
   NotifyEvent onClick_;
 };
 

@@ -22,6 +22,7 @@ constexpr QRgb kYellow = qRgb(255, 255, 0);
 constexpr QRgb kRed = qRgb(255, 0, 0);
 constexpr QRgb kCyan = qRgb(0, 255, 255);
 constexpr QRgb kNavy = qRgb(0, 0, 128);
+constexpr QRgb kTransparent = qRgba(0, 0, 0, 0);
 
 struct LampColour {
   const char* Name;
@@ -50,23 +51,26 @@ QRgb Shade(QRgb body) {
   return qRgb(darker(qRed(body)), darker(qGreen(body)), darker(qBlue(body)));
 }
 
-QImage DrawLamp(QRgb body, bool heavy, int tableSize) {
-  const int size = heavy ? 15 : 17;
+// Drawn pixel by pixel at scale pixels a point, so that the larger drawing is as sharp as the
+// small one. Outside the round the pixels are transparent: the lamp sits on any background.
+QImage DrawLamp(QRgb body, bool heavy, int tableSize, int scale) {
+  const int size = (heavy ? 15 : 17) * scale;
   const double centre = size / 2.0;
-  const double radius = 7.5;
-  const double bodyRadius = heavy ? radius - 2 : radius - 1;
+  const double radius = 7.5 * scale;
+  const double bodyRadius = heavy ? radius - 2 * scale : radius - scale;
   // The light falls from the upper left: highlight there, shadow on the opposite edge.
   const double lightX = centre - bodyRadius * 0.42;
   const double lightY = centre - bodyRadius * 0.42;
 
   QList<QRgb> table = StandardColours();
+  table.append(kTransparent);
   while (table.size() < tableSize) {
     table.append(kBlack);
   }
   QImage image(size, size, QImage::Format_Indexed8);
   image.setColorTable(table);
   const auto put = [&](int x, int y, QRgb colour) {
-    image.setPixel(x, y, static_cast<uint>(StandardColours().indexOf(colour)));
+    image.setPixel(x, y, static_cast<uint>(table.indexOf(colour)));
   };
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -74,12 +78,13 @@ QImage DrawLamp(QRgb body, bool heavy, int tableSize) {
       const double py = y + 0.5;
       const double d = std::hypot(px - centre, py - centre);
       if (d > radius) {
-        put(x, y, kLightGray);
+        put(x, y, kTransparent);
       } else if (d > bodyRadius) {
-        put(x, y, heavy && d <= radius - 1 ? kDarkRed : (heavy ? kBlack : kDarkGray));
-      } else if (std::hypot(px - lightX, py - lightY) < 1.5) {
+        put(x, y, heavy && d <= radius - scale ? kDarkRed : (heavy ? kBlack : kDarkGray));
+      } else if (std::hypot(px - lightX, py - lightY) < 1.5 * scale) {
         put(x, y, kWhite);
-      } else if (std::hypot(px - (centre - 1.2), py - (centre - 1.2)) > bodyRadius - 0.4) {
+      } else if (std::hypot(px - (centre - 1.2 * scale), py - (centre - 1.2 * scale)) >
+                 bodyRadius - 0.4 * scale) {
         put(x, y, Shade(body));
       } else {
         put(x, y, body);
@@ -126,24 +131,25 @@ const QList<QRgb>& StandardColours() {
   return colours;
 }
 
-std::vector<NamedPicture> DrawLamps() {
+std::vector<NamedPicture> DrawLamps(int scale) {
   std::vector<NamedPicture> lamps;
   for (const LampColour& colour : kLampColours) {
     const QString name = colour.Name;
     const QString darkPlain = name == "WHITE" ? QString("BLACK") : "DARK_" + name;
-    const int darkPlainTable = name == "CYAN" ? 256 : 16;
-    lamps.push_back({name + "_LITE", DrawLamp(colour.Bright, true, 16)});
-    lamps.push_back({"DARK_" + name + "_LITE", DrawLamp(colour.Dark, true, 16)});
-    lamps.push_back({name, DrawLamp(colour.Bright, false, 16)});
-    lamps.push_back({darkPlain, DrawLamp(colour.Dark, false, darkPlainTable)});
+    const int darkPlainTable = name == "CYAN" ? 256 : 0;
+    lamps.push_back({name + "_LITE", DrawLamp(colour.Bright, true, 0, scale)});
+    lamps.push_back({"DARK_" + name + "_LITE", DrawLamp(colour.Dark, true, 0, scale)});
+    lamps.push_back({name, DrawLamp(colour.Bright, false, 0, scale)});
+    lamps.push_back({darkPlain, DrawLamp(colour.Dark, false, darkPlainTable, scale)});
   }
   return lamps;
 }
 
-QImage DrawLogo() {
-  QImage image(263, 66, QImage::Format_RGB32);
+QImage DrawLogo(int scale) {
+  QImage image(263 * scale, 66 * scale, QImage::Format_RGB32);
   image.fill(kBlack);
   QPainter painter(&image);
+  painter.scale(scale, scale);
 
   // A page with a folded corner and tag marks: what the program reads.
   const QPolygon page({{6, 7}, {32, 7}, {42, 17}, {42, 60}, {6, 60}});
@@ -242,17 +248,21 @@ bool WriteAll(const QString& dir) {
   if (!root.mkpath("lights") || !root.mkpath("about") || !root.mkpath("tools")) {
     return false;
   }
-  for (const NamedPicture& lamp : DrawLamps()) {
-    if (!lamp.Image.save(root.filePath("lights/" + lamp.Name + ".png"), "PNG")) {
-      return false;
+  for (int scale : {1, 2}) {
+    const QString suffix = scale == 1 ? QString(".png") : QString("@2x.png");
+    for (const NamedPicture& lamp : DrawLamps(scale)) {
+      if (!lamp.Image.save(root.filePath("lights/" + lamp.Name + suffix), "PNG")) {
+        return false;
+      }
+    }
+    for (const NamedPicture& tool : DrawToolPictures(scale)) {
+      if (!tool.Image.save(root.filePath("tools/" + tool.Name + suffix), "PNG")) {
+        return false;
+      }
     }
   }
-  for (const NamedPicture& tool : DrawToolPictures()) {
-    if (!tool.Image.save(root.filePath("tools/" + tool.Name + ".png"), "PNG")) {
-      return false;
-    }
-  }
-  return DrawLogo().save(root.filePath("about/LOGO.png"), "PNG") &&
+  return DrawLogo(1).save(root.filePath("about/LOGO.png"), "PNG") &&
+         DrawLogo(2).save(root.filePath("about/LOGO@2x.png"), "PNG") &&
          DrawBand().save(root.filePath("about/BAND.png"), "PNG");
 }
 

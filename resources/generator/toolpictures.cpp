@@ -148,12 +148,13 @@ void Torch(QPainter& p) {
   p.drawPolygon(head);
 }
 
-// One picture on a transparent ground, drawn by paint.
-QImage Draw(const std::function<void(QPainter&)>& paint) {
-  QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+// One picture on a transparent ground, drawn by paint at scale pixels a point.
+QImage Draw(const std::function<void(QPainter&)>& paint, int scale) {
+  QImage image(kSize * scale, kSize * scale, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(scale, scale);
   paint(p);
   return image;
 }
@@ -174,7 +175,7 @@ QImage Greyed(const QImage& image) {
 
 }  // namespace
 
-std::vector<NamedPicture> DrawToolPictures() {
+std::vector<NamedPicture> DrawToolPictures(int scale) {
   const struct {
     const char* Name;
     std::function<void(QPainter&)> Paint;
@@ -187,9 +188,10 @@ std::vector<NamedPicture> DrawToolPictures() {
       {"SAVE", Diskette, true},
       {"SAVE_AS",
        [](QPainter& p) {
+         p.save();
          p.scale(0.85, 0.85);
          Diskette(p);
-         p.resetTransform();
+         p.restore();
          Dots(p, 12, 18);
        },
        true},
@@ -206,7 +208,7 @@ std::vector<NamedPicture> DrawToolPictures() {
   };
   std::vector<NamedPicture> pictures;
   for (const auto& tool : kTools) {
-    const QImage normal = Draw(tool.Paint);
+    const QImage normal = Draw(tool.Paint, scale);
     pictures.push_back({tool.Name, normal});
     if (tool.HasGreyed) {
       pictures.push_back({QString(tool.Name) + "_GREY", Greyed(normal)});

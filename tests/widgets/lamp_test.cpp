@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QEvent>
 #include <QImage>
 #include <QTest>
@@ -50,10 +51,13 @@ QImage Expected(const QString& name, QSize size) {
   QImage expected(size, QImage::Format_RGB32);
   expected.fill(kParentColour);
   if (!name.isEmpty()) {
-    const QImage picture = QImage(":/bitmaps/" + name).convertToFormat(QImage::Format_RGB32);
+    // Transparent around the round: there the parent shows.
+    const QImage picture = QImage(":/bitmaps/" + name).convertToFormat(QImage::Format_ARGB32);
     for (int y = 1; y < size.height() && y - 1 < picture.height(); ++y) {
       for (int x = 1; x < size.width() && x - 1 < picture.width(); ++x) {
-        expected.setPixel(x, y, picture.pixel(x - 1, y - 1));
+        if (qAlpha(picture.pixel(x - 1, y - 1)) == 255) {
+          expected.setPixel(x, y, picture.pixel(x - 1, y - 1));
+        }
       }
     }
   }
@@ -174,6 +178,48 @@ TEST(Lamp, LeftClickCallsOnClickWithTheLamp) {
   QTest::mousePress(scene.light, Qt::LeftButton, {}, QPoint(8, 8));
   QTest::mouseRelease(scene.light, Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST(Lamp, WithoutAnOnLightIsAPictureWithoutActions) {
+  Scene scene;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(scene.light);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::Graphic);
+  EXPECT_FALSE(iface->state().checkable);
+  ASSERT_NE(iface->actionInterface(), nullptr);
+  EXPECT_FALSE(
+      iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+}
+
+TEST(Lamp, WithAnOnLightIsACheckBoxWhoseToggleClicks) {
+  Scene scene;
+  scene.light->setAccessibleName(QStringLiteral("Show Hints"));
+  scene.light->SetOnLight(Green);
+  scene.light->SetActiveLight(Gray);
+  int clicks = 0;
+  scene.light->SetOnClick([&](QObject* sender) {
+    EXPECT_EQ(sender, scene.light);
+    ++clicks;
+    scene.light->SetActiveLight(scene.light->ActiveLight() == Green ? Gray : Green);
+  });
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(scene.light);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+  EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Show Hints"));
+  EXPECT_TRUE(iface->state().checkable);
+  EXPECT_FALSE(iface->state().checked);
+  QAccessibleActionInterface* actions = iface->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  const bool kCheckedAfter[] = {true, false, true};
+  for (std::size_t i = 0; i < std::size(kCheckedAfter); ++i) {
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks, static_cast<int>(i) + 1);
+    EXPECT_EQ(iface->state().checked, kCheckedAfter[i]) << i;
+  }
+  // Any light but the "on" one is unchecked.
+  scene.light->SetActiveLight(Red);
+  EXPECT_FALSE(iface->state().checked);
 }
 
 }  // namespace

@@ -13,15 +13,19 @@ namespace veskor {
 namespace {
 
 constexpr QRgb kLightGray = qRgb(192, 192, 192);
+constexpr int kScales[] = {1, 2};
 constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 
+// The colours of the opaque pixels; transparent ones are the background's.
 std::set<QRgb> ColoursOf(const QImage& image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
   std::set<QRgb> colours;
   for (int y = 0; y < rgb.height(); ++y) {
     for (int x = 0; x < rgb.width(); ++x) {
-      colours.insert(rgb.pixel(x, y) | 0xff000000u);
+      if (qAlpha(rgb.pixel(x, y)) == 255) {
+        colours.insert(rgb.pixel(x, y));
+      }
     }
   }
   return colours;
@@ -30,6 +34,10 @@ std::set<QRgb> ColoursOf(const QImage& image) {
 QImage Resource(const QString& name) {
   RegisterControlPictures();
   return QImage(":/bitmaps/" + name);
+}
+
+QString AtScale(const QString& name, int scale) {
+  return scale == 1 ? name : name + "@2x";
 }
 
 // The colour of each lamp body, lit and dark, as the light control's colours go.
@@ -49,67 +57,95 @@ constexpr BodyRow kBodies[] = {
     {LampColour::White, kWhite, kBlack},
 };
 
-TEST(ControlPictures, EveryLampIsARoundLampInStandardColours) {
+// Each lamp at 1x and at twice the size, drawn alike: the corners transparent, so that the lamp
+// sits on any background; the middle the body, a highlight above left.
+TEST(ControlPictures, EveryLampIsARoundLampInStandardColoursOnTransparentCorners) {
   const std::set<QRgb> standard(pictures::StandardColours().begin(),
                                 pictures::StandardColours().end());
-  for (const BodyRow& row : kBodies) {
-    for (int heavy = 0; heavy < 2; ++heavy) {
-      for (int dark = 0; dark < 2; ++dark) {
-        const QString name = LightPictureName(row.light, dark == 1, heavy == 1);
-        const QImage picture = Resource(name);
-        ASSERT_FALSE(picture.isNull()) << name.toStdString();
-        const int size = heavy ? 15 : 17;
-        EXPECT_EQ(picture.size(), QSize(size, size)) << name.toStdString();
-        const std::set<QRgb> colours = ColoursOf(picture);
-        for (QRgb colour : colours) {
-          EXPECT_TRUE(standard.count(colour)) << name.toStdString() << " " << std::hex << colour;
+  for (int scale : kScales) {
+    for (const BodyRow& row : kBodies) {
+      for (int heavy = 0; heavy < 2; ++heavy) {
+        for (int dark = 0; dark < 2; ++dark) {
+          const QString name = AtScale(LightPictureName(row.light, dark == 1, heavy == 1), scale);
+          const QImage picture = Resource(name);
+          ASSERT_FALSE(picture.isNull()) << name.toStdString();
+          const int size = (heavy ? 15 : 17) * scale;
+          EXPECT_EQ(picture.size(), QSize(size, size)) << name.toStdString();
+          const std::set<QRgb> colours = ColoursOf(picture);
+          for (QRgb colour : colours) {
+            EXPECT_TRUE(standard.count(colour)) << name.toStdString() << " " << std::hex << colour;
+          }
+          const QImage rgb = picture.convertToFormat(QImage::Format_ARGB32);
+          for (QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1),
+                                QPoint(size - 1, size - 1)}) {
+            EXPECT_EQ(qAlpha(rgb.pixel(corner)), 0) << name.toStdString();
+          }
+          EXPECT_EQ(rgb.pixel(size / 2, size / 2), dark ? row.dark : row.lit) << name.toStdString();
+          EXPECT_TRUE(colours.count(kWhite)) << name.toStdString();
+          if (heavy) {
+            EXPECT_TRUE(colours.count(kBlack) && colours.count(qRgb(128, 0, 0)))
+                << name.toStdString();
+          } else {
+            EXPECT_EQ(rgb.pixel(size / 2, scale), qRgb(128, 128, 128)) << name.toStdString();
+          }
+          const int tableSize = name.startsWith("DARK_CYAN") && !heavy ? 256 : 17;
+          EXPECT_EQ(picture.colorCount(), tableSize) << name.toStdString();
         }
-        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-        // Round: the corners are background, the middle is the body, a highlight above left.
-        for (QPoint corner :
-             {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)}) {
-          EXPECT_EQ(rgb.pixel(corner) | 0xff000000u, kLightGray) << name.toStdString();
-        }
-        EXPECT_EQ(rgb.pixel(size / 2, size / 2) | 0xff000000u, dark ? row.dark : row.lit)
-            << name.toStdString();
-        EXPECT_TRUE(colours.count(kWhite)) << name.toStdString();
-        if (heavy) {
-          EXPECT_TRUE(colours.count(kBlack) && colours.count(qRgb(128, 0, 0)))
-              << name.toStdString();
-        } else {
-          EXPECT_EQ(rgb.pixel(size / 2, 1) | 0xff000000u, qRgb(128, 128, 128))
-              << name.toStdString();
-        }
-        const int tableSize = name == "DARK_CYAN" ? 256 : 16;
-        EXPECT_EQ(picture.colorCount(), tableSize) << name.toStdString();
       }
     }
   }
 }
 
-TEST(ControlPictures, KeptLampsAreWhatTheGeneratorDraws) {
-  const std::vector<pictures::NamedPicture> lamps = pictures::DrawLamps();
-  EXPECT_EQ(lamps.size(), 32u);
-  for (const pictures::NamedPicture& lamp : lamps) {
-    const QImage kept = Resource(lamp.Name);
-    ASSERT_FALSE(kept.isNull()) << lamp.Name.toStdString();
-    // Set pixel by pixel from the standard colours, by no raster engine: equal, not nearly.
-    EXPECT_TRUE(test::SamePicture(lamp.Name, kept.convertToFormat(QImage::Format_RGB32),
-                                  lamp.Image.convertToFormat(QImage::Format_RGB32), 0))
-        << "run the remake_pictures target";
+// The larger drawing is the small one's shape: each small pixel's colour is what the larger one
+// holds at the middle of that pixel's square, wherever the round's edge does not pass through.
+TEST(ControlPictures, LargeLampsKeepTheShapeOfTheSmallOnes) {
+  const std::vector<pictures::NamedPicture> small = pictures::DrawLamps(1);
+  const std::vector<pictures::NamedPicture> large = pictures::DrawLamps(2);
+  ASSERT_EQ(small.size(), large.size());
+  for (std::size_t i = 0; i < small.size(); ++i) {
+    const QImage one = small[i].Image.convertToFormat(QImage::Format_ARGB32);
+    const QImage two = large[i].Image.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(two.size(), one.size() * 2) << small[i].Name.toStdString();
+    int same = 0;
+    for (int y = 0; y < one.height(); ++y) {
+      for (int x = 0; x < one.width(); ++x) {
+        same += one.pixel(x, y) == two.pixel(2 * x + 1, 2 * y + 1) ? 1 : 0;
+      }
+    }
+    // Only the edges between two colours may fall on the other side of a pixel's middle.
+    EXPECT_GE(same * 10, one.width() * one.height() * 8) << small[i].Name.toStdString();
   }
 }
 
+TEST(ControlPictures, KeptLampsAreWhatTheGeneratorDraws) {
+  for (int scale : kScales) {
+    const std::vector<pictures::NamedPicture> lamps = pictures::DrawLamps(scale);
+    EXPECT_EQ(lamps.size(), 32u);
+    for (const pictures::NamedPicture& lamp : lamps) {
+      const QString name = AtScale(lamp.Name, scale);
+      const QImage kept = Resource(name);
+      ASSERT_FALSE(kept.isNull()) << name.toStdString();
+      // Set pixel by pixel from the standard colours, by no raster engine: equal, not nearly.
+      EXPECT_TRUE(test::SamePicture(name, kept.convertToFormat(QImage::Format_ARGB32),
+                                    lamp.Image.convertToFormat(QImage::Format_ARGB32), 0))
+          << "run the remake_pictures target";
+    }
+  }
+}
+
+// The logo at 1x and at twice the size.
 TEST(ControlPictures, LogoIs263By66InSixteenColours) {
-  const QImage logo = Resource("ABOUT_LOGO");
-  ASSERT_FALSE(logo.isNull());
-  EXPECT_EQ(logo.size(), QSize(263, 66));
   const std::set<QRgb> standard(pictures::StandardColours().begin(),
                                 pictures::StandardColours().end());
-  const std::set<QRgb> colours = ColoursOf(logo);
-  EXPECT_GT(colours.size(), 2u);
-  for (QRgb colour : colours) {
-    EXPECT_TRUE(standard.count(colour)) << std::hex << colour;
+  for (int scale : kScales) {
+    const QImage logo = Resource(AtScale("ABOUT_LOGO", scale));
+    ASSERT_FALSE(logo.isNull()) << scale;
+    EXPECT_EQ(logo.size(), QSize(263, 66) * scale);
+    const std::set<QRgb> colours = ColoursOf(logo);
+    EXPECT_GT(colours.size(), 2u) << scale;
+    for (QRgb colour : colours) {
+      EXPECT_TRUE(standard.count(colour)) << scale << " " << std::hex << colour;
+    }
   }
 }
 

@@ -62,7 +62,11 @@ AboutBox::AboutBox(QWidget* parent) : DialogBase(parent) {
 
   logoLabel_ = new QLabel(backgroundPanel_);
   logoLabel_->setObjectName(QStringLiteral("logoLabel"));
-  logoLabel_->setPixmap(QPixmap(":/bitmaps/ABOUT_LOGO"));
+  // The drawing at twice the size for a screen of more than one pixel a point.
+  const bool largeLogo = devicePixelRatioF() > 1.0;
+  QPixmap logo(largeLogo ? ":/bitmaps/ABOUT_LOGO@2x" : ":/bitmaps/ABOUT_LOGO");
+  logo.setDevicePixelRatio(largeLogo ? 2.0 : 1.0);
+  logoLabel_->setPixmap(logo);
   logoLabel_->move(6, 13);
   logoLabel_->adjustSize();
 

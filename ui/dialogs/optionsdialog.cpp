@@ -140,13 +140,6 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   font.setPixelSize(11);
   font.setBold(true);
   setFont(font);
-  // Black text while enabled; a disabled control keeps the style's grey, so that it looks it.
-  QPalette pal = palette();
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(group, QPalette::WindowText, Qt::black);
-    pal.setColor(group, QPalette::ButtonText, Qt::black);
-  }
-  setPalette(pal);
 
   CreateControls();
   SetTabOrder();

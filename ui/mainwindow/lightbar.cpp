@@ -14,12 +14,14 @@ LightPanel::LightPanel(const QString& caption, int left, int width, int lightLef
   setFrameShape(QFrame::NoFrame);
   setGeometry(left, 1, width, 21);
   caption_ = new QLabel(caption, this);
+  caption_->setAccessibleName(caption.trimmed());
   caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   caption_->setGeometry(0, 0, width, 21);
   lamp_ = new Lamp(this);
   lamp_->SetActiveLight(LampColour::Gray);
   lamp_->SetDarkLite(false);
   lamp_->SetHeavyLite(false);
+  lamp_->SetOnLight(LightColour(true));
   lamp_->move(lightLeft, 1);
   // The lamp takes its own clicks; the caption, a label, passes them on to the panel.
   lamp_->SetOnClick([this](QObject*) { Click(); });

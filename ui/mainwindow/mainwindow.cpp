@@ -1,5 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,6 +50,7 @@ QFrame* LoweredPanel(QWidget* parent, const char* name, int height) {
 // A pane title: the caption at the left and, at left, the label that names the pane's file.
 QLabel* TitlePanel(QFrame* panel, const QString& caption, const char* labelName, int left) {
   auto* title = new QLabel(caption, panel);
+  title->setAccessibleName(caption.trimmed());
   title->move(2, 4);
   title->adjustSize();
   auto* label = new QLabel(panel);
@@ -56,6 +59,16 @@ QLabel* TitlePanel(QFrame* panel, const QString& caption, const char* labelName,
   label->move(std::max(left, title->x() + title->width() + 4), 4);
   label->resize(2048, title->height());
   return label;
+}
+
+// Assistive technology sees the window as a frame, named by its caption, where a plain widget
+// would be a filler.
+QAccessibleInterface* MainWindowAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String(MainWindow::staticMetaObject.className()) && object != nullptr &&
+      object->isWidgetType()) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  return nullptr;
 }
 
 void DeleteIfExists(const std::string& path) {
@@ -70,6 +83,9 @@ void DeleteIfExists(const std::string& path) {
 MainWindow::MainWindow(Application& app, Dialogs& dialogs,
                        std::unique_ptr<std::vector<std::string>> openHistory, QWidget* parent)
     : QWidget(parent), openHistory_(std::move(openHistory)), app_(app), dialogs_(dialogs) {
+  static const bool accessibleInstalled =
+      (QAccessible::installFactory(MainWindowAccessibleFactory), true);
+  (void)accessibleInstalled;
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kMainCaption));
   // The program's name, shown under the minimised window's icon.
@@ -78,13 +94,11 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   setFont(font);
-  QPalette pal = palette();
-  pal.setColor(QPalette::WindowText, Qt::black);
-  setPalette(pal);
 
   CreateMenuBar();
   CreateToolBar();
   CreatePanes();
+  CreateSplitKeys();
   ConnectCommands();
   CreateSearchCommands();
   CreateSourceWatch();
@@ -185,6 +199,17 @@ void MainWindow::CreateToolBar() {
   for (QToolButton* button : {convertButton_, saveButton_, saveAsButton_, cutButton_, copyButton_,
                               pasteButton_, findButton_, findNextButton_}) {
     button->setEnabled(false);
+  }
+  // Screen readers say the command; the tooltip alone reaches only the description.
+  const std::pair<QToolButton*, const char*> kCommands[] = {
+      {exitButton_, "Exit"},       {openButton_, "Open"},
+      {convertButton_, "Convert"}, {saveButton_, "Save"},
+      {saveAsButton_, "Save As"},  {cutButton_, "Cut"},
+      {copyButton_, "Copy"},       {pasteButton_, "Paste"},
+      {findButton_, "Find"},       {findNextButton_, "Search Again"},
+  };
+  for (const auto& [button, command] : kCommands) {
+    button->setAccessibleName(QString::fromLatin1(command));
   }
 }
 
@@ -432,6 +457,7 @@ QString MainWindow::OutputDirStatus() const {
 
 void MainWindow::SetStatus(const QString& text) {
   statusBar_->setText(text);
+  statusBar_->setAccessibleName(text.trimmed());
 }
 
 void MainWindow::ShowBusyStatus(const QString& text) {

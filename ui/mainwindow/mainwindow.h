@@ -160,6 +160,10 @@ class MainWindow : public QWidget {
   void BeginSplitDrag(QPoint pos);
   void MoveSplitLine(QPoint pos);
   void EndSplitDrag(QPoint pos);
+  // The split bar from the keyboard: F6 gives it the focus, Up and Down move it by a line of the
+  // viewer as a drag would, Escape and Return give the focus to the editor.
+  void FocusSplitBar();
+  void MoveSplitBarBy(int lines);
 
   // Search (mainwindow_search.cpp).
   // Makes findDialog_, a window of its own over this one; start-up calls it right after the window
@@ -236,6 +240,9 @@ class MainWindow : public QWidget {
   void FlipOption(bool veskor::AppOptions::*option);
   void CreateHelpMenu();
   void CreateToolBar();
+  void CreateSplitKeys();
+  // The split bar's focus look and keys; whether the event is used up.
+  bool HandleSplitBarKey(QEvent& event);
   void CreatePanes();
   void ConnectCommands();
   void CreateSearchCommands();

@@ -40,7 +40,7 @@ class MainWindow::OptionsAccess : public OptionsOwner {
     StoreOptions(*window_.settings_, window_.options_, wrap);
   }
 
-  void SetStatus(const QString& text) override { window_.statusBar_->setText(text); }
+  void SetStatus(const QString& text) override { window_.SetStatus(text); }
 
   std::optional<std::string> OpenSourceFile() const override {
     if (!window_.sourceViewer_->IsOpen()) {
@@ -104,6 +104,15 @@ void MainWindow::CreateLightBar() {
   oemLamp_->setObjectName(QStringLiteral("oemLamp"));
   linksLamp_->setObjectName(QStringLiteral("linksLamp"));
   sameDirLamp_->setObjectName(QStringLiteral("sameDirLamp"));
+  // Screen readers name each lamp by its option, as the Options dialog does.
+  const std::pair<Lamp*, const char*> kOptions[] = {
+      {hintsLamp_, "Show Hints"},       {savePosLamp_, "Save Window Position"},
+      {oemLamp_, "Output OEM (DOS)"},   {linksLamp_, "Show Links"},
+      {sameDirLamp_, "Same Directory"},
+  };
+  for (const auto& [lamp, option] : kOptions) {
+    lamp->setAccessibleName(QString::fromLatin1(option));
+  }
 }
 
 void MainWindow::CreateOptionsDialog() {

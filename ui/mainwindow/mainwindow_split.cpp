@@ -1,10 +1,13 @@
 // The split bar between the viewer and the editor, and what a resize does to the panes.
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <algorithm>
+#include <QShortcut>
 
 #include "desktop/commandguard.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -26,11 +29,60 @@ constexpr int kDesignedFrameHeight = 28;
 
 }  // namespace
 
+void MainWindow::CreateSplitKeys() {
+  splitBar_->setFocusPolicy(Qt::ClickFocus);
+  splitBar_->setAccessibleName(QStringLiteral("Split Bar"));
+  splitBar_->setAccessibleDescription(
+      QStringLiteral("Up and Down move the bar; Escape or Return go back to the editor"));
+  auto* focusKey = new QShortcut(QKeySequence(Qt::Key_F6), this);
+  focusKey->setContext(Qt::WindowShortcut);
+  connect(focusKey, &QShortcut::activated, this, [this] { FocusSplitBar(); });
+}
+
+void MainWindow::FocusSplitBar() {
+  splitBar_->setFocus(Qt::ShortcutFocusReason);
+}
+
+void MainWindow::MoveSplitBarBy(int lines) {
+  // A drag of the same length: the bar keeps the drag's limits.
+  const QPoint start(0, splitBar_->height() / 2);
+  const QPoint end = start + QPoint(0, lines * QFontMetrics(sourceViewer_->font()).lineSpacing());
+  BeginSplitDrag(start);
+  MoveSplitLine(end);
+  EndSplitDrag(end);
+}
+
+bool MainWindow::HandleSplitBarKey(QEvent& event) {
+  const QEvent::Type type = event.type();
+  if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+    // The bar in the highlight colour shows where the keys go.
+    splitBar_->setBackgroundRole(type == QEvent::FocusIn ? QPalette::Highlight : QPalette::Window);
+    splitBar_->setAutoFillBackground(type == QEvent::FocusIn);
+    return false;
+  }
+  if (type != QEvent::KeyPress) {
+    return false;
+  }
+  const int key = static_cast<QKeyEvent&>(event).key();
+  if (key == Qt::Key_Up || key == Qt::Key_Down) {
+    RunCommand(dialogs_, [&] { MoveSplitBarBy(key == Qt::Key_Up ? -1 : 1); });
+    return true;
+  }
+  if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    resultEditor_->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn && (watched == sourceViewer_ || watched == resultEditor_)) {
     lastPane_ = static_cast<TextView*>(watched);
   }
   if (watched == splitBar_) {
+    if (HandleSplitBarKey(*event)) {
+      return true;
+    }
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
         type == QEvent::MouseButtonRelease) {

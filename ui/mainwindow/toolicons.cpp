@@ -41,10 +41,17 @@ QIcon ToolIcon(ToolPicture picture) {
   (void)registered;
   const QString name = QStringLiteral(":/tools/") + ToolPictureName(picture);
   QIcon icon;
-  icon.addPixmap(QPixmap(name), QIcon::Normal);
+  // Each look at 1x and at 2x; the icon picks by the screen's ratio.
+  const auto add = [&icon](const QString& file, QIcon::Mode mode) {
+    icon.addPixmap(QPixmap(file), mode);
+    QPixmap large(file + QStringLiteral("@2x"));
+    large.setDevicePixelRatio(2.0);
+    icon.addPixmap(large, mode);
+  };
+  add(name, QIcon::Normal);
   // The burst has one picture only; Qt's own greying serves for it.
   if (picture != ToolPicture::Go) {
-    icon.addPixmap(QPixmap(name + QStringLiteral("_GREY")), QIcon::Disabled);
+    add(name + QStringLiteral("_GREY"), QIcon::Disabled);
   }
   return icon;
 }

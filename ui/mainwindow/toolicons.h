@@ -24,6 +24,7 @@ enum class ToolPicture {
 QString ToolPictureName(ToolPicture picture);
 
 // The picture in its normal colours and, for the disabled state, greyed (Go: Qt's own greying).
+// Each at 1x and 2x, picked by the device pixel ratio asked for.
 QIcon ToolIcon(ToolPicture picture);
 
 }  // namespace veskor

@@ -1,6 +1,7 @@
 // The split bar between the viewer and the editor, and what resizing the window does to them.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -160,6 +161,45 @@ TEST_F(MainWindowSplitTest, ReleaseRunsNoPendingEvents) {
   EXPECT_EQ(Viewer(), 120);
   QCoreApplication::processEvents();
   EXPECT_TRUE(ran);
+}
+
+// Without a mouse: F6 gives the bar the focus, each arrow moves it by a line of the viewer as a
+// drag would, within the drag's band, and Escape or Return hand the focus to the editor.
+TEST_F(MainWindowSplitTest, F6AndTheArrowsMoveTheBarByALine) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const int line = QFontMetrics(form->SourceViewer()->font()).lineSpacing();
+  ASSERT_GT(line, 0);
+  for (const Qt::Key back : {Qt::Key_Escape, Qt::Key_Return}) {
+    form->SourceViewer()->setFixedHeight(100);
+    QCoreApplication::processEvents();
+    QTest::keyClick(form.get(), Qt::Key_F6);
+    ASSERT_TRUE(Bar()->hasFocus());
+    EXPECT_EQ(Bar()->backgroundRole(), QPalette::Highlight);
+    const struct {
+      Qt::Key key;
+      int viewer;
+    } kSteps[] = {{Qt::Key_Down, 100 + line},
+                  {Qt::Key_Down, 100 + 2 * line},
+                  {Qt::Key_Up, 100 + line},
+                  {Qt::Key_Up, 100}};
+    for (const auto& step : kSteps) {
+      QTest::keyClick(Bar(), step.key);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(Viewer(), step.viewer);
+      EXPECT_FALSE(Child<QWidget>("splitLine")->isVisible());
+    }
+    // Up until the band's top stops it: never above the drag's limit.
+    for (int i = 0; i < 40; ++i) {
+      QTest::keyClick(Bar(), Qt::Key_Up);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_GT(ClientY(0), 70 - line);
+    EXPECT_LT(Viewer(), 100);
+    QTest::keyClick(Bar(), back);
+    EXPECT_TRUE(form->ResultEditor()->hasFocus());
+    EXPECT_NE(Bar()->backgroundRole(), QPalette::Highlight);
+  }
 }
 
 TEST_F(MainWindowSplitTest, WideningTheWindowRaisesTheWrapColumn) {

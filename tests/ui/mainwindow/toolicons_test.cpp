@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <cstdlib>
 #include <map>
 
 #include "resources/generator/pictures.h"
@@ -27,9 +28,9 @@ QImage Argb(const QImage& image) {
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-std::map<QString, QImage> Drawn() {
+std::map<QString, QImage> Drawn(int scale = 1) {
   std::map<QString, QImage> drawn;
-  for (const pictures::NamedPicture& picture : pictures::DrawToolPictures()) {
+  for (const pictures::NamedPicture& picture : pictures::DrawToolPictures(scale)) {
     drawn[picture.Name] = Argb(picture.Image);
   }
   return drawn;
@@ -79,6 +80,50 @@ TEST(ToolIcons, EachButtonShowsItsPictureAndGreysItWhenDisabled) {
     } else {
       ASSERT_NE(greyed, drawn.end()) << name.toStdString();
       EXPECT_TRUE(SamePicture(greyed->first, disabled, greyed->second));
+    }
+  }
+}
+
+// How far apart two pictures of one size are in their coverage, on average over the pixels.
+double MeanAlphaDifference(const QImage& a, const QImage& b) {
+  const QImage x = Argb(a);
+  const QImage y = Argb(b);
+  double sum = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    for (int column = 0; column < x.width(); ++column) {
+      sum += std::abs(qAlpha(x.pixel(column, row)) - qAlpha(y.pixel(column, row)));
+    }
+  }
+  return sum / (x.width() * x.height());
+}
+
+// For a screen of two pixels a point the icon gives the drawing at twice the size, for both looks,
+// kept beside the small one; the drawing keeps the small one's shape.
+TEST(ToolIcons, AtRatioTwoEachLookIsTheDrawingAtTwiceTheSize) {
+  const std::map<QString, QImage> small = Drawn(1);
+  const std::map<QString, QImage> large = Drawn(2);
+  ASSERT_EQ(large.size(), small.size());
+  for (const auto& [name, image] : large) {
+    EXPECT_EQ(image.size(), small.at(name).size() * 2) << name.toStdString();
+    const QImage kept(QStringLiteral(":/tools/") + name + QStringLiteral("@2x"));
+    EXPECT_TRUE(SamePicture(name + QStringLiteral("@2x"), kept, image))
+        << "run the remake_pictures target";
+    EXPECT_LT(MeanAlphaDifference(image.scaled(small.at(name).size(), Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation),
+                                  small.at(name)),
+              12.0)
+        << name.toStdString() << " brought down is not the small drawing";
+  }
+  for (ToolPicture picture : kPictures) {
+    const QString name = ToolPictureName(picture);
+    const QIcon icon = ToolIcon(picture);
+    const QPixmap normal = icon.pixmap(QSize(20, 20), 2.0, QIcon::Normal);
+    EXPECT_EQ(normal.devicePixelRatio(), 2.0) << name.toStdString();
+    EXPECT_TRUE(SamePicture(name, normal.toImage(), large.at(name)));
+    if (picture != ToolPicture::Go) {
+      const QString grey = name + QStringLiteral("_GREY");
+      EXPECT_TRUE(SamePicture(grey, icon.pixmap(QSize(20, 20), 2.0, QIcon::Disabled).toImage(),
+                              large.at(grey)));
     }
   }
 }
