@@ -288,12 +288,17 @@ def run(command, page):
 
 
 def batch_speed(convert, pages, options):
-    """MB/s of one veskor-convert run over all the pages, free of the start of a process a page."""
-    with tempfile.TemporaryDirectory() as out:
-        start = time.perf_counter()
-        subprocess.run([convert, "-q", "-f", "-j", "1", "-d", out] + options + pages, check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return time.perf_counter() - start
+    """Seconds of one veskor-convert run over all the pages, free of the start of a process a
+    page: the best of three, so that the first run's cold caches do not count."""
+    best = None
+    for _ in range(3):
+        with tempfile.TemporaryDirectory() as out:
+            start = time.perf_counter()
+            subprocess.run([convert, "-q", "-f", "-j", "1", "-d", out] + options + pages,
+                           check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            seconds = time.perf_counter() - start
+        best = seconds if best is None else min(best, seconds)
+    return best
 
 
 def main():
