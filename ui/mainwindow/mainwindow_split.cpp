@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <algorithm>
 #include <QShortcut>
+#include <algorithm>
 
 #include "desktop/commandguard.h"
 #include "ui/mainwindow/mainwindow.h"
