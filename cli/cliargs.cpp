@@ -217,6 +217,23 @@ class Parser {
     return {};
   }
 
+  // The options that only --html5 reads.
+  static std::string CheckHtml5Options(const CliOptions& o) {
+    if (o.encoding && !o.html5) {
+      return "--encoding needs --html5";
+    }
+    if (o.width != 0 && !o.html5) {
+      return "--width needs --html5";
+    }
+    if (o.to && !o.html5) {
+      return "--to needs --html5";
+    }
+    if (o.to && o.oem) {
+      return "--to and --oem cannot be used together: --oem writes code page 850";
+    }
+    return {};
+  }
+
   static std::string CheckInputs(const CliOptions& o) {
     if (o.nulSeparated && !o.filesFrom) {
       return "-0 needs --files-from";
@@ -235,17 +252,8 @@ class Parser {
     if (o.outputFile && o.filesFrom) {
       return "-o takes one input file only, not a list";
     }
-    if (o.encoding && !o.html5) {
-      return "--encoding needs --html5";
-    }
-    if (o.width != 0 && !o.html5) {
-      return "--width needs --html5";
-    }
-    if (o.to && !o.html5) {
-      return "--to needs --html5";
-    }
-    if (o.to && o.oem) {
-      return "--to and --oem cannot be used together: --oem writes code page 850";
+    if (std::string error = CheckHtml5Options(o); !error.empty()) {
+      return error;
     }
     if (o.outputFile && o.outputDir) {
       return "-o and -d cannot be used together";

@@ -156,8 +156,7 @@ TEST(Html5Encoding, Utf8InPiecesIsJudgedAsTheWhole) {
       "a\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80z",
       "\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
       "ab\xE2\x80",
-      "ab\xE2\x41"
-      "c",
+      "ab\xE2\x41\x63",
       "\xED\xA0\x80",
       "x\xC3",
       "\xFFok",
