@@ -194,6 +194,7 @@ void MainWindow::CreatePanes() {
 
   sourceViewer_ = new TextViewer(this);
   sourceViewer_->setObjectName(QStringLiteral("sourceViewer"));
+  sourceViewer_->setAccessibleName(QStringLiteral("Original File"));
   sourceViewer_->setFixedHeight(100);
   sourceViewer_->setFont(fixed);
   sourceViewer_->setFocusPolicy(Qt::StrongFocus);
@@ -213,6 +214,7 @@ void MainWindow::CreatePanes() {
 
   resultEditor_ = new TextEditor(this);
   resultEditor_->setObjectName(QStringLiteral("resultEditor"));
+  resultEditor_->setAccessibleName(QStringLiteral("Converted File"));
   resultEditor_->setFont(fixed);
   resultEditor_->setCursor(Qt::IBeamCursor);
   resultEditor_->setFocusPolicy(Qt::StrongFocus);
