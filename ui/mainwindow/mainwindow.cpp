@@ -82,6 +82,9 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
   CreateMenuBar();
   CreateToolBar();
   CreatePanes();
+  // Screen readers name the panes as their titles do.
+  sourceViewer_->setAccessibleName(QStringLiteral("Original File"));
+  resultEditor_->setAccessibleName(QStringLiteral("Converted File"));
   ConnectCommands();
   CreateSearchCommands();
   // The designed client area lies below the menu bar, as it did where the menu bar was part
@@ -194,7 +197,6 @@ void MainWindow::CreatePanes() {
 
   sourceViewer_ = new TextViewer(this);
   sourceViewer_->setObjectName(QStringLiteral("sourceViewer"));
-  sourceViewer_->setAccessibleName(QStringLiteral("Original File"));
   sourceViewer_->setFixedHeight(100);
   sourceViewer_->setFont(fixed);
   sourceViewer_->setFocusPolicy(Qt::StrongFocus);
@@ -214,7 +216,6 @@ void MainWindow::CreatePanes() {
 
   resultEditor_ = new TextEditor(this);
   resultEditor_->setObjectName(QStringLiteral("resultEditor"));
-  resultEditor_->setAccessibleName(QStringLiteral("Converted File"));
   resultEditor_->setFont(fixed);
   resultEditor_->setCursor(Qt::IBeamCursor);
   resultEditor_->setFocusPolicy(Qt::StrongFocus);
