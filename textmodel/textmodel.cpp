@@ -38,13 +38,15 @@ void TextModel::SetEncoding(TextEncoding encoding) {
   if (encoding == encoding_) {
     return;
   }
-  encoding_ = encoding;
   // Positions inside a character of the new encoding go back to its start.
   caret_ = anchor_ = TextPos{};
   caretAtLineEnd_ = false;
   goalColumn_.reset();
   EndTyping();
+  TextChanged(TextChangeKind::Replacing);
+  encoding_ = encoding;
   buffer_.SetEncoding(encoding_);
+  TextChanged(TextChangeKind::Replaced);
   SetTopLine(topLine_);
   Changed();
 }
@@ -62,9 +64,16 @@ void TextModel::Changed() {
   }
 }
 
+void TextModel::TextChanged(TextChangeKind kind, TextPos pos, std::string_view bytes) {
+  if (textListener_) {
+    textListener_(TextChange{kind, pos, bytes});
+  }
+}
+
 // --- file ---
 
 void TextModel::Reload(TextBuffer&& fresh) {
+  TextChanged(TextChangeKind::Replacing);
   buffer_ = std::move(fresh);
   buffer_.SetEncoding(encoding_);
   buffer_.SetWrap(wordWrap_, wrapColumn_);
@@ -75,6 +84,7 @@ void TextModel::Reload(TextBuffer&& fresh) {
   history_.Clear();
   markers_.fill(std::nullopt);
   modified_ = false;
+  TextChanged(TextChangeKind::Replaced);
   Changed();
 }
 
@@ -623,6 +633,7 @@ void TextModel::ApplyEdit(const TextEdit& e, bool inverse) {
     }
   }
   modified_ = true;
+  TextChanged(insert ? TextChangeKind::Inserted : TextChangeKind::Erased, e.Pos, e.Text);
 }
 
 TextPos TextModel::DoInsert(TextPos pos, std::string_view text) {

@@ -39,6 +39,16 @@ struct SelectionInfo {
   LineColumn end;    // just behind the last selected character
 };
 
+// A change of the text itself, as listeners that track character offsets see it: Bytes (with
+// TextBuffer::kBreak between paragraphs) were inserted at Pos, or erased from there; or the text
+// is about to be replaced as a whole (loaded, set, cleared, read in another encoding), or was.
+enum class TextChangeKind { Inserted, Erased, Replacing, Replaced };
+struct TextChange {
+  TextChangeKind Kind = TextChangeKind::Replaced;
+  TextPos Pos;
+  std::string_view Bytes;
+};
+
 // Caret movements; with extend the selection follows the caret, otherwise it is dropped.
 enum class Move {
   Left,
@@ -64,6 +74,11 @@ class TextModel {
 
   // Called after every change of text, caret, selection, markers, layout or scroll position.
   void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  // Called at each change of the text itself, undo and redo too, as it happens (before the
+  // caret and the selection are updated, and before the change listener).
+  void SetTextChangeListener(std::function<void(const TextChange&)> listener) {
+    textListener_ = std::move(listener);
+  }
 
   // --- file ---
   // The file SetIsOpen(true) loads; setting it loads nothing yet.
@@ -230,6 +245,7 @@ class TextModel {
   std::optional<std::pair<TextPos, TextPos>> FindCharacters(std::string_view text, bool matchCase,
                                                             TextPos start, bool backward) const;
   void Changed();
+  void TextChanged(TextChangeKind kind, TextPos pos = {}, std::string_view bytes = {});
   void Reload(TextBuffer&& fresh);
   // An empty buffer with the model's encoding and wrap.
   TextBuffer FreshBuffer() const;
@@ -288,6 +304,7 @@ class TextModel {
 
   std::array<std::optional<TextPos>, kMarkerCount> markers_;
   std::function<void()> listener_;
+  std::function<void(const TextChange&)> textListener_;
 };
 
 }  // namespace veskor

@@ -1,5 +1,6 @@
 #include "widgets/textview.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -18,6 +19,7 @@
 
 #include "textmodel/cp1252.h"
 #include "widgets/keycontroller.h"
+#include "widgets/textviewaccessible.h"
 
 namespace veskor {
 namespace {
@@ -96,11 +98,18 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setSingleStep(1);
   model_.SetChangeListener([this] { ModelChanged(); });
+  model_.SetTextChangeListener([this](const TextChange& change) { TextChanged(change); });
   UpdateMetrics();
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(CreateTextViewAccessible);
+    return true;
+  }();
+  (void)accessibleInstalled;
 }
 
 TextView::~TextView() {
   model_.SetChangeListener(nullptr);
+  model_.SetTextChangeListener(nullptr);
 }
 
 // --- properties ---
@@ -223,13 +232,79 @@ std::optional<std::string> TextView::ClipboardText() {
 // --- keeping the view in step with the model ---
 
 void TextView::ModelChanged() {
-  if (model_.Caret() != lastCaret_) {
+  const bool caretMoved = model_.Caret() != lastCaret_;
+  const bool selectionChanged = (lastCaret_ != lastAnchor_ || model_.HasSelection()) &&
+                                (caretMoved || model_.Anchor() != lastAnchor_);
+  lastAnchor_ = model_.Anchor();
+  if (caretMoved) {
     lastCaret_ = model_.Caret();
     ShowCaretColumn();
     RestartBlink();
   }
   SyncScrollBars();
   viewport()->update();
+  AnnounceCaret(caretMoved, selectionChanged);
+}
+
+void TextView::TextChanged(const TextChange& change) {
+  if (!QAccessible::isActive()) {
+    characters_.Update(change);
+    return;
+  }
+  switch (change.Kind) {
+    case TextChangeKind::Inserted: {
+      characters_.Update(change);
+      QAccessibleTextInsertEvent event(this, static_cast<int>(characters_.OffsetOf(change.Pos)),
+                                       AccessibleText(change.Bytes, model_.Encoding()));
+      QAccessible::updateAccessibility(&event);
+      break;
+    }
+    case TextChangeKind::Erased: {
+      characters_.Update(change);
+      QAccessibleTextRemoveEvent event(this, static_cast<int>(characters_.OffsetOf(change.Pos)),
+                                       AccessibleText(change.Bytes, model_.Encoding()));
+      QAccessible::updateAccessibility(&event);
+      break;
+    }
+    case TextChangeKind::Replacing:
+    case TextChangeKind::Replaced: {
+      // The whole text goes, or comes: what was there before is gone after.
+      const bool going = change.Kind == TextChangeKind::Replacing;
+      characters_.Update(change);
+      const TextBuffer& buffer = model_.Buffer();
+      const TextPos end{buffer.ParagraphCount() - 1,
+                        buffer.Paragraph(buffer.ParagraphCount() - 1).size()};
+      const QString text = AccessibleText(buffer.Text({}, end), model_.Encoding());
+      if (text.isEmpty()) {
+        break;
+      }
+      if (going) {
+        QAccessibleTextRemoveEvent event(this, 0, text);
+        QAccessible::updateAccessibility(&event);
+      } else {
+        QAccessibleTextInsertEvent event(this, 0, text);
+        QAccessible::updateAccessibility(&event);
+      }
+      break;
+    }
+  }
+}
+
+void TextView::AnnounceCaret(bool caretMoved, bool selectionChanged) {
+  if (!QAccessible::isActive() || !(caretMoved || selectionChanged)) {
+    return;
+  }
+  const auto caret = static_cast<int>(characters_.OffsetOf(model_.Caret()));
+  if (selectionChanged) {
+    const auto anchor = static_cast<int>(characters_.OffsetOf(model_.Anchor()));
+    QAccessibleTextSelectionEvent event(this, std::min(caret, anchor), std::max(caret, anchor));
+    event.setCursorPosition(caret);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (caretMoved) {
+    QAccessibleTextCursorEvent event(this, caret);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void TextView::UpdateMetrics() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "textmodel/charactercounts.h"
 #include "textmodel/editorcommands.h"
 #include "textmodel/keytable.h"
 #include "textmodel/textmodel.h"
@@ -126,6 +127,8 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   QRect CaretRect() const;
   // The text an input method is composing, shown at the caret until it commits.
   const QString& PreeditText() const { return preedit_; }
+  // The text as one run of characters, for screen readers.
+  const CharacterCounts& Characters() const { return characters_; }
 
  signals:
   // The control sounded the system beep (nothing to undo, a character it cannot hold).
@@ -159,6 +162,10 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   std::optional<std::string> ClipboardText() override;
 
   void ModelChanged();
+  // Keeps the character counts in step and tells screen readers what was inserted or removed.
+  void TextChanged(const TextChange& change);
+  // Tells screen readers where the caret went and what is selected now.
+  void AnnounceCaret(bool caretMoved, bool selectionChanged);
   void UpdateMetrics();
   void SyncScrollBars();
   void ShowCaretColumn();
@@ -210,6 +217,7 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   void DragCaret();
 
   TextModel model_;
+  CharacterCounts characters_{model_};
   KeyController* controller_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   bool hideSelection_ = false;
@@ -226,6 +234,7 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   QBasicTimer dragScroll_;  // runs while a drag holds the mouse outside the text
   QPoint dragPoint_;
   TextPos lastCaret_;
+  TextPos lastAnchor_;
   QRawFont rawFont_;
   QFont smallFont_;       // the letters of control bytes
   QFont hexFont_;         // the digits of undefined and invalid bytes

@@ -99,6 +99,9 @@ MainWindow::MainWindow(Application& app, Dialogs& dialogs,
   CreateToolBar();
   CreatePanes();
   CreateSplitKeys();
+  // Screen readers name the panes as their titles do.
+  sourceViewer_->setAccessibleName(QStringLiteral("Original File"));
+  resultEditor_->setAccessibleName(QStringLiteral("Converted File"));
   ConnectCommands();
   CreateSearchCommands();
   CreateSourceWatch();
