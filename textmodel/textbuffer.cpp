@@ -147,7 +147,9 @@ void ForEachWrap(std::string_view text, int column, TextEncoding encoding, F onS
   }
   const auto width = static_cast<std::size_t>(column);
   if (encoding == TextEncoding::Utf8) {
-    if (!FitsInCells(text, width)) {
+    if (BreaksOnlyAfterSpaces(text)) {
+      ForEachWrapOfBytes(text, width, onStart);  // a byte a cell, breaks behind the spaces
+    } else if (!FitsInCells(text, width)) {
       ForEachWrapOfCharacters(text, width, onStart);
     }
   } else if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
@@ -184,6 +186,14 @@ TextBuffer::TextBuffer() {
 
 std::uint32_t TextBuffer::LinesOf(std::string_view text) const {
   return static_cast<std::uint32_t>(CountWrappedLines(text, wrapColumn_, encoding_));
+}
+
+bool TextBuffer::ContainsAny(const std::vector<std::string_view>& needles) const {
+  return std::any_of(blocks_.begin(), blocks_.end(), [&](const Block& block) {
+    return std::any_of(needles.begin(), needles.end(), [&](std::string_view needle) {
+      return std::string_view(block.bytes).find(needle) != std::string_view::npos;
+    });
+  });
 }
 
 std::string_view TextBuffer::Paragraph(std::size_t i) const {

@@ -315,6 +315,88 @@ bool IsWordCharacter(TextEncoding encoding, const Character& c) {
   return u_hasBinaryProperty(cp, UCHAR_ALPHABETIC) || u_isdigit(cp) != 0;
 }
 
+namespace {
+
+// The bytes BreaksOnlyAfterSpaces knows, by what the line-breaking rules make of them.
+enum class BreakClass : std::uint8_t {
+  Other,    // anything else: the rules have to be asked
+  Space,    // no break before it, one after its run
+  Word,     // letters, digits and the symbols of class AL: never a break beside another
+  Quote,    // " ': never a break beside one but after a space
+  Closing,  // . , : ; ) ]: no break before them, none after them before a Word
+  Bang,     // ! ?: no break before them, but one after them before a Word
+  Opening,  // ( [: no break after them, none before them after a Word
+};
+
+constexpr std::array<BreakClass, 128> MakeBreakClasses() {
+  std::array<BreakClass, 128> classes{};
+  for (const char c : std::string_view("#&*@=<>^_`~")) {
+    classes[static_cast<std::size_t>(c)] = BreakClass::Word;
+  }
+  classes['"'] = BreakClass::Quote;
+  classes['\''] = BreakClass::Quote;
+  for (char c = '0'; c <= '9'; ++c) {
+    classes[static_cast<std::size_t>(c)] = BreakClass::Word;
+  }
+  for (char c = 'a'; c <= 'z'; ++c) {
+    classes[static_cast<std::size_t>(c)] = BreakClass::Word;
+    classes[static_cast<std::size_t>(c - 'a' + 'A')] = BreakClass::Word;
+  }
+  for (const char c : std::string_view(".,:;)]")) {
+    classes[static_cast<std::size_t>(c)] = BreakClass::Closing;
+  }
+  classes['!'] = BreakClass::Bang;
+  classes['?'] = BreakClass::Bang;
+  classes['('] = BreakClass::Opening;
+  classes['['] = BreakClass::Opening;
+  classes[' '] = BreakClass::Space;
+  return classes;
+}
+
+constexpr std::array<BreakClass, 128> kBreakClasses = MakeBreakClasses();
+
+// Whether the pair (before, after) breaks only where a space run ends; beforeSpaces is the class
+// before the space run when before is a space.
+bool JoinsAsSpacesDo(BreakClass before, BreakClass after, BreakClass beforeSpaces) {
+  switch (after) {
+    case BreakClass::Closing:
+    case BreakClass::Bang:
+      return before != BreakClass::Space;  // never a break before them, not even after a space
+    case BreakClass::Word:
+      return before != BreakClass::Bang;
+    case BreakClass::Quote:
+      return true;
+    case BreakClass::Opening:  // a quote and spaces hold an opening mark to them
+      return before == BreakClass::Space
+                 ? beforeSpaces != BreakClass::Quote
+                 : before != BreakClass::Closing && before != BreakClass::Bang;
+    case BreakClass::Space:
+      return before != BreakClass::Opening;
+    case BreakClass::Other:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool BreaksOnlyAfterSpaces(std::string_view text) {
+  BreakClass before = BreakClass::Space;  // as after a space: no break at the start
+  BreakClass beforeSpaces = BreakClass::Other;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const BreakClass after = byte < 0x80 ? kBreakClasses[byte] : BreakClass::Other;
+    if (!JoinsAsSpacesDo(before, after, beforeSpaces)) {
+      return false;
+    }
+    if (before != BreakClass::Space) {
+      beforeSpaces = before;
+    }
+    before = after;
+  }
+  return true;
+}
+
 void LineBreakOpportunities(std::string_view text, std::vector<std::size_t>& breaks) {
   breaks.clear();
   UBreakIterator* it = LineBreaks().On(text);

@@ -70,6 +70,11 @@ std::size_t CharacterOffset(TextEncoding encoding, std::string_view text, std::s
 // Whether a character is made of letters and digits (or is the underscore), for word moves.
 bool IsWordCharacter(TextEncoding encoding, const Character& c);
 
+// Whether the line-breaking rules allow a break in text only behind each run of spaces, as its
+// bytes alone tell: ASCII letters, digits and the punctuation that the rules join to them, with
+// closing marks never after a space and opening ones never before one. False tells nothing.
+bool BreaksOnlyAfterSpaces(std::string_view text);
+
 // Offsets behind which Unicode's line-breaking rules allow a line to break, in increasing
 // order, for a paragraph of UTF-8 (invalid bytes count as U+FFFD). The end is not included.
 void LineBreakOpportunities(std::string_view text, std::vector<std::size_t>& breaks);

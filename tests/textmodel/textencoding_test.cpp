@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,84 @@ TEST(TextEncoding, WrapsByCellsWhereLinesMayBreak) {
     EXPECT_EQ(starts, c.starts) << c.name;
     EXPECT_EQ(CountWrappedLines(c.text, c.column, TextEncoding::Utf8), c.starts.size()) << c.name;
   }
+}
+
+// The offsets behind each run of spaces but at the start: where the byte wrap breaks.
+std::vector<std::size_t> AfterSpaceRuns(std::string_view text) {
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i - 1] == ' ' && text[i] != ' ') {
+      breaks.push_back(i);
+    }
+  }
+  return breaks;
+}
+
+// Every text of up to length bytes over alphabet, then count random ones of up to 40 bytes over
+// wider.
+template <class F>
+void ForEachText(std::string_view alphabet, std::size_t length, std::string_view wider,
+                 std::size_t count, F f) {
+  std::string text;
+  auto all = [&](auto& self) -> void {
+    f(text);
+    if (text.size() == length) {
+      return;
+    }
+    for (const char c : alphabet) {
+      text.push_back(c);
+      self(self);
+      text.pop_back();
+    }
+  };
+  all(all);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> size(1, 40);
+  std::uniform_int_distribution<std::size_t> pick(0, wider.size() - 1);
+  for (std::size_t n = 0; n < count; ++n) {
+    text.resize(size(random));
+    for (char& c : text) {
+      c = wider[pick(random)];
+    }
+    f(text);
+  }
+}
+
+// Punctuation BreaksOnlyAfterSpaces knows and some it leaves to the rules.
+constexpr std::string_view kFewClasses = "a1 .)!(\"";
+constexpr std::string_view kManyBytes = "aZ09 #&*@=<>^_`~\"'.,:;)]!?([-/}{%$+\\|\t";
+
+TEST(TextEncoding, BreaksOnlyAfterSpacesWhereTheLineBreakRulesSaySo) {
+  std::size_t known = 0;
+  std::vector<std::size_t> breaks;
+  ForEachText(kFewClasses, 5, kManyBytes, 20000, [&](const std::string& text) {
+    if (!BreaksOnlyAfterSpaces(text)) {
+      return;
+    }
+    ++known;
+    LineBreakOpportunities(text, breaks);
+    EXPECT_EQ(breaks, AfterSpaceRuns(text)) << '"' << text << '"';
+  });
+  // Prose and code of ASCII are mostly known.
+  EXPECT_TRUE(BreaksOnlyAfterSpaces("See f(x) and \"y\", then: a[i] = 2 * b; done. Why? No!"));
+  EXPECT_GT(known, 10000U);
+}
+
+TEST(TextEncoding, AsciiWrapsAsTheGeneralWayWould) {
+  // A combining mark after the last character takes no cell and moves no break, but sends the
+  // text the general way, through the rules and the clusters.
+  std::vector<std::size_t> quick;
+  std::vector<std::size_t> general;
+  ForEachText(kFewClasses, 4, kManyBytes, 3000, [&](const std::string& text) {
+    if (text.empty() || text.back() == ' ' || !BreaksOnlyAfterSpaces(text)) {
+      return;
+    }
+    for (const int column : {1, 2, 3, 7, 12}) {
+      WrapParagraph(text, column, quick, TextEncoding::Utf8);
+      WrapParagraph(text + "\xCC\x81", column, general, TextEncoding::Utf8);
+      EXPECT_EQ(quick, general) << '"' << text << "\" at " << column;
+    }
+  });
 }
 
 }  // namespace
