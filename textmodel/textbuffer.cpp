@@ -74,6 +74,34 @@ template <class F>
   }
 }
 
+// ForEachWrap for UTF-8 of characters of one cell that breaks only behind spaces: a character
+// starts at each byte that does not continue a sequence.
+template <class F>
+void ForEachWrapOfNarrow(std::string_view text, std::size_t width, F& onStart) {
+  std::size_t lineStart = 0;
+  std::size_t col = 0;
+  std::size_t lastBreak = 0;  // behind the last space that fitted, 0 when none
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) {
+      continue;
+    }
+    if (col < width || i == lineStart) {
+      ++col;
+      lastBreak = c == ' ' ? i + 1 : lastBreak;
+      continue;
+    }
+    const std::size_t brk = ChooseBreak(c, i, lineStart, lastBreak);
+    if (brk >= text.size() || onStart(brk)) {
+      return;
+    }
+    lineStart = brk;
+    col = 0;
+    lastBreak = 0;
+    i = brk - 1;
+  }
+}
+
 // Where the UTF-8 line that starts at lineStart breaks: behind the last opportunity of
 // Unicode's line-breaking rules that fits in width cells, or else before the character that
 // does not fit, never inside one; text.size() when the rest fits.
@@ -148,7 +176,7 @@ void ForEachWrap(std::string_view text, int column, TextEncoding encoding, F onS
   const auto width = static_cast<std::size_t>(column);
   if (encoding == TextEncoding::Utf8) {
     if (BreaksOnlyAfterSpaces(text)) {
-      ForEachWrapOfBytes(text, width, onStart);  // a byte a cell, breaks behind the spaces
+      ForEachWrapOfNarrow(text, width, onStart);
     } else if (!FitsInCells(text, width)) {
       ForEachWrapOfCharacters(text, width, onStart);
     }

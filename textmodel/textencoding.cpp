@@ -7,6 +7,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <tuple>
 
 #include "textmodel/cp1252.h"
 
@@ -378,14 +379,47 @@ bool JoinsAsSpacesDo(BreakClass before, BreakClass after, BreakClass beforeSpace
   return false;
 }
 
+// The class of the character of one cell outside ASCII at i, and its length: the letters of
+// Latin-1 and Latin Extended-A, the no-break space (which joins as a letter does) and the
+// quotation marks of European text; Other for anything else.
+std::pair<BreakClass, std::size_t> NarrowBreakClass(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0U;
+  };
+  const unsigned lead = byte(0);
+  const unsigned second = byte(1);
+  if (second < 0x80 || second >= 0xC0) {
+    return {BreakClass::Other, 1};
+  }
+  if ((lead == 0xC3 && second != 0x97 && second != 0xB7) || lead == 0xC4 || lead == 0xC5 ||
+      (lead == 0xC2 && second == 0xA0)) {
+    return {BreakClass::Word, 2};
+  }
+  if (lead == 0xC2 && (second == 0xAB || second == 0xBB)) {
+    return {BreakClass::Quote, 2};
+  }
+  if (lead == 0xE2 && second == 0x80 && (byte(2) == 0x98 || byte(2) == 0x99)) {
+    return {BreakClass::Quote, 3};
+  }
+  return {BreakClass::Other, 1};
+}
+
 }  // namespace
 
 bool BreaksOnlyAfterSpaces(std::string_view text) {
   BreakClass before = BreakClass::Space;  // as after a space: no break at the start
   BreakClass beforeSpaces = BreakClass::Other;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const BreakClass after = byte < 0x80 ? kBreakClasses[byte] : BreakClass::Other;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    BreakClass after = BreakClass::Other;
+    if (byte < 0x80) {
+      after = kBreakClasses[byte];
+      ++i;
+    } else {
+      std::size_t length = 0;
+      std::tie(after, length) = NarrowBreakClass(text, i);
+      i += length;
+    }
     if (!JoinsAsSpacesDo(before, after, beforeSpaces)) {
       return false;
     }

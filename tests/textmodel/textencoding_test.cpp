@@ -212,44 +212,56 @@ std::vector<std::size_t> AfterSpaceRuns(std::string_view text) {
   return breaks;
 }
 
-// Every text of up to length bytes over alphabet, then count random ones of up to 40 bytes over
+// Every text of up to length characters of alphabet, then count random ones of up to 40 of
 // wider.
 template <class F>
-void ForEachText(std::string_view alphabet, std::size_t length, std::string_view wider,
-                 std::size_t count, F f) {
+void ForEachText(const std::vector<std::string>& alphabet, std::size_t length,
+                 const std::vector<std::string>& wider, std::size_t count, F f) {
   std::string text;
-  auto all = [&](auto& self) -> void {
+  auto all = [&](auto& self, std::size_t n) -> void {
     f(text);
-    if (text.size() == length) {
+    if (n == length) {
       return;
     }
-    for (const char c : alphabet) {
-      text.push_back(c);
-      self(self);
-      text.pop_back();
+    for (const std::string& c : alphabet) {
+      text += c;
+      self(self, n + 1);
+      text.resize(text.size() - c.size());
     }
   };
-  all(all);
+  all(all, 0);
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> size(1, 40);
   std::uniform_int_distribution<std::size_t> pick(0, wider.size() - 1);
   for (std::size_t n = 0; n < count; ++n) {
-    text.resize(size(random));
-    for (char& c : text) {
-      c = wider[pick(random)];
+    text.clear();
+    for (std::size_t k = size(random); k > 0; --k) {
+      text += wider[pick(random)];
     }
     f(text);
   }
 }
 
-// Punctuation BreaksOnlyAfterSpaces knows and some it leaves to the rules.
-constexpr std::string_view kFewClasses = "a1 .)!(\"";
-constexpr std::string_view kManyBytes = "aZ09 #&*@=<>^_`~\"'.,:;)]!?([-/}{%$+\\|\t";
+std::vector<std::string> Characters(std::string_view ascii, std::vector<std::string> more) {
+  for (const char c : ascii) {
+    more.emplace_back(1, c);
+  }
+  return more;
+}
+
+// A character of each kind BreaksOnlyAfterSpaces knows; then all it knows and some it leaves
+// to the rules (dashes, slashes, braces, currency, a tab, a combining mark, an em dash).
+const std::vector<std::string> kFewClasses =
+    Characters("a1 .)!(\"", {"\xC3\xA9", "\xC2\xAB", "\xC2\xA0"});
+const std::vector<std::string> kManyCharacters = Characters(
+    "aZ09 #&*@=<>^_`~\"'.,:;)]!?([-/}{%$+\\|\t",
+    {"\xC3\x80", "\xC3\xBF", "\xC3\x97", "\xC3\xB7", "\xC4\x80", "\xC5\x93", "\xC5\xBF", "\xC2\xA0",
+     "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x94", "\xCC\x81", "\xC3"});
 
 TEST(TextEncoding, BreaksOnlyAfterSpacesWhereTheLineBreakRulesSaySo) {
   std::size_t known = 0;
   std::vector<std::size_t> breaks;
-  ForEachText(kFewClasses, 5, kManyBytes, 20000, [&](const std::string& text) {
+  ForEachText(kFewClasses, 4, kManyCharacters, 30000, [&](const std::string& text) {
     if (!BreaksOnlyAfterSpaces(text)) {
       return;
     }
@@ -257,17 +269,20 @@ TEST(TextEncoding, BreaksOnlyAfterSpacesWhereTheLineBreakRulesSaySo) {
     LineBreakOpportunities(text, breaks);
     EXPECT_EQ(breaks, AfterSpaceRuns(text)) << '"' << text << '"';
   });
-  // Prose and code of ASCII are mostly known.
+  // Prose and code are mostly known.
   EXPECT_TRUE(BreaksOnlyAfterSpaces("See f(x) and \"y\", then: a[i] = 2 * b; done. Why? No!"));
+  EXPECT_TRUE(
+      BreaksOnlyAfterSpaces("\xC2\xAB\xC2\xA0"
+                            "D\xC3\xA9j\xC3\xA0 l\xE2\x80\x99\xC5\x93uvre\xC2\xA0!"));
   EXPECT_GT(known, 10000U);
 }
 
-TEST(TextEncoding, AsciiWrapsAsTheGeneralWayWould) {
+TEST(TextEncoding, TextThatBreaksOnlyAfterSpacesWrapsAsTheGeneralWayWould) {
   // A combining mark after the last character takes no cell and moves no break, but sends the
   // text the general way, through the rules and the clusters.
   std::vector<std::size_t> quick;
   std::vector<std::size_t> general;
-  ForEachText(kFewClasses, 4, kManyBytes, 3000, [&](const std::string& text) {
+  ForEachText(kFewClasses, 3, kManyCharacters, 3000, [&](const std::string& text) {
     if (text.empty() || text.back() == ' ' || !BreaksOnlyAfterSpaces(text)) {
       return;
     }
