@@ -136,12 +136,21 @@ std::size_t LineBreakOfCharacters(std::string_view text, std::size_t lineStart, 
 // after the column reached so far.
 bool FitsInCells(std::string_view text, std::size_t width) {
   std::size_t cells = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\t') {
-      cells = AdvanceColumn(cells, c);
-    } else {
-      cells += byte < 0x80 || (byte >= 0xC0 && byte < 0xE0) ? 1 : byte >= 0xE0 ? 2 : 0;
+  if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
+    // Without tabs, a count of the lead bytes and of those of three or four, without branches.
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      cells +=
+          static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xE0);
+    }
+  } else {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte == '\t') {
+        cells = AdvanceColumn(cells, c);
+      } else {
+        cells += byte < 0x80 || (byte >= 0xC0 && byte < 0xE0) ? 1 : byte >= 0xE0 ? 2 : 0;
+      }
     }
   }
   return cells <= width && IsValidUtf8(text);

@@ -114,35 +114,40 @@ std::size_t CellsOfCodePoint(UChar32 cp) {
   return IsZeroWidth(cp) ? 0 : 1;
 }
 
-// The same through a small cache: text repeats its characters, and a look-up of three
-// properties costs far more than one of the cache.
-std::size_t CachedCells(UChar32 cp) {
-  struct Entry {
-    UChar32 cp = -1;
-    std::size_t cells = 0;
-  };
-  thread_local std::array<Entry, 4096> cache;
-  Entry& e = cache[static_cast<std::size_t>(cp) % cache.size()];
+// What the walker needs of a code point: its cells, and whether the cluster rules may join it
+// to what follows (its break property is not Other) or to what goes before (Extend, ZWJ,
+// SpacingMark); where neither joins, a cluster surely ends between two code points (Unicode's
+// last cluster rule: break everywhere else).
+struct CodePointInfo {
+  UChar32 cp = -1;
+  std::uint8_t cells = 0;
+  bool joinsFollowing = false;
+  bool joinsPreceding = false;
+};
+
+// The same through a small cache: text repeats its characters, and a look-up of the
+// properties costs far more than one of the cache. cp must be a code point.
+const CodePointInfo& InfoOf(UChar32 cp) {
+  thread_local std::array<CodePointInfo, 4096> cache;
+  CodePointInfo& e = cache[static_cast<std::size_t>(cp) % cache.size()];
   if (e.cp != cp) {
-    e = {cp, CellsOfCodePoint(cp)};
+    const auto before = u_getIntPropertyValue(cp, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    e = {cp, static_cast<std::uint8_t>(CellsOfCodePoint(cp)), before != U_GCB_OTHER,
+         before == U_GCB_EXTEND || before == U_GCB_ZWJ || before == U_GCB_SPACING_MARK};
   }
-  return e.cells;
+  return e;
 }
 
-// Whether a cluster surely ends between code points a and b: a takes part in no rule that
-// joins it to what follows, and b in none that joins it to what goes before (Unicode's last
-// cluster rule: break everywhere else).
+// Whether a cluster surely ends between code points a and b; b negative for an invalid byte,
+// which joins nothing.
 bool ClusterEndsBetween(UChar32 a, UChar32 b) {
-  if (u_getIntPropertyValue(a, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER) {
-    return false;
-  }
-  const auto after = u_getIntPropertyValue(b, UCHAR_GRAPHEME_CLUSTER_BREAK);
-  return after != U_GCB_EXTEND && after != U_GCB_ZWJ && after != U_GCB_SPACING_MARK;
+  return !InfoOf(a).joinsFollowing && (b < 0 || !InfoOf(b).joinsPreceding);
 }
 
-// The cells and the look of the cluster [begin, end) of valid UTF-8.
-Character Cluster(std::string_view text, std::size_t begin, std::size_t end) {
-  const auto [first, behind] = DecodeAt(text, begin);
+// The cells and the look of the cluster [begin, end) of valid UTF-8 whose first code point,
+// which ends at behind, is first.
+Character Cluster(std::string_view text, std::size_t begin, std::size_t end, UChar32 first,
+                  std::size_t behind) {
   Character c{begin, end, 1, CharacterLook::Text, static_cast<char32_t>(first)};
   if (first == '\t') {
     c.Look = CharacterLook::Tab;
@@ -152,7 +157,7 @@ Character Cluster(std::string_view text, std::size_t begin, std::size_t end) {
     c.Look = CharacterLook::Control;
     return c;
   }
-  c.Cells = CachedCells(first);
+  c.Cells = InfoOf(first).cells;
   if (c.Cells == 1 && behind < end && u_hasBinaryProperty(first, UCHAR_EMOJI) &&
       text.substr(behind, end - behind).find("\xEF\xB8\x8F") != std::string_view::npos) {
     c.Cells = 2;  // a text-style emoji asked to show as an emoji picture
@@ -200,7 +205,8 @@ bool CharacterWalker::Next(Character& c) {
     return true;
   }
   if (nextBound_ < bounds_.size()) {
-    c = Cluster(text_, pos_, bounds_[nextBound_++]);
+    const auto [first, behind] = DecodeAt(text_, pos_);
+    c = Cluster(text_, pos_, bounds_[nextBound_++], first, behind);
     pos_ = c.End;
     return true;
   }
@@ -216,7 +222,7 @@ bool CharacterWalker::Next(Character& c) {
     return true;
   }
   if (behind == text_.size() || ClusterEndsBetween(cp, DecodeAt(text_, behind).first)) {
-    c = Cluster(text_, pos_, behind);  // a code point of its own: no iterator needed
+    c = Cluster(text_, pos_, behind, cp, behind);  // a code point of its own: no iterator
     pos_ = behind;
     return true;
   }
