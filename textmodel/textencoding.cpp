@@ -337,26 +337,18 @@ enum class BreakClass : std::uint8_t {
 
 constexpr std::array<BreakClass, 128> MakeBreakClasses() {
   std::array<BreakClass, 128> classes{};
-  for (const char c : std::string_view("#&*@=<>^_`~")) {
-    classes[static_cast<std::size_t>(c)] = BreakClass::Word;
-  }
-  classes['"'] = BreakClass::Quote;
-  classes['\''] = BreakClass::Quote;
-  for (char c = '0'; c <= '9'; ++c) {
-    classes[static_cast<std::size_t>(c)] = BreakClass::Word;
-  }
-  for (char c = 'a'; c <= 'z'; ++c) {
-    classes[static_cast<std::size_t>(c)] = BreakClass::Word;
-    classes[static_cast<std::size_t>(c - 'a' + 'A')] = BreakClass::Word;
-  }
-  for (const char c : std::string_view(".,:;)]")) {
-    classes[static_cast<std::size_t>(c)] = BreakClass::Closing;
-  }
-  classes['!'] = BreakClass::Bang;
-  classes['?'] = BreakClass::Bang;
-  classes['('] = BreakClass::Opening;
-  classes['['] = BreakClass::Opening;
-  classes[' '] = BreakClass::Space;
+  const auto mark = [&](std::string_view bytes, BreakClass kind) {
+    for (const char c : bytes) {
+      classes[static_cast<unsigned char>(c)] = kind;
+    }
+  };
+  mark("#&*@=<>^_`~0123456789", BreakClass::Word);
+  mark("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", BreakClass::Word);
+  mark("\"'", BreakClass::Quote);
+  mark(".,:;)]", BreakClass::Closing);
+  mark("!?", BreakClass::Bang);
+  mark("([", BreakClass::Opening);
+  mark(" ", BreakClass::Space);
   return classes;
 }
 
