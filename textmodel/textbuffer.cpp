@@ -184,9 +184,12 @@ void ForEachWrap(std::string_view text, int column, TextEncoding encoding, F onS
   }
   const auto width = static_cast<std::size_t>(column);
   if (encoding == TextEncoding::Utf8) {
+    if (FitsInCells(text, width)) {
+      return;
+    }
     if (BreaksOnlyAfterSpaces(text)) {
       ForEachWrapOfNarrow(text, width, onStart);
-    } else if (!FitsInCells(text, width)) {
+    } else {
       ForEachWrapOfCharacters(text, width, onStart);
     }
   } else if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
