@@ -2,12 +2,15 @@
 #include "textmodel/textencoding.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "textmodel/textbuffer.h"
+#include "textmodel/textsearch.h"
 
 namespace veskor {
 namespace {
@@ -292,6 +295,27 @@ TEST(TextEncoding, TextThatBreaksOnlyAfterSpacesWrapsAsTheGeneralWayWould) {
       EXPECT_EQ(quick, general) << '"' << text << "\" at " << column;
     }
   });
+}
+
+TEST(TextEncoding, OnlyTheListedCharactersFoldIntoAscii) {
+  // A search for ASCII without match case looks at ASCII bytes alone unless the text holds one
+  // of these.
+  std::vector<std::pair<char, std::string>> found;
+  for (UChar32 cp = 0x80; cp <= 0x10FFFF; ++cp) {
+    const UChar32 folded = u_foldCase(cp, U_FOLD_CASE_DEFAULT);
+    if (folded < 0x80) {
+      std::string bytes;
+      AppendUtf8(bytes, static_cast<char32_t>(cp));
+      found.emplace_back(static_cast<char>(folded), bytes);
+    }
+  }
+  std::vector<std::pair<char, std::string>> listed;
+  for (const auto& [letter, bytes] : kFoldedIntoAscii) {
+    listed.emplace_back(letter, std::string(bytes));
+  }
+  std::sort(found.begin(), found.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(found, listed);
 }
 
 }  // namespace
