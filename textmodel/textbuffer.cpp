@@ -74,6 +74,34 @@ template <class F>
   }
 }
 
+// ForEachWrap for UTF-8 of characters of one cell that breaks only behind spaces: a character
+// starts at each byte that does not continue a sequence.
+template <class F>
+void ForEachWrapOfNarrow(std::string_view text, std::size_t width, F& onStart) {
+  std::size_t lineStart = 0;
+  std::size_t col = 0;
+  std::size_t lastBreak = 0;  // behind the last space that fitted, 0 when none
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) {
+      continue;
+    }
+    if (col < width || i == lineStart) {
+      ++col;
+      lastBreak = c == ' ' ? i + 1 : lastBreak;
+      continue;
+    }
+    const std::size_t brk = ChooseBreak(c, i, lineStart, lastBreak);
+    if (brk >= text.size() || onStart(brk)) {
+      return;
+    }
+    lineStart = brk;
+    col = 0;
+    lastBreak = 0;
+    i = brk - 1;
+  }
+}
+
 // Where the UTF-8 line that starts at lineStart breaks: behind the last opportunity of
 // Unicode's line-breaking rules that fits in width cells, or else before the character that
 // does not fit, never inside one; text.size() when the rest fits.
@@ -108,12 +136,21 @@ std::size_t LineBreakOfCharacters(std::string_view text, std::size_t lineStart, 
 // after the column reached so far.
 bool FitsInCells(std::string_view text, std::size_t width) {
   std::size_t cells = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\t') {
-      cells = AdvanceColumn(cells, c);
-    } else {
-      cells += byte < 0x80 || (byte >= 0xC0 && byte < 0xE0) ? 1 : byte >= 0xE0 ? 2 : 0;
+  if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
+    // Without tabs, a count of the lead bytes and of those of three or four, without branches.
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      cells +=
+          static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xE0);
+    }
+  } else {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte == '\t') {
+        cells = AdvanceColumn(cells, c);
+      } else {
+        cells += byte < 0x80 || (byte >= 0xC0 && byte < 0xE0) ? 1 : byte >= 0xE0 ? 2 : 0;
+      }
     }
   }
   return cells <= width && IsValidUtf8(text);
@@ -147,7 +184,12 @@ void ForEachWrap(std::string_view text, int column, TextEncoding encoding, F onS
   }
   const auto width = static_cast<std::size_t>(column);
   if (encoding == TextEncoding::Utf8) {
-    if (!FitsInCells(text, width)) {
+    if (FitsInCells(text, width)) {
+      return;
+    }
+    if (BreaksOnlyAfterSpaces(text)) {
+      ForEachWrapOfNarrow(text, width, onStart);
+    } else {
       ForEachWrapOfCharacters(text, width, onStart);
     }
   } else if (std::memchr(text.data(), '\t', text.size()) == nullptr) {
@@ -184,6 +226,14 @@ TextBuffer::TextBuffer() {
 
 std::uint32_t TextBuffer::LinesOf(std::string_view text) const {
   return static_cast<std::uint32_t>(CountWrappedLines(text, wrapColumn_, encoding_));
+}
+
+bool TextBuffer::ContainsAny(const std::vector<std::string_view>& needles) const {
+  return std::any_of(blocks_.begin(), blocks_.end(), [&](const Block& block) {
+    return std::any_of(needles.begin(), needles.end(), [&](std::string_view needle) {
+      return std::string_view(block.bytes).find(needle) != std::string_view::npos;
+    });
+  });
 }
 
 std::string_view TextBuffer::Paragraph(std::size_t i) const {

@@ -106,6 +106,9 @@ class TextBuffer {
   template <class Finder>
   std::optional<TextPos> Find(const Finder& finder, TextPos start, bool backward) const;
 
+  // Whether any paragraph holds any of needles (or, rarely, two neighbours do between them).
+  bool ContainsAny(const std::vector<std::string_view>& needles) const;
+
   // Bytes the buffer holds on the heap and in itself, for the memory benchmark.
   std::size_t MemoryUse() const;
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <tuple>
 
 #include "textmodel/cp1252.h"
 
@@ -113,35 +114,40 @@ std::size_t CellsOfCodePoint(UChar32 cp) {
   return IsZeroWidth(cp) ? 0 : 1;
 }
 
-// The same through a small cache: text repeats its characters, and a look-up of three
-// properties costs far more than one of the cache.
-std::size_t CachedCells(UChar32 cp) {
-  struct Entry {
-    UChar32 cp = -1;
-    std::size_t cells = 0;
-  };
-  thread_local std::array<Entry, 4096> cache;
-  Entry& e = cache[static_cast<std::size_t>(cp) % cache.size()];
+// What the walker needs of a code point: its cells, and whether the cluster rules may join it
+// to what follows (its break property is not Other) or to what goes before (Extend, ZWJ,
+// SpacingMark); where neither joins, a cluster surely ends between two code points (Unicode's
+// last cluster rule: break everywhere else).
+struct CodePointInfo {
+  UChar32 cp = -1;
+  std::uint8_t cells = 0;
+  bool joinsFollowing = false;
+  bool joinsPreceding = false;
+};
+
+// The same through a small cache: text repeats its characters, and a look-up of the
+// properties costs far more than one of the cache. cp must be a code point.
+const CodePointInfo& InfoOf(UChar32 cp) {
+  thread_local std::array<CodePointInfo, 4096> cache;
+  CodePointInfo& e = cache[static_cast<std::size_t>(cp) % cache.size()];
   if (e.cp != cp) {
-    e = {cp, CellsOfCodePoint(cp)};
+    const auto before = u_getIntPropertyValue(cp, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    e = {cp, static_cast<std::uint8_t>(CellsOfCodePoint(cp)), before != U_GCB_OTHER,
+         before == U_GCB_EXTEND || before == U_GCB_ZWJ || before == U_GCB_SPACING_MARK};
   }
-  return e.cells;
+  return e;
 }
 
-// Whether a cluster surely ends between code points a and b: a takes part in no rule that
-// joins it to what follows, and b in none that joins it to what goes before (Unicode's last
-// cluster rule: break everywhere else).
+// Whether a cluster surely ends between code points a and b; b negative for an invalid byte,
+// which joins nothing.
 bool ClusterEndsBetween(UChar32 a, UChar32 b) {
-  if (u_getIntPropertyValue(a, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER) {
-    return false;
-  }
-  const auto after = u_getIntPropertyValue(b, UCHAR_GRAPHEME_CLUSTER_BREAK);
-  return after != U_GCB_EXTEND && after != U_GCB_ZWJ && after != U_GCB_SPACING_MARK;
+  return !InfoOf(a).joinsFollowing && (b < 0 || !InfoOf(b).joinsPreceding);
 }
 
-// The cells and the look of the cluster [begin, end) of valid UTF-8.
-Character Cluster(std::string_view text, std::size_t begin, std::size_t end) {
-  const auto [first, behind] = DecodeAt(text, begin);
+// The cells and the look of the cluster [begin, end) of valid UTF-8 whose first code point,
+// which ends at behind, is first.
+Character Cluster(std::string_view text, std::size_t begin, std::size_t end, UChar32 first,
+                  std::size_t behind) {
   Character c{begin, end, 1, CharacterLook::Text, static_cast<char32_t>(first)};
   if (first == '\t') {
     c.Look = CharacterLook::Tab;
@@ -151,7 +157,7 @@ Character Cluster(std::string_view text, std::size_t begin, std::size_t end) {
     c.Look = CharacterLook::Control;
     return c;
   }
-  c.Cells = CachedCells(first);
+  c.Cells = InfoOf(first).cells;
   if (c.Cells == 1 && behind < end && u_hasBinaryProperty(first, UCHAR_EMOJI) &&
       text.substr(behind, end - behind).find("\xEF\xB8\x8F") != std::string_view::npos) {
     c.Cells = 2;  // a text-style emoji asked to show as an emoji picture
@@ -199,7 +205,8 @@ bool CharacterWalker::Next(Character& c) {
     return true;
   }
   if (nextBound_ < bounds_.size()) {
-    c = Cluster(text_, pos_, bounds_[nextBound_++]);
+    const auto [first, behind] = DecodeAt(text_, pos_);
+    c = Cluster(text_, pos_, bounds_[nextBound_++], first, behind);
     pos_ = c.End;
     return true;
   }
@@ -215,7 +222,7 @@ bool CharacterWalker::Next(Character& c) {
     return true;
   }
   if (behind == text_.size() || ClusterEndsBetween(cp, DecodeAt(text_, behind).first)) {
-    c = Cluster(text_, pos_, behind);  // a code point of its own: no iterator needed
+    c = Cluster(text_, pos_, behind, cp, behind);  // a code point of its own: no iterator
     pos_ = behind;
     return true;
   }
@@ -313,6 +320,113 @@ bool IsWordCharacter(TextEncoding encoding, const Character& c) {
   }
   const auto cp = static_cast<UChar32>(c.First);
   return u_hasBinaryProperty(cp, UCHAR_ALPHABETIC) || u_isdigit(cp) != 0;
+}
+
+namespace {
+
+// The bytes BreaksOnlyAfterSpaces knows, by what the line-breaking rules make of them.
+enum class BreakClass : std::uint8_t {
+  Other,    // anything else: the rules have to be asked
+  Space,    // no break before it, one after its run
+  Word,     // letters, digits and the symbols of class AL: never a break beside another
+  Quote,    // " ': never a break beside one but after a space
+  Closing,  // . , : ; ) ]: no break before them, none after them before a Word
+  Bang,     // ! ?: no break before them, but one after them before a Word
+  Opening,  // ( [: no break after them, none before them after a Word
+};
+
+constexpr std::array<BreakClass, 128> MakeBreakClasses() {
+  std::array<BreakClass, 128> classes{};
+  const auto mark = [&](std::string_view bytes, BreakClass kind) {
+    for (const char c : bytes) {
+      classes[static_cast<unsigned char>(c)] = kind;
+    }
+  };
+  mark("#&*@=<>^_`~0123456789", BreakClass::Word);
+  mark("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", BreakClass::Word);
+  mark("\"'", BreakClass::Quote);
+  mark(".,:;)]", BreakClass::Closing);
+  mark("!?", BreakClass::Bang);
+  mark("([", BreakClass::Opening);
+  mark(" ", BreakClass::Space);
+  return classes;
+}
+
+constexpr std::array<BreakClass, 128> kBreakClasses = MakeBreakClasses();
+
+// Whether the pair (before, after) breaks only where a space run ends; beforeSpaces is the class
+// before the space run when before is a space.
+bool JoinsAsSpacesDo(BreakClass before, BreakClass after, BreakClass beforeSpaces) {
+  switch (after) {
+    case BreakClass::Closing:
+    case BreakClass::Bang:
+      return before != BreakClass::Space;  // never a break before them, not even after a space
+    case BreakClass::Word:
+      return before != BreakClass::Bang;
+    case BreakClass::Quote:
+      return true;
+    case BreakClass::Opening:  // a quote and spaces hold an opening mark to them
+      return before == BreakClass::Space
+                 ? beforeSpaces != BreakClass::Quote
+                 : before != BreakClass::Closing && before != BreakClass::Bang;
+    case BreakClass::Space:
+      return before != BreakClass::Opening;
+    case BreakClass::Other:
+      return false;
+  }
+  return false;
+}
+
+// The class of the character of one cell outside ASCII at i, and its length: the letters of
+// Latin-1 and Latin Extended-A, the no-break space (which joins as a letter does) and the
+// quotation marks of European text; Other for anything else.
+std::pair<BreakClass, std::size_t> NarrowBreakClass(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0U;
+  };
+  const unsigned lead = byte(0);
+  const unsigned second = byte(1);
+  if (second < 0x80 || second >= 0xC0) {
+    return {BreakClass::Other, 1};
+  }
+  if ((lead == 0xC3 && second != 0x97 && second != 0xB7) || lead == 0xC4 || lead == 0xC5 ||
+      (lead == 0xC2 && second == 0xA0)) {
+    return {BreakClass::Word, 2};
+  }
+  if (lead == 0xC2 && (second == 0xAB || second == 0xBB)) {
+    return {BreakClass::Quote, 2};
+  }
+  if (lead == 0xE2 && second == 0x80 && (byte(2) == 0x98 || byte(2) == 0x99)) {
+    return {BreakClass::Quote, 3};
+  }
+  return {BreakClass::Other, 1};
+}
+
+}  // namespace
+
+bool BreaksOnlyAfterSpaces(std::string_view text) {
+  BreakClass before = BreakClass::Space;  // as after a space: no break at the start
+  BreakClass beforeSpaces = BreakClass::Other;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    BreakClass after = BreakClass::Other;
+    if (byte < 0x80) {
+      after = kBreakClasses[byte];
+      ++i;
+    } else {
+      std::size_t length = 0;
+      std::tie(after, length) = NarrowBreakClass(text, i);
+      i += length;
+    }
+    if (!JoinsAsSpacesDo(before, after, beforeSpaces)) {
+      return false;
+    }
+    if (before != BreakClass::Space) {
+      beforeSpaces = before;
+    }
+    before = after;
+  }
+  return true;
 }
 
 void LineBreakOpportunities(std::string_view text, std::vector<std::size_t>& breaks) {

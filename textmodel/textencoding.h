@@ -70,6 +70,13 @@ std::size_t CharacterOffset(TextEncoding encoding, std::string_view text, std::s
 // Whether a character is made of letters and digits (or is the underscore), for word moves.
 bool IsWordCharacter(TextEncoding encoding, const Character& c);
 
+// Whether the line-breaking rules allow a break in UTF-8 text only behind each run of spaces,
+// as its bytes alone tell, and each character takes one cell and is a cluster of its own: ASCII
+// letters and digits, Latin letters and quotation marks, and the punctuation that the rules join
+// to them, closing marks never after a space, opening ones never before one. False tells
+// nothing.
+bool BreaksOnlyAfterSpaces(std::string_view text);
+
 // Offsets behind which Unicode's line-breaking rules allow a line to break, in increasing
 // order, for a paragraph of UTF-8 (invalid bytes count as U+FFFD). The end is not included.
 void LineBreakOpportunities(std::string_view text, std::vector<std::size_t>& breaks);

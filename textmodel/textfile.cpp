@@ -142,6 +142,8 @@ FileDescriptor OpenRegularFile(const std::string& path) {
 void ReadTextFile(const std::string& path, TextBuffer& into) {
   const FileDescriptor fd = OpenRegularFile(path);
   TextBuffer fresh;
+  // Lines are counted once, as they come, in the encoding the text is to be read in.
+  fresh.SetEncoding(into.Encoding());
   fresh.SetWrap(into.EffectiveWrapColumn() > 0, into.EffectiveWrapColumn());
   fresh.Reset();
   Splitter splitter(fresh);

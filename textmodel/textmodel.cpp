@@ -899,6 +899,18 @@ std::optional<std::pair<TextPos, TextPos>> TextModel::FindCharacters(std::string
                                                                      bool backward) const {
   const CharacterFinder finder(text, matchCase);
   std::optional<std::pair<TextPos, TextPos>> found;
+  if (const PatternFinder* bytes = finder.ByteFinder();
+      bytes != nullptr && !buffer_.ContainsAny(finder.Intruders())) {
+    // The whole buffer's bytes at block speed; a hit that cuts a character is passed over.
+    for (TextPos at = start;
+         const std::optional<TextPos> hit = buffer_.Find(*bytes, at, backward);) {
+      if (finder.IsWholeCharacters(buffer_.Paragraph(hit->para), hit->offset)) {
+        return std::pair{*hit, TextPos{hit->para, hit->offset + bytes->Size()}};
+      }
+      at = {hit->para, backward ? hit->offset + bytes->Size() - 1 : hit->offset + 1};
+    }
+    return std::nullopt;
+  }
   buffer_.Scan(start.para, backward, [&](std::size_t index, std::string_view para) {
     const bool first = index == start.para;
     const std::optional<CharacterFinder::Match> match =

@@ -194,6 +194,13 @@ std::size_t UnfoldedOffset(std::string_view text, std::size_t at) {
   return i;
 }
 
+}  // namespace
+
+const std::array<std::pair<char, std::string_view>, 2> kFoldedIntoAscii = {
+    {{'s', "\xC5\xBF"}, {'k', "\xE2\x84\xAA"}}};
+
+namespace {
+
 bool IsAscii(std::string_view text) {
   unsigned char any = 0;
   for (const char c : text) {
@@ -215,12 +222,21 @@ bool IsBoundary(std::string_view text, std::size_t offset) {
 CharacterFinder::CharacterFinder(std::string_view pattern, bool matchCase) : matchCase_(matchCase) {
   if (matchCase) {
     pattern_ = pattern;
+    byteFinder_.emplace(pattern_, true);
     return;
   }
   AppendFolded(pattern, pattern_);
   asciiPattern_ = IsAscii(pattern_);
   if (asciiPattern_) {
+    // Windows-1252's upper case keeps bytes from 0x80 on above ASCII, so its search for ASCII
+    // finds ASCII alone, folded as here.
     asciiFinder_.emplace(pattern_, false);
+    byteFinder_ = asciiFinder_;
+    for (const auto& [letter, intruder] : kFoldedIntoAscii) {
+      if (pattern_.find(letter) != std::string::npos) {
+        intruders_.push_back(intruder);
+      }
+    }
   }
 }
 
@@ -238,6 +254,10 @@ bool CharacterFinder::SearchAscii(std::string_view paragraph, std::size_t at, bo
     }
   }
   return true;
+}
+
+bool CharacterFinder::IsWholeCharacters(std::string_view paragraph, std::size_t offset) const {
+  return IsBoundary(paragraph, offset) && IsBoundary(paragraph, offset + pattern_.size());
 }
 
 template <class F>

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "textmodel/textencoding.h"
 
@@ -36,6 +37,10 @@ class PatternFinder {
   std::array<std::size_t, 256> skipBackward_;
 };
 
+// The characters outside ASCII whose simple case folding is an ASCII letter: the letter and the
+// character's UTF-8 bytes.
+extern const std::array<std::pair<char, std::string_view>, 2> kFoldedIntoAscii;
+
 // Finding UTF-8 text in a paragraph by characters: with match case byte for byte, without it
 // by Unicode's simple case folding (é finds É, ß stays ß, Greek and Cyrillic fold). A match
 // starts and ends on character boundaries of the paragraph, never inside a cluster.
@@ -53,6 +58,15 @@ class CharacterFinder {
   bool SearchAscii(std::string_view paragraph, std::size_t at, bool last,
                    std::optional<Match>& found) const;
 
+  // A search of the bytes alone, for text that holds none of Intruders(): there each of its
+  // hits whose ends are character boundaries is a match, and there is no other. Null where
+  // matching has to fold the text.
+  const PatternFinder* ByteFinder() const { return byteFinder_ ? &*byteFinder_ : nullptr; }
+  // The UTF-8 characters outside ASCII that fold into the pattern's ASCII letters.
+  const std::vector<std::string_view>& Intruders() const { return intruders_; }
+  // Whether the ByteFinder hit at offset of paragraph starts and ends on character boundaries.
+  bool IsWholeCharacters(std::string_view paragraph, std::size_t offset) const;
+
  private:
   // Calls f(match) for each match from the start, in order, until f returns true.
   template <class F>
@@ -65,6 +79,8 @@ class CharacterFinder {
   // any other pattern.
   bool asciiPattern_ = false;
   std::optional<PatternFinder> asciiFinder_;
+  std::optional<PatternFinder> byteFinder_;
+  std::vector<std::string_view> intruders_;
 };
 
 }  // namespace veskor

@@ -329,6 +329,7 @@ void TextView::UpdateMetrics() {
   hexFont_.setPixelSize(std::max(5, (lineHeight_ - 2) / 2));
   QFont fallback(kFallbackFamily);
   fallback.setPixelSize(std::max(1, std::min(lineHeight_, 2 * charWidth_)));
+  loneGlyphs_.clear();
   fallbackRaw_ = QRawFont::fromFont(fallback);
   if (fallbackRaw_.familyName() != kFallbackFamily) {
     fallbackRaw_ = QRawFont();  // not installed: Qt's own fallback draws those characters
@@ -786,6 +787,24 @@ quint32 TextView::GlyphOf(const QRawFont& font, char32_t cp, int width) {
   return advance.front().x() <= width + 0.5 ? glyph.front() : 0;
 }
 
+TextView::LoneGlyphs TextView::LoneGlyphsOf(char32_t cp, int width) const {
+  // Text draws the same few thousand characters over and over; the fonts' answers cost far more
+  // than a look-up. A text of very many distinct characters starts the table afresh.
+  constexpr std::size_t kMostGlyphs = 1 << 16;
+  const std::uint64_t key = (std::uint64_t{cp} << 32) | static_cast<std::uint32_t>(width);
+  if (const auto known = loneGlyphs_.find(key); known != loneGlyphs_.end()) {
+    return known->second;
+  }
+  if (loneGlyphs_.size() >= kMostGlyphs) {
+    loneGlyphs_.clear();
+  }
+  LoneGlyphs g;
+  g.own = GlyphOf(rawFont_, cp, width);
+  g.fallback = g.own == 0 ? GlyphOf(fallbackRaw_, cp, width) : 0;
+  loneGlyphs_.emplace(key, g);
+  return g;
+}
+
 void TextView::PaintCluster(QPainter& p, QRect cells, const QString& text, bool selected) {
   // Qt's font fallback picks a face; a face wider than the cells is squeezed into them, so
   // that it never pushes the next character.
@@ -827,8 +846,7 @@ TextView::CharacterLineLayout TextView::LayOutCharacterLine(const TextBuffer::Li
     const QRect cells(ColumnX(static_cast<long>(start) - leftColumn_), y,
                       static_cast<int>(col - start) * charWidth_, lineHeight_);
     const bool lone = c.Look == CharacterLook::Text && c.End - c.Begin == Utf8Length(c.First);
-    const quint32 own = lone ? GlyphOf(rawFont_, c.First, cells.width()) : 0;
-    const quint32 fallback = lone && own == 0 ? GlyphOf(fallbackRaw_, c.First, cells.width()) : 0;
+    const auto [own, fallback] = lone ? LoneGlyphsOf(c.First, cells.width()) : LoneGlyphs{};
     if (own == 0 && fallback == 0) {
       out.others.push_back({cells, c, sel});
       continue;

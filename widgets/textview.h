@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "textmodel/charactercounts.h"
@@ -206,6 +207,13 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   // The glyph of a lone code point in a raw font, 0 when it has none or none that fits in
   // width pixels.
   static quint32 GlyphOf(const QRawFont& font, char32_t cp, int width);
+  // A lone code point's glyphs in cells of width pixels: the font's own and else the fallback
+  // face's, each 0 when there is none; asked of the fonts once per code point and width.
+  struct LoneGlyphs {
+    quint32 own = 0;
+    quint32 fallback = 0;
+  };
+  LoneGlyphs LoneGlyphsOf(char32_t cp, int width) const;
   void PaintMargin(QPainter& p);
   // The left edge of a visual column's cell in the viewport.
   int ColumnX(long column) const { return kLeftMargin + static_cast<int>(column) * charWidth_; }
@@ -241,6 +249,7 @@ class TextView : public QAbstractScrollArea, private EditorServices {
   QRawFont fallbackRaw_;  // the fallback face, sized so that a wide glyph fills two cells
   QString preedit_;
   std::array<quint32, 256> glyphs_{};  // glyph of each byte's character; 0 when the font has none
+  mutable std::unordered_map<std::uint64_t, LoneGlyphs> loneGlyphs_;  // by code point and width
 };
 
 // The source viewer: the control, always read-only, with the vertical scroll bar as needed.

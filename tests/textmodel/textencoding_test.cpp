@@ -2,11 +2,15 @@
 #include "textmodel/textencoding.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "textmodel/textbuffer.h"
+#include "textmodel/textsearch.h"
 
 namespace veskor {
 namespace {
@@ -198,6 +202,120 @@ TEST(TextEncoding, WrapsByCellsWhereLinesMayBreak) {
     EXPECT_EQ(starts, c.starts) << c.name;
     EXPECT_EQ(CountWrappedLines(c.text, c.column, TextEncoding::Utf8), c.starts.size()) << c.name;
   }
+}
+
+// The offsets behind each run of spaces but at the start: where the byte wrap breaks.
+std::vector<std::size_t> AfterSpaceRuns(std::string_view text) {
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i - 1] == ' ' && text[i] != ' ') {
+      breaks.push_back(i);
+    }
+  }
+  return breaks;
+}
+
+// Every text of up to length characters of alphabet, then count random ones of up to 40 of
+// wider.
+template <class F>
+void ForEachText(const std::vector<std::string>& alphabet, std::size_t length,
+                 const std::vector<std::string>& wider, std::size_t count, F f) {
+  std::string text;
+  auto all = [&](auto& self, std::size_t n) -> void {
+    f(text);
+    if (n == length) {
+      return;
+    }
+    for (const std::string& c : alphabet) {
+      text += c;
+      self(self, n + 1);
+      text.resize(text.size() - c.size());
+    }
+  };
+  all(all, 0);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> size(1, 40);
+  std::uniform_int_distribution<std::size_t> pick(0, wider.size() - 1);
+  for (std::size_t n = 0; n < count; ++n) {
+    text.clear();
+    for (std::size_t k = size(random); k > 0; --k) {
+      text += wider[pick(random)];
+    }
+    f(text);
+  }
+}
+
+std::vector<std::string> Characters(std::string_view ascii, std::vector<std::string> more) {
+  for (const char c : ascii) {
+    more.emplace_back(1, c);
+  }
+  return more;
+}
+
+// A character of each kind BreaksOnlyAfterSpaces knows; then all it knows and some it leaves
+// to the rules (dashes, slashes, braces, currency, a tab, a combining mark, an em dash).
+const std::vector<std::string> kFewClasses =
+    Characters("a1 .)!(\"", {"\xC3\xA9", "\xC2\xAB", "\xC2\xA0"});
+const std::vector<std::string> kManyCharacters = Characters(
+    "aZ09 #&*@=<>^_`~\"'.,:;)]!?([-/}{%$+\\|\t",
+    {"\xC3\x80", "\xC3\xBF", "\xC3\x97", "\xC3\xB7", "\xC4\x80", "\xC5\x93", "\xC5\xBF", "\xC2\xA0",
+     "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x94", "\xCC\x81", "\xC3"});
+
+TEST(TextEncoding, BreaksOnlyAfterSpacesWhereTheLineBreakRulesSaySo) {
+  std::size_t known = 0;
+  std::vector<std::size_t> breaks;
+  ForEachText(kFewClasses, 4, kManyCharacters, 30000, [&](const std::string& text) {
+    if (!BreaksOnlyAfterSpaces(text)) {
+      return;
+    }
+    ++known;
+    LineBreakOpportunities(text, breaks);
+    EXPECT_EQ(breaks, AfterSpaceRuns(text)) << '"' << text << '"';
+  });
+  // Prose and code are mostly known.
+  EXPECT_TRUE(BreaksOnlyAfterSpaces("See f(x) and \"y\", then: a[i] = 2 * b; done. Why? No!"));
+  EXPECT_TRUE(
+      BreaksOnlyAfterSpaces("\xC2\xAB\xC2\xA0"
+                            "D\xC3\xA9j\xC3\xA0 l\xE2\x80\x99\xC5\x93uvre\xC2\xA0!"));
+  EXPECT_GT(known, 10000U);
+}
+
+TEST(TextEncoding, TextThatBreaksOnlyAfterSpacesWrapsAsTheGeneralWayWould) {
+  // A combining mark after the last character takes no cell and moves no break, but sends the
+  // text the general way, through the rules and the clusters.
+  std::vector<std::size_t> quick;
+  std::vector<std::size_t> general;
+  ForEachText(kFewClasses, 3, kManyCharacters, 3000, [&](const std::string& text) {
+    if (text.empty() || text.back() == ' ' || !BreaksOnlyAfterSpaces(text)) {
+      return;
+    }
+    for (const int column : {1, 2, 3, 7, 12}) {
+      WrapParagraph(text, column, quick, TextEncoding::Utf8);
+      WrapParagraph(text + "\xCC\x81", column, general, TextEncoding::Utf8);
+      EXPECT_EQ(quick, general) << '"' << text << "\" at " << column;
+    }
+  });
+}
+
+TEST(TextEncoding, OnlyTheListedCharactersFoldIntoAscii) {
+  // A search for ASCII without match case looks at ASCII bytes alone unless the text holds one
+  // of these.
+  std::vector<std::pair<char, std::string>> found;
+  for (UChar32 cp = 0x80; cp <= 0x10FFFF; ++cp) {
+    const UChar32 folded = u_foldCase(cp, U_FOLD_CASE_DEFAULT);
+    if (folded < 0x80) {
+      std::string bytes;
+      AppendUtf8(bytes, static_cast<char32_t>(cp));
+      found.emplace_back(static_cast<char>(folded), bytes);
+    }
+  }
+  std::vector<std::pair<char, std::string>> listed;
+  for (const auto& [letter, bytes] : kFoldedIntoAscii) {
+    listed.emplace_back(letter, std::string(bytes));
+  }
+  std::sort(found.begin(), found.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(found, listed);
 }
 
 }  // namespace

@@ -253,6 +253,7 @@ TEST(TextModelUtf8, SearchMatchesCharactersWithSimpleCaseFolding) {
        0, false, ""},
       {"capital sharp s folds to ß", "x\xE1\xBA\x9E!", "\xC3\x9F", 0, true, "\xE1\xBA\x9E"},
       {"Kelvin sign is a k", "1 \xE2\x84\xAA.", "k", 0, true, "\xE2\x84\xAA"},
+      {"long s is an s", "o\xC5\xBFo", "SO", 0, true, "\xC5\xBFo"},
       {"Greek folds, final sigma too", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3",
        "\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x82", 0, true,
        "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3"},
@@ -286,6 +287,18 @@ TEST(TextModelUtf8, SearchGoesOnFromTheCaretBothWays) {
   EXPECT_EQ(m.Caret(), (TextPos{0, 6}));
   EXPECT_TRUE(m.Search("\xC3\xA9t\xC3\xA9", kSearchBackward | kSearchGlobal));
   EXPECT_EQ(m.Caret(), (TextPos{1, 0}));
+}
+
+TEST(TextModelUtf8, SearchPassesOverHitsThatCutACharacterBothWays) {
+  for (const unsigned matchCase : {0U, kSearchMatchCase}) {
+    TextModel m = Utf8Model("cafe\xCC\x81 cafe\r\nxcafe\xCC\x81");
+    EXPECT_TRUE(m.Search("cafe", matchCase));
+    EXPECT_EQ(m.Caret(), (TextPos{0, 11})) << matchCase;
+    EXPECT_FALSE(m.Search("cafe", matchCase)) << matchCase;
+    EXPECT_TRUE(m.Search("cafe", matchCase | kSearchBackward | kSearchGlobal));
+    EXPECT_EQ(m.Caret(), (TextPos{0, 7})) << matchCase;
+    EXPECT_FALSE(m.Search("cafe", matchCase | kSearchBackward)) << matchCase;
+  }
 }
 
 TEST(TextModelUtf8, InvalidBytesLoadAndSaveAsTheyCame) {
