@@ -14,11 +14,11 @@ packages=(
   libxcb1-dev                        # the dialogs' frame requests to the window manager
   assistant-qt6                      # Qt Assistant, the viewer that shows the program's help
   libsimpleini-dev                   # the ini library under the settings file
-  libicu-dev                         # ICU: line breaks, grapheme clusters and widths of --width
   fonts-liberation                   # Liberation Mono, the fixed font of the text panes
   fonts-unifont fonts-lohit-deva     # what Liberation Mono lacks: every script of the basic
                                      # plane on a grid of cells, and Devanagari's conjuncts
-  libicu-dev                         # ICU: characters, widths and break rules of UTF-8 text
+  libicu-dev                         # ICU: characters, widths and break rules of UTF-8 text,
+                                     # in the text panes and for --width
   xvfb xauth                         # a display for the program on machines without one
   openbox xdotool wmctrl x11-apps x11-utils  # the real-window tests: window manager, keys,
                                      # window list, xwd, xprop and xwininfo
