@@ -101,27 +101,10 @@ void MainWindow::OpenSource(const std::string& chosen) {
   openRequest_.History = *openHistory_;
 
   try {
-    // The passes would wait for a FIFO's writer, or read a device without end.
-    OpenRegularFile(files_.InputFile);
-    files_.FileKind = ClassifyLineEnds(files_.InputFile);
-    if (files_.FileKind == FileKind::Unix) {
-      {
-        BusyCursor busy;
-        ShowBusyStatus(QStringLiteral(" Converting UNIX --> DOS ..."));
-        ConvertUnixToDos(files_.InputFile, files_.TempFile1);
-        SetStatus(OutputDirStatus());
-      }
-      LoadViewer(files_.TempFile1);
-    } else if (files_.FileKind == FileKind::Dos) {
-      LoadViewer(files_.InputFile);
-    } else {
-      const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
-                                    mbOK | mbCancel | mbHelp, kHelpUnknownFileType);
-      if (answer != mrOk) {
-        DropSource();
-        return;
-      }
-      LoadViewer(files_.InputFile);
+    const bool shown = options_.Html5 ? ShowTodaysSource() : ShowWrittenSource(true);
+    if (!shown) {
+      DropSource();
+      return;
     }
   } catch (...) {
     // Convert must not run on the previous file's kind or a half-written copy.
@@ -129,10 +112,36 @@ void MainWindow::OpenSource(const std::string& chosen) {
     DropSource();
     throw;
   }
-  SetStatus(OutputDirStatus());
-  sourceLabel_->setText(DecodeFileName(files_.InputFile));
+  ShowOpenedStatus();
   convertButton_->setEnabled(sourceViewer_->IsOpen());
   resultEditor_->SetReadOnly(true);
+}
+
+bool MainWindow::ShowWrittenSource(bool ask) {
+  // The passes would wait for a FIFO's writer, or read a device without end.
+  OpenRegularFile(files_.InputFile);
+  files_.FileKind = ClassifyLineEnds(files_.InputFile);
+  sourceViewer_->SetIsOpen(false);
+  sourceViewer_->SetEncoding(TextEncoding::Windows1252);
+  if (files_.FileKind == FileKind::Unix) {
+    {
+      BusyCursor busy;
+      ShowBusyStatus(QStringLiteral(" Converting UNIX --> DOS ..."));
+      ConvertUnixToDos(files_.InputFile, files_.TempFile1);
+      SetStatus(OutputDirStatus());
+    }
+    LoadViewer(files_.TempFile1);
+  } else if (files_.FileKind == FileKind::Dos) {
+    LoadViewer(files_.InputFile);
+  } else {
+    if (ask && MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error, mbOK | mbCancel | mbHelp,
+                          kHelpUnknownFileType) != mrOk) {
+      return false;
+    }
+    LoadViewer(files_.InputFile);
+  }
+  sourceLabel_->setText(DecodeFileName(files_.InputFile));
+  return true;
 }
 
 void MainWindow::Convert() {
@@ -174,34 +183,18 @@ void MainWindow::Convert() {
     restoreShownNames();
     return;
   }
-  // The chain writes into a work file, and the editor's save then puts the result in place
-  // (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
-  // instance, leaves the existing output file whole.
   if (files_.FileKind != FileKind::None) {
-    veskor::ConversionFiles intoWorkFile = files_;
-    intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
+    bool converted = false;
     try {
-      BusyCursor busy;
-      ShowBusyStatus(QStringLiteral(" Converting ..."));
-      // The name may have become a FIFO or a device since Open; a Unix source's copy is read.
-      if (files_.FileKind != FileKind::Unix) {
-        OpenRegularFile(files_.InputFile);
-      }
-      RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
-      SetStatus(OutputDirStatus());
+      converted = ConvertIntoEditor();
     } catch (...) {
-      RemovePassFiles(intoWorkFile);
       restoreShownNames();
       throw;
     }
-    // The editor is emptied first: if loading or saving fails it holds no result to save.
-    DropResult();
-    resultEditor_->SetFileName(intoWorkFile.OutputFile);
-    resultEditor_->SetIsOpen(true);
-    resultEditor_->SetFileName(files_.OutputFile);
-    std::filesystem::remove(intoWorkFile.OutputFile, ec);
-    resultEditor_->SaveToFile(files_.OutputFile);
-    editorFile_ = files_.OutputFile;
+    if (!converted) {
+      restoreShownNames();
+      return;
+    }
   }
   saveButton_->setEnabled(true);
   saveAsButton_->setEnabled(true);
@@ -209,6 +202,45 @@ void MainWindow::Convert() {
   resultEditor_->SetReadOnly(false);
   resultEditor_->SetWrapColumn(resultEditor_->VisibleColumns() - 1);
   SetResultLabel(files_.OutputFile);
+}
+
+bool MainWindow::ConvertIntoEditor() {
+  if (options_.Html5) {
+    return RunTodaysConversion();
+  }
+  RunWrittenConversion();
+  return true;
+}
+
+// The chain writes into a work file, and the editor's save then puts the result in place
+// (a new file renamed over the old one): a conversion that fails half-way, on a full disk for
+// instance, leaves the existing output file whole.
+void MainWindow::RunWrittenConversion() {
+  veskor::ConversionFiles intoWorkFile = files_;
+  intoWorkFile.OutputFile = DirectoryPart(files_.TempFile1) + kResultFileName;
+  try {
+    BusyCursor busy;
+    ShowBusyStatus(QStringLiteral(" Converting ..."));
+    // The name may have become a FIFO or a device since Open; a Unix source's copy is read.
+    if (files_.FileKind != FileKind::Unix) {
+      OpenRegularFile(files_.InputFile);
+    }
+    RunConversion(intoWorkFile, options_.Oem, options_.ShowHref);
+    SetStatus(OutputDirStatus());
+  } catch (...) {
+    RemovePassFiles(intoWorkFile);
+    throw;
+  }
+  // The editor is emptied first: if loading or saving fails it holds no result to save.
+  DropResult();
+  resultEditor_->SetEncoding(TextEncoding::Windows1252);
+  resultEditor_->SetFileName(intoWorkFile.OutputFile);
+  resultEditor_->SetIsOpen(true);
+  resultEditor_->SetFileName(files_.OutputFile);
+  std::error_code ec;
+  std::filesystem::remove(intoWorkFile.OutputFile, ec);
+  resultEditor_->SaveToFile(files_.OutputFile);
+  editorFile_ = files_.OutputFile;
 }
 
 }  // namespace veskor

@@ -46,7 +46,7 @@ QString Question(const std::string& path) {
 TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
   OptionsDialog& dlg = Dialog();
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Options"));
-  EXPECT_EQ(dlg.size(), QSize(330, 258));
+  EXPECT_EQ(dlg.size(), QSize(330, 282));
   EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
   EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
   EXPECT_TRUE(dlg.font().bold());
@@ -80,9 +80,13 @@ TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
        {40, 171, 139, 17},
        "Same Directory",
        "Input Directory = Output Directory"},
-      {&Control<QPushButton>(dlg, "okButton"), {34, 218, 77, 27}, "OK", ""},
-      {&Control<QPushButton>(dlg, "cancelButton"), {127, 218, 77, 27}, "Cancel", ""},
-      {&Control<QPushButton>(dlg, "helpButton"), {220, 218, 77, 27}, "&Help", ""},
+      {&Control<QCheckBox>(dlg, "html5Check"),
+       {40, 195, 139, 17},
+       "Today's pages",
+       "Opens and converts UTF-8 pages, scripts and style sheets as veskor-convert --html5 does"},
+      {&Control<QPushButton>(dlg, "okButton"), {34, 242, 77, 27}, "OK", ""},
+      {&Control<QPushButton>(dlg, "cancelButton"), {127, 242, 77, 27}, "Cancel", ""},
+      {&Control<QPushButton>(dlg, "helpButton"), {220, 242, 77, 27}, "&Help", ""},
   };
   QWidget* previous = nullptr;
   for (const auto& c : controls) {
@@ -104,7 +108,7 @@ TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
   EXPECT_TRUE(Control<QPushButton>(dlg, "okButton").isDefault());
   EXPECT_EQ(Control<QLabel>(dlg, "outputDirLabel").text(), QStringLiteral("Output directory"));
   EXPECT_EQ(Control<QLabel>(dlg, "outputDirLabel").pos(), QPoint(15, 5));
-  EXPECT_EQ(Control<QFrame>(dlg, "bevel").geometry(), QRect(15, 63, 298, 139));
+  EXPECT_EQ(Control<QFrame>(dlg, "bevel").geometry(), QRect(15, 63, 298, 163));
   EXPECT_EQ(Control<EntryField>(dlg, "outputDirField").MaxLength(), 4095u);
 }
 

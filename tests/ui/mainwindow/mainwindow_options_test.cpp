@@ -50,12 +50,12 @@ class MainWindowOptionsTest : public test::MainWindowTest {
   }
 };
 
-TEST_F(MainWindowOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsAndMore) {
+TEST_F(MainWindowOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsTodaysPagesAndMore) {
   QStringList items;
   for (QAction* action : Child<QMenu>("optionsMenu")->actions()) {
     items << action->text();
   }
-  EXPECT_EQ(items, (QStringList{"Word Wrap", "&Show Lights", "&More..."}));
+  EXPECT_EQ(items, (QStringList{"Word Wrap", "&Show Lights", "&Today's pages", "&More..."}));
   EXPECT_EQ(
       Child<QMenuBar>("menuBar")->actions().indexOf(Child<QMenu>("optionsMenu")->menuAction()),
       Child<QMenuBar>("menuBar")->actions().indexOf(Child<QMenu>("helpMenu")->menuAction()) - 1);
