@@ -202,6 +202,27 @@ TEST_F(OptionsDialogTest, OkWithAnExistingDirectoryKeepsItsCaseStoresAllAndClose
   EXPECT_TRUE(owner.options.SavedOutputDir.empty());
 }
 
+// Today's pages is stored once it has been on, and then kept by every later OK.
+TEST_F(OptionsDialogTest, TodaysPagesFollowsItsBoxAndIsStoredOnceItHasBeenOn) {
+  Open();
+  Type(tmp.File("out"));
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(Setting("Html5"), "<absent>");
+  EXPECT_EQ(Setting("OEM"), "0");
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    OptionsDialog& dlg = Open();
+    EXPECT_EQ(Control<QCheckBox>(dlg, "html5Check").isChecked(), !on);
+    Control<QCheckBox>(dlg, "html5Check").setChecked(on);
+    EXPECT_EQ(dlg.OptionShown(&AppOptions::Html5), on);
+    EXPECT_TRUE(Ok());
+    EXPECT_EQ(owner.options.Html5, on);
+    EXPECT_EQ(Setting("Html5"), on ? "1" : "0");
+  }
+  dialog->ShowOption(&AppOptions::Html5, true);
+  EXPECT_TRUE(Control<QCheckBox>(*dialog, "html5Check").isChecked());
+}
+
 TEST_F(OptionsDialogTest, OkWithAMissingDirectoryAsksCreatesItAsTypedAndStaysOpen) {
   Open();
   const std::string typed = tmp.File("new/Deeper");
