@@ -13,6 +13,7 @@
 
 #include "desktop/commandguard.h"
 #include "desktop/filenames.h"
+#include "desktop/helptopics.h"
 #include "engine/html5/encoding.h"
 #include "engine/io/fileerror.h"
 #include "engine/legacy/passes.h"
@@ -160,7 +161,8 @@ bool MainWindow::ShowTodaysSource() {
   const std::string source = ReadSource(files_.InputFile);
   const EncodingChoice choice = ChooseSourceEncoding(source);
   if (!choice.encoding) {
-    MessageDlg(dialogs_, RefusalText(choice, files_.InputFile), MsgDlgType::Error, mbOK);
+    MessageDlg(dialogs_, RefusalText(choice, files_.InputFile), MsgDlgType::Error, mbOK | mbHelp,
+               kHelpTodaysPages);
     return false;
   }
   files_.FileKind = ChainKind(source);
@@ -207,7 +209,8 @@ bool MainWindow::RunTodaysConversion() {
   const std::string source = ReadSource(files_.InputFile);
   const EncodingChoice choice = ChooseSourceEncoding(source);
   if (!choice.encoding) {
-    MessageDlg(dialogs_, RefusalText(choice, files_.InputFile), MsgDlgType::Error, mbOK);
+    MessageDlg(dialogs_, RefusalText(choice, files_.InputFile), MsgDlgType::Error, mbOK | mbHelp,
+               kHelpTodaysPages);
     return false;
   }
   const Html5Settings settings{.encoding = *choice.encoding,
