@@ -268,6 +268,8 @@ class MainWindow : public QWidget {
   void DropSource();
   // The state of the result side when the editor holds no result.
   void DropResult();
+  // The editor's encoding for the next result, which the Find dialog searches in.
+  void SetResultEncoding(TextEncoding encoding);
   // The start directory and file name for the save dialog, then the dialog itself.
   std::optional<std::string> RunSaveDialog();
   void SetResultLabel(const std::string& path);

@@ -231,7 +231,7 @@ bool MainWindow::RunTodaysConversion() {
   const bool utf8 = !options_.Oem && IsValidUtf8(text);
   // The editor is emptied first: if saving fails it holds no result to save.
   DropResult();
-  resultEditor_->SetEncoding(utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+  SetResultEncoding(utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
   resultEditor_->Model().OpenText(text, files_.OutputFile);
   resultEditor_->SaveToFile(files_.OutputFile);
   editorFile_ = files_.OutputFile;

@@ -68,6 +68,13 @@ void MainWindow::DropResult() {
   copyButton_->setEnabled(false);
 }
 
+void MainWindow::SetResultEncoding(TextEncoding encoding) {
+  resultEditor_->SetEncoding(encoding);
+  if (findDialog_ != nullptr) {
+    findDialog_->SetEncoding(encoding);
+  }
+}
+
 void MainWindow::Open() {
   if (!AskToSaveModified()) {
     return;
@@ -233,7 +240,7 @@ void MainWindow::RunWrittenConversion() {
   }
   // The editor is emptied first: if loading or saving fails it holds no result to save.
   DropResult();
-  resultEditor_->SetEncoding(TextEncoding::Windows1252);
+  SetResultEncoding(TextEncoding::Windows1252);
   resultEditor_->SetFileName(intoWorkFile.OutputFile);
   resultEditor_->SetIsOpen(true);
   resultEditor_->SetFileName(files_.OutputFile);

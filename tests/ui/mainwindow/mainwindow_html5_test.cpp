@@ -22,6 +22,7 @@
 #include "settingsfile/inifile.h"
 #include "tests/support/controls.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
+#include "ui/dialogs/finddialog.h"
 #include "ui/dialogs/optionsdialog.h"
 
 namespace veskor {
@@ -249,6 +250,10 @@ TEST_F(MainWindowHtml5Test, FlippingWithAPageOpenShowsItAgainAndTheNextConvertUs
   Convert();
   EXPECT_EQ(EditorText(), Html5Result(path, false));
   EXPECT_EQ(form->ResultEditor()->Encoding(), TextEncoding::Utf8);
+  // The Find dialog searches the UTF-8 text for what it shows.
+  Child<SearchField>("searchTextField")->setText(QString::fromUtf8("R\xC3\x89SUM\xC3\x89"));
+  form->FindNext();
+  EXPECT_EQ(Editor().SelectedText(), "r\xC3\xA9sum\xC3\xA9");
 
   // The menu item.
   Child<QAction>("html5Item")->trigger();
