@@ -280,7 +280,7 @@ TEST_F(MainWindowPrintTest, Utf8CharactersArePrintedOnTheEditorsGrid) {
        "Les \xC3\xA9l\xC3\xA8ves \xE2\x80\x94 r\xC3\xA9sum\xC3\xA9"},
       {"\xE6\x97\xA5\xE6\x9C\xAC|end", "\xE6\x97\xA5 \xE6\x9C\xAC |end"},
       {"a\tb", "a       b"},
-      {"x\x01y\xFFz", "x^Ay FFz"},
+      {"x\x01y\xFFz", "x^AyFFz"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printed);
