@@ -88,12 +88,14 @@ QString RefusalText(const EncodingChoice& choice, const std::string& path) {
 std::string WithCrLfBreaks(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 32);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
-      out += '\r';
-    }
-    out += bytes[i];
+  std::size_t from = 0;
+  for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
+       lf = bytes.find('\n', lf + 1)) {
+    out.append(bytes.substr(from, lf - from));
+    out += lf > 0 && bytes[lf - 1] == '\r' ? "\n" : "\r\n";
+    from = lf + 1;
   }
+  out.append(bytes.substr(from));
   return out;
 }
 
@@ -228,7 +230,7 @@ bool MainWindow::RunTodaysConversion() {
   const std::string_view text(reinterpret_cast<const char*>(result.Bytes().data()),
                               result.Bytes().size());
   // Code page 850 is shown by the Windows-1252 table, as the written rules' OEM result is.
-  const bool utf8 = !options_.Oem && IsValidUtf8(text);
+  const bool utf8 = !options_.Oem && (*choice.encoding == TextEncoding::Utf8 || IsValidUtf8(text));
   // The editor is emptied first: if saving fails it holds no result to save.
   DropResult();
   SetResultEncoding(utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
