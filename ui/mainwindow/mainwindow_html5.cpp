@@ -134,12 +134,51 @@ bool HoldsScriptOrStyle(std::string_view source) {
   return false;
 }
 
+// The pieces the hint reads a source in, and the bytes of a piece kept for the next: a tag's
+// '<', its name and the byte after it may be cut between pieces.
+constexpr std::size_t kHintPiece = 1024 * 1024;
+constexpr std::size_t kHintCarry = 8;
+
+// What the hint needs of a source: its first bytes for the encoding choice, and whether it holds
+// a script or style element. Read in pieces, not held whole: the written rules stream any size.
+struct HintSigns {
+  std::string head;
+  bool script = false;
+};
+
+HintSigns ReadHintSigns(const std::string& path) {
+  const FileDescriptor file = OpenRegularFile(path);
+  HintSigns signs;
+  std::string piece;
+  std::string buffer(kHintPiece, '\0');
+  while (!signs.script || signs.head.size() <= kSniffWindow) {
+    const ssize_t n = ::read(file.Get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      ThrowFileError(path, errno);
+    }
+    if (n == 0) {
+      break;
+    }
+    const std::string_view got(buffer.data(), static_cast<std::size_t>(n));
+    if (signs.head.size() <= kSniffWindow) {
+      signs.head.append(got.substr(0, kSniffWindow + 1 - signs.head.size()));
+    }
+    piece.append(got);
+    signs.script = signs.script || HoldsScriptOrStyle(piece);
+    piece.erase(0, piece.size() - std::min(piece.size(), kHintCarry));
+  }
+  return signs;
+}
+
 // The status line's hint for a page that today's mode reads better; empty for another.
-QString TodaysPageHint(std::string_view source) {
-  const EncodingChoice choice = ChooseSourceEncoding(source);
+QString TodaysPageHint(const HintSigns& signs) {
+  const EncodingChoice choice = ChooseSourceEncoding(signs.head);
   const bool utf8 = choice.encoding == TextEncoding::Utf8 &&
                     (choice.how != "looks like UTF-8" || !choice.asciiOnly);
-  const bool script = HoldsScriptOrStyle(source);
+  const bool script = signs.script;
   if (utf8 && script) {
     return QStringLiteral(
         "This page is UTF-8 and has a script or style sheet: Options/Today's pages shows and "
@@ -199,7 +238,7 @@ void MainWindow::ShowOpenedStatus() {
   if (options_.Html5 || hintedSource_ == files_.InputFile) {
     return;
   }
-  const QString hint = TodaysPageHint(ReadSource(files_.InputFile));
+  const QString hint = TodaysPageHint(ReadHintSigns(files_.InputFile));
   if (!hint.isEmpty()) {
     hintedSource_ = files_.InputFile;
     SetStatus(hint);

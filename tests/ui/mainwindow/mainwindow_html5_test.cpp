@@ -133,6 +133,34 @@ TEST_F(MainWindowHtml5Test, TheWrittenRulesOpenEachPageAsBeforeAndHintOncePerPag
   EXPECT_EQ(dialogs.Unused(), 0u);
 }
 
+// The source is read in pieces of a MiB for the hint: a script anywhere counts, also one whose tag
+// is cut between two pieces; a tag that only starts like one does not.
+TEST_F(MainWindowHtml5Test, TheHintFindsAScriptOrStyleAnywhereInALongPage) {
+  constexpr std::size_t kPiece = 1024 * 1024;
+  const struct {
+    std::size_t at;  // where the tag's '<' stands
+    const char* tag;
+    bool hint;
+  } cases[] = {
+      {kPiece - 3, "<script>", true},    {kPiece - 7, "<STYLE>", true},
+      {kPiece - 1, "<style\r\n>", true}, {3 * kPiece + 5, "<script src=a.js>", true},
+      {kPiece - 4, "<scripts>", false},  {kPiece - 2, "<styles>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.at));
+    std::string page = "<html><body>\r\n";
+    while (page.size() + 13 <= c.at) {
+      page += "<p>text</p>\r\n";
+    }
+    page.append(c.at - page.size(), 'x');
+    page += std::string(c.tag) + "var x;</script></style>\r\n</body></html>\r\n";
+    ASSERT_EQ(page.find('<', c.at - 1), c.at);
+    const std::string path = tmp.Write("long" + std::to_string(c.at) + ".html", page);
+    Open(path);
+    EXPECT_EQ(Status(), c.hint ? test::kScriptHint : OutputStatus());
+  }
+}
+
 TEST_F(MainWindowHtml5Test, FlippingWithAPageOpenShowsItAgainAndTheNextConvertUsesTheNewMode) {
   const Page& page = kPages[0];
   const std::string path = tmp.Write(page.name, page.bytes);
