@@ -222,6 +222,10 @@ void MainWindow::ShowSourceAgain() {
   try {
     // The page was taken once already: a source of neither kind is not asked about again.
     if (options_.Html5 ? ShowTodaysSource() : ShowWrittenSource(false)) {
+      // The hint that today's mode reads the page better has been followed.
+      if (options_.Html5) {
+        SetStatus(OutputDirStatus());
+      }
       return;
     }
   } catch (...) {

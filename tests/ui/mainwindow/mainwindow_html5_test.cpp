@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -173,6 +175,7 @@ TEST_F(MainWindowHtml5Test, FlippingWithAPageOpenShowsItAgainAndTheNextConvertUs
   // The hint's own way: a click on H5.
   ClickH5();
   ExpectInStep(true);
+  EXPECT_EQ(Status(), OutputStatus());
   EXPECT_EQ(IniFile(IniFileName()).ReadString("Options", "Html5", ""), "1");
   EXPECT_EQ(form->SourceViewer()->Encoding(), TextEncoding::Utf8);
   EXPECT_EQ(SourceCaption(), DecodeFileName(path) + " (UTF-8)");
@@ -186,6 +189,9 @@ TEST_F(MainWindowHtml5Test, FlippingWithAPageOpenShowsItAgainAndTheNextConvertUs
   Child<SearchField>("searchTextField")->setText(QString::fromUtf8("R\xC3\x89SUM\xC3\x89"));
   form->FindNext();
   EXPECT_EQ(Editor().SelectedText(), "r\xC3\xA9sum\xC3\xA9");
+  // The clipboard gets the characters shown.
+  form->Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("r\xC3\xA9sum\xC3\xA9"));
 
   // The menu item.
   Child<QAction>("html5Item")->trigger();
