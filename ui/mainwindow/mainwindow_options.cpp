@@ -201,7 +201,13 @@ void MainWindow::ToggleSameDir() {
 }
 
 void MainWindow::ToggleHtml5() {
-  FlipOption(&AppOptions::Html5);
+  try {
+    FlipOption(&AppOptions::Html5);
+  } catch (...) {
+    // A refused write leaves the option flipped, as the other lamps do: the viewer follows it.
+    ShowSourceAgain();
+    throw;
+  }
   ShowSourceAgain();
 }
 

@@ -208,6 +208,19 @@ TEST_F(MainWindowHtml5Test, FlippingWithAPageOpenShowsItAgainAndTheNextConvertUs
   EXPECT_EQ(dialogs.Unused(), 0u);
 }
 
+// A settings file that cannot be written: the error box, and the option and the viewer switched
+// all the same, as the other lamps leave their options.
+TEST_F(MainWindowHtml5Test, ARefusedWriteStillSwitchesTheViewer) {
+  const std::string path = tmp.Write(kPages[1].name, kPages[1].bytes);
+  Open(path);
+  std::filesystem::create_directories(IniFileName());
+  ClickH5();
+  EXPECT_TRUE(ErrorBoxShown(1));
+  ExpectInStep(true);
+  EXPECT_EQ(form->SourceViewer()->Encoding(), TextEncoding::Utf8);
+  EXPECT_EQ(SourceCaption(), DecodeFileName(path) + " (UTF-8)");
+}
+
 TEST_F(MainWindowHtml5Test, SwitchingOnWithARefusedPageOpenDropsIt) {
   const std::string path = tmp.Write("utf16.html", kPages[5].bytes);
   dialogs.AnswerMessage(mrOk);
