@@ -247,6 +247,24 @@ TEST_F(MainWindowOptionsWmTest, TodaysPagesThroughTheLampAndConvertInARealWindow
     ASSERT_TRUE(WaitUntil([&] { return !form->Options().Html5; }));
     form->UpdateOnIdle();
     EXPECT_EQ(h5.ActiveLight(), LampColour::Gray);
+    if (page.shown) {
+      // The written rules' Convert of the same page replaces today's result, after the question.
+      EXPECT_EQ(form->SourceViewer()->Encoding(), TextEncoding::Windows1252);
+      const std::size_t asked = dialogs.Messages().size();
+      dialogs.AnswerMessage(mrYes);
+      Click(convert, convert.rect().center());
+      ASSERT_TRUE(WaitUntil([&] {
+        return dialogs.Messages().size() == asked + 1 &&
+               form->ResultEditor()->Encoding() == TextEncoding::Windows1252;
+      }));
+      const std::string written = test::ReadFileBytes(ReplaceExtension(path, ".TXT"));
+      // The written rules keep a script's or a style sheet's text.
+      const bool script =
+          page.offHint == test::kScriptHint || page.offHint == test::kUtf8ScriptHint;
+      EXPECT_EQ(written.find(page.leftOut) != std::string::npos, script);
+      EXPECT_EQ(form->ResultEditor()->Model().Buffer().Paragraph(0),
+                written.substr(0, written.find("\r\n")));
+    }
   }
   EXPECT_EQ(dialogs.Unused(), 0u);
 }
