@@ -11,5 +11,7 @@ inline constexpr int kHelpDirectoryBrowser = 30;
 inline constexpr int kHelpFind = 31;
 // The question whether to open a file whose line breaks are of neither kind.
 inline constexpr int kHelpUnknownFileType = 47;
+// Today's pages: the option that opens and converts as veskor-convert --html5 does.
+inline constexpr int kHelpTodaysPages = 48;
 
 }  // namespace veskor

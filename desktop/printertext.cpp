@@ -97,6 +97,28 @@ void PrinterText::WriteLine(const QString& text) {
   } while (from < text.size());
 }
 
+void PrinterText::WriteGridLine(const std::vector<GridCharacter>& line) {
+  const double cell = QFontMetricsF(painter_.font(), &printer_).horizontalAdvance(QLatin1Char('x'));
+  std::size_t from = 0;
+  do {
+    if (y_ + lineHeight_ > pageHeight_ && y_ > 0) {
+      NewPage();
+    }
+    double x = 0;
+    std::size_t to = from;
+    for (; to < line.size(); ++to) {
+      const double width = cell * line[to].Cells;
+      if (to > from && x + width > pageWidth_) {
+        break;
+      }
+      painter_.drawText(QPointF(x, y_ + ascent_), line[to].Text);
+      x += width;
+    }
+    y_ += lineHeight_;
+    from = to;
+  } while (from < line.size());
+}
+
 void PrinterText::NewPage() {
   if (!printer_.newPage()) {
     Fail();

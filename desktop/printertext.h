@@ -5,10 +5,17 @@
 #include <QPainter>
 #include <QString>
 #include <string>
+#include <vector>
 
 class QPrinter;
 
 namespace veskor {
+
+// One character of a line printed on the grid: its glyphs and the character cells it takes.
+struct GridCharacter {
+  QString Text;
+  int Cells = 1;
+};
 
 // Lines go down from the top left corner of the printable area, in one font, with no margin of
 // their own; a line wider than the page continues on the next printed line; a new page begins
@@ -26,6 +33,10 @@ class PrinterText {
 
   // Writes text and ends the line. Throws FileError when a new page cannot start.
   void WriteLine(const QString& text);
+  // Writes line on the grid of the font's character cell and ends the line: each character
+  // starts at its column whatever its glyphs' width, as the text control draws it; a character
+  // that would cross the page's right edge begins the next printed line.
+  void WriteGridLine(const std::vector<GridCharacter>& line);
   // Ends the last page and the document, which hands the job to the printer. Throws FileError
   // when the printer reports a failure.
   void Close();

@@ -35,6 +35,13 @@ constexpr bool StorePlacesArePermutation() {
 }
 static_assert(StorePlacesArePermutation());
 
+// Today's pages is written only once it has been on: a settings file of a user who never
+// switched it on stays as it was.
+bool LeftUnwritten(const IniFile& ini, const AppOptions& options, const OptionKey& option) {
+  return option.Flag == &AppOptions::Html5 && !options.Html5 &&
+         !ini.HasKey(kOptionsSection, option.Key);
+}
+
 }  // namespace
 
 std::string IniFileName() {
@@ -59,7 +66,7 @@ void StoreOptions(IniFile& ini, const AppOptions& options, const WordWrapAccess&
   ini.WriteString(kProgramSection, kVersionKey, kProductVersion);
   for (int place = 0; place < static_cast<int>(kOptionCount); ++place) {
     for (const OptionKey& option : kOptionKeys) {
-      if (option.StorePlace != place) {
+      if (option.StorePlace != place || LeftUnwritten(ini, options, option)) {
         continue;
       }
       if (option.Type == OptionType::Text) {

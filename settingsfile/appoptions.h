@@ -17,6 +17,8 @@ struct AppOptions {
   bool Oem = false;
   bool ShowHref = false;
   bool SameDir = false;
+  // Today's pages: Open and Convert as veskor-convert --html5 does.
+  bool Html5 = false;
   std::string WorkDir;
   std::string OutputDir;
   std::string SavedOutputDir;  // set aside while SameDir is on; never stored
@@ -63,21 +65,22 @@ inline constexpr OptionKey kOptionKeys[] = {
     {"SameDir", OptionType::Boolean, &AppOptions::SameDir, nullptr, false, 6},
     {"WorkDir", OptionType::Text, nullptr, &AppOptions::WorkDir, false, 7},
     {"OutputDir", OptionType::Text, nullptr, &AppOptions::OutputDir, false, 1},
+    {"Html5", OptionType::Boolean, &AppOptions::Html5, nullptr, false, 8},
 };
 
 // The full path of the settings file: ConfigDirectory() + the program file's name with ".INI".
 std::string IniFileName();
 
 // Reads every key of kOptionKeys from section Options in the table's order (WordWrap, applied to
-// editor at once, ShowHints, SavePos, OEM, ShowHref, SameDir, WorkDir, OutputDir); absent or
-// invalid values give the table's defaults (on, on, on, off, off, off, HomeDirectory(),
-// HomeDirectory()).
+// editor at once, ShowHints, SavePos, OEM, ShowHref, SameDir, WorkDir, OutputDir, Html5); absent
+// or invalid values give the table's defaults (on, on, on, off, off, off, HomeDirectory(),
+// HomeDirectory(), off).
 void LoadOptions(const IniFile& ini, AppOptions& options, WordWrapAccess& editor);
 
 // Writes Program/Version (kProductVersion: "VESKOR" and the version), then every key of
 // kOptionKeys to section Options by StorePlace (WordWrap, OutputDir, ShowHints, SavePos, OEM,
-// ShowHref, SameDir, WorkDir). A refused write throws FileError and the writes after it are not
-// made.
+// ShowHref, SameDir, WorkDir, Html5; Html5 only when it is on or the file holds it already). A
+// refused write throws FileError and the writes after it are not made.
 void StoreOptions(IniFile& ini, const AppOptions& options, const WordWrapAccess& editor);
 
 }  // namespace veskor

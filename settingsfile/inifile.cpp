@@ -387,6 +387,10 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return CutText(value, textMax_);
 }
 
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+  return ReadRaw(fileName_, section, key).has_value();
+}
+
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
   WriteRaw(fileName_, section, key, std::to_string(value));
 }

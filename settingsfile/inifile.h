@@ -42,6 +42,8 @@ class IniFile {
   // text limit; def when the key is absent or the file unreadable.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view def) const;
+  // Whether the file holds the key in section.
+  bool HasKey(std::string_view section, std::string_view key) const;
 
   // Writes the decimal form of value.
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);

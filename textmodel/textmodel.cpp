@@ -132,6 +132,14 @@ void TextModel::SetText(std::string_view bytes) {
   Reload(std::move(fresh));
 }
 
+void TextModel::OpenText(std::string_view bytes, std::string name) {
+  TextBuffer fresh = FreshBuffer();
+  SplitParagraphs(bytes, fresh);
+  fileName_ = std::move(name);
+  isOpen_ = true;
+  Reload(std::move(fresh));
+}
+
 void TextModel::SetReadOnly(bool on) {
   readOnly_ = on;
   EndTyping();

@@ -99,6 +99,9 @@ class TextModel {
   void SaveToFile(const std::string& path);
   // Replaces the text by bytes as a file would (for tests and tools).
   void SetText(std::string_view bytes);
+  // Replaces the text by bytes as LoadFromFile does with a file's, named name, and counts as
+  // open: for text that was read or made in memory.
+  void OpenText(std::string_view bytes, std::string name);
   // How the bytes become characters: Windows-1252 (the default) or UTF-8. The owner sets it
   // when it loads the text; the bytes stay as they are, the caret goes to the start.
   TextEncoding Encoding() const { return encoding_; }

@@ -63,6 +63,7 @@ constexpr ContextTopic kContextTopics[] = {
     {kHelpDirectoryBrowser, 30, "dirbrowser.html", "Selecting a directory"},
     {kHelpFind, 31, "find.html", "Finding text"},
     {kHelpUnknownFileType, 47, "unknowntype.html", "Unknown file type"},
+    {kHelpTodaysPages, 48, "todays.html", "Today's pages"},
 };
 
 TEST(HelpContexts, KeepTheirNumbersAndAreTheNumberedKeywordsOfTheHelpProject) {

@@ -154,6 +154,49 @@ TEST_F(AppOptionsTest, StoreRewritesAllKeysAndLeavesOtherSectionsAlone) {
             "; placement\n[WindowsRestorer]\nTMainForm_Width=640\n");
 }
 
+// Today's pages: off in a file without the key, which a store leaves without it until the option
+// has been on; keys this program does not know stay where they are.
+TEST_F(AppOptionsTest, TodaysPagesIsReadAsOffWhenAbsentAndStoredOnceItHasBeenOn) {
+  const std::string older =
+      "[Options]\nOEM=0\nShowHints=0\nWordWrap=0\nSavePos=0\nShowHref=0\nSameDir=0\n"
+      "WorkDir=/a/\nOutputDir=/b/\nLater=7\n";
+  const struct {
+    const char* file;
+    bool loaded;
+    bool setTo;
+    const char* stored;  // the key's value after the store; empty when absent
+  } cases[] = {
+      {"", false, false, ""},
+      {"", false, true, "1"},
+      {"Html5=1\n", true, false, "0"},
+      {"Html5=0\n", false, false, "0"},
+      {"Html5=yes\n", false, true, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = Settings(older + c.file);
+    IniFile ini(path);
+    AppOptions options;
+    options.Html5 = !c.loaded;
+    Editor editor;
+    LoadOptions(ini, options, editor);
+    EXPECT_EQ(options.Html5, c.loaded);
+    options.Html5 = c.setTo;
+    StoreOptions(ini, options, editor);
+    EXPECT_EQ(ini.HasKey("Options", "Html5"), *c.stored != '\0');
+    EXPECT_EQ(ini.ReadString("Options", "Html5", ""), c.stored);
+    EXPECT_EQ(ini.ReadString("Options", "Later", ""), "7");
+  }
+  // With the option never on the file is byte for byte what the written rules store.
+  const std::string path = Settings(older);
+  IniFile ini(path);
+  AppOptions options;
+  Editor editor;
+  LoadOptions(ini, options, editor);
+  StoreOptions(ini, options, editor);
+  EXPECT_EQ(ReadFileBytes(path), older + "\n\n[Program]\nVersion=VESKOR 1.1\n");
+}
+
 TEST_F(AppOptionsTest, RefusedWriteStopsTheRestAndChangesNothingInMemory) {
   // The third write, OutputDir, cannot be stored; the two before it are made, none after it.
   IniFile ini(home_.File("new.INI"));

@@ -60,6 +60,18 @@ AboutBox::AboutBox(QWidget* parent) : DialogBase(parent) {
   versionLabel_ = MakeCaption(kVersionLine, backgroundPanel_, 86, 105);
   versionLabel_->setObjectName(QStringLiteral("versionLabel"));
 
+  // What the newest option does, under the name, left of OK.
+  todaysPagesLabel_ = new QLabel(
+      QStringLiteral("Today's pages (Options): UTF-8 pages\nshown and converted as --html5 does"),
+      backgroundPanel_);
+  todaysPagesLabel_->setObjectName(QStringLiteral("todaysPagesLabel"));
+  todaysPagesLabel_->setFont(SystemFont(10, false));
+  QPalette yellow = todaysPagesLabel_->palette();
+  yellow.setColor(QPalette::WindowText, Qt::yellow);
+  todaysPagesLabel_->setPalette(yellow);
+  todaysPagesLabel_->move(15, 129);
+  todaysPagesLabel_->adjustSize();
+
   logoLabel_ = new QLabel(backgroundPanel_);
   logoLabel_->setObjectName(QStringLiteral("logoLabel"));
   // The drawing at twice the size for a screen of more than one pixel a point.

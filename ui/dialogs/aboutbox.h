@@ -22,6 +22,7 @@ class AboutBox : public DialogBase {
   QFrame* backgroundPanel_;
   QLabel* productNameLabel_;
   QLabel* versionLabel_;
+  QLabel* todaysPagesLabel_;
   QLabel* logoLabel_;
   ScrollingPicture* scrollingBand_;
   QPushButton* okButton_;

@@ -18,27 +18,26 @@ namespace veskor {
 
 namespace {
 
-// Refuses a text that Windows-1252 cannot hold or that is longer than a ShortText.
-class Cp1252Validator : public QValidator {
+// Refuses a text that the document's encoding cannot hold or that is longer than a ShortText:
+// in Windows-1252 a character is one of its 256, in UTF-8 any code point but a lone surrogate.
+class SearchTextValidator : public QValidator {
  public:
-  using QValidator::QValidator;
+  SearchTextValidator(const TextEncoding& encoding, QObject* parent)
+      : QValidator(parent), encoding_(encoding) {}
 
   State validate(QString& input, int& /*pos*/) const override {
-    if (input.size() > kSearchTextMax) {
-      return Invalid;
-    }
-    const bool held = std::all_of(input.begin(), input.end(), [](QChar c) {
-      return !c.isSurrogate() && UnicodeToCp1252(c.unicode()).has_value();
-    });
-    return held ? Acceptable : Invalid;
+    return HoldsSearchText(input, encoding_) ? Acceptable : Invalid;
   }
+
+ private:
+  const TextEncoding& encoding_;
 };
 
 }  // namespace
 
 SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
   // The length is the validator's: a maximum length would cut a long paste silently to a prefix.
-  setValidator(new Cp1252Validator(this));
+  setValidator(new SearchTextValidator(encoding_, this));
   connect(this, &QLineEdit::inputRejected, this, [this] {
     QApplication::beep();
     emit Beeped();
@@ -46,7 +45,32 @@ SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
 }
 
 std::string SearchField::Bytes() const {
-  return UnicodeToBytes(text());
+  return UnicodeToBytes(text(), encoding_);
+}
+
+void SearchField::SetEncoding(TextEncoding encoding) {
+  encoding_ = encoding;
+  // A text the new encoding cannot hold would be searched for as another.
+  if (!HoldsSearchText(text(), encoding_)) {
+    clear();
+  }
+}
+
+bool HoldsSearchText(const QString& text, TextEncoding encoding) {
+  if (encoding == TextEncoding::Windows1252) {
+    return text.size() <= kSearchTextMax && std::all_of(text.begin(), text.end(), [](QChar c) {
+             return !c.isSurrogate() && UnicodeToCp1252(c.unicode()).has_value();
+           });
+  }
+  qsizetype characters = 0;
+  for (qsizetype i = 0; i < text.size(); ++i, ++characters) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (text[i].isSurrogate()) {
+      return false;
+    }
+  }
+  return characters <= kSearchTextMax;
 }
 
 FindDialog::FindDialog(Application& app, QWidget* parent) : DialogBase(parent), app_(app) {

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <string>
 
+#include "engine/html5/encoding.h"
 #include "engine/io/paths.h"
 #include "widgets/dialogbase.h"
 
@@ -19,21 +20,31 @@ class Application;
 // The search text is a ShortText.
 inline constexpr int kSearchTextMax = static_cast<int>(kShortTextMax);
 
-// The search text's field: at most kSearchTextMax characters, each one Windows-1252 can hold,
-// so that it always shows exactly what will be searched for. A typed character that breaks
-// either rule is refused with a beep, and so is a paste, whole, that the field cannot hold
-// entirely: searching for a cut prefix of it would report the wrong text as found.
+// Whether text is a search text for a document in encoding: at most kSearchTextMax characters
+// (code points in UTF-8), each one the encoding holds.
+bool HoldsSearchText(const QString& text, TextEncoding encoding);
+
+// The search text's field: at most kSearchTextMax characters, each one the document's encoding
+// (Windows-1252 unless set) can hold, so that it always shows exactly what will be searched for. A
+// typed character that breaks either rule is refused with a beep, and so is a paste, whole, that
+// the field cannot hold entirely: searching for a cut prefix of it would report the wrong text as
+// found.
 class SearchField : public QLineEdit {
   Q_OBJECT
  public:
   explicit SearchField(QWidget* parent = nullptr);
 
-  // The text as Windows-1252 bytes.
+  // The text as bytes of the document's encoding.
   std::string Bytes() const;
+  // The document's encoding; a text it cannot hold is cleared.
+  void SetEncoding(TextEncoding encoding);
 
  signals:
   // The field sounded the system beep.
   void Beeped();
+
+ private:
+  TextEncoding encoding_ = TextEncoding::Windows1252;
 };
 
 class FindDialog : public DialogBase {
@@ -42,8 +53,10 @@ class FindDialog : public DialogBase {
   // Forward, no Match Case, no Global, empty text. app must outlive the dialog.
   explicit FindDialog(Application& app, QWidget* parent = nullptr);
 
-  // The search text as Windows-1252 bytes.
+  // The search text as bytes of the document's encoding.
   std::string SearchText() const;
+  // The encoding of the document searched (Windows-1252 until set).
+  void SetEncoding(TextEncoding encoding) { searchTextField_->SetEncoding(encoding); }
   // Search Backward is chosen.
   bool Backward() const;
   bool MatchCase() const;

@@ -134,7 +134,7 @@ OptionsDialog::OptionsDialog(OptionsOwner& owner, Application& app, veskor::Dial
   setWindowTitle(QStringLiteral("Options"));
   // A fixed dialog frame without border icons: no system menu, no close box.
   AskForFixedDialogFrame(*this, FrameButtons::None);
-  setFixedSize(330, 258);
+  setFixedSize(330, 282);
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
@@ -171,7 +171,7 @@ void OptionsDialog::CreateControls() {
   bevel_ = new QFrame(this);
   bevel_->setObjectName(QStringLiteral("bevel"));
   bevel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  bevel_->setGeometry(15, 63, 298, 139);
+  bevel_->setGeometry(15, 63, 298, 163);
 
   const auto checkBox = [this](const char* name, const char* caption, const QRect& place,
                                const QString& hint) {
@@ -192,13 +192,16 @@ void OptionsDialog::CreateControls() {
                          QStringLiteral("Shows all HREF=\"xxx ....\" in the converted file|"));
   sameDirCheck_ = checkBox("sameDirCheck", "Same Directory", QRect(40, 171, 139, 17),
                            QStringLiteral("Input Directory = Output Directory|"));
+  html5Check_ = checkBox("html5Check", "Today's pages", QRect(40, 195, 139, 17),
+                         QStringLiteral("Opens and converts UTF-8 pages, scripts and style "
+                                        "sheets as veskor-convert --html5 does|"));
 
   okButton_ =
-      NewDialogButton(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {34, 218});
+      NewDialogButton(this, "okButton", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {34, 242});
   cancelButton_ = NewDialogButton(this, "cancelButton", QStringLiteral("Cancel"),
-                                  QStyle::SP_DialogCancelButton, {127, 218});
+                                  QStyle::SP_DialogCancelButton, {127, 242});
   helpButton_ = NewDialogButton(this, "helpButton", QStringLiteral("&Help"),
-                                QStyle::SP_DialogHelpButton, {220, 218});
+                                QStyle::SP_DialogHelpButton, {220, 242});
   okButton_->setDefault(true);
 }
 
@@ -209,7 +212,8 @@ void OptionsDialog::SetTabOrder() {
   setTabOrder(savePosCheck_, oemCheck_);
   setTabOrder(oemCheck_, linksCheck_);
   setTabOrder(linksCheck_, sameDirCheck_);
-  setTabOrder(sameDirCheck_, okButton_);
+  setTabOrder(sameDirCheck_, html5Check_);
+  setTabOrder(html5Check_, okButton_);
   setTabOrder(okButton_, cancelButton_);
   setTabOrder(cancelButton_, helpButton_);
 }
@@ -242,7 +246,7 @@ QCheckBox& OptionsDialog::OptionCheck(bool AppOptions::*option) const {
   } boxes[] = {
       {&AppOptions::ShowHints, hintsCheck_}, {&AppOptions::SavePos, savePosCheck_},
       {&AppOptions::Oem, oemCheck_},         {&AppOptions::ShowHref, linksCheck_},
-      {&AppOptions::SameDir, sameDirCheck_},
+      {&AppOptions::SameDir, sameDirCheck_}, {&AppOptions::Html5, html5Check_},
   };
   for (const auto& b : boxes) {
     if (b.option == option) {
@@ -288,6 +292,7 @@ void OptionsDialog::OnShow() {
     oemCheck_->setChecked(options.Oem);
     linksCheck_->setChecked(options.ShowHref);
     sameDirCheck_->setChecked(options.SameDir);
+    html5Check_->setChecked(options.Html5);
   });
 }
 
@@ -322,6 +327,7 @@ void OptionsDialog::CommitOptions(bool& canClose) {
   options.Oem = oemCheck_->isChecked();
   options.ShowHref = linksCheck_->isChecked();
   options.SameDir = sameDirCheck_->isChecked();
+  options.Html5 = html5Check_->isChecked();
 
   // A relative name would mean another directory at the next start.
   const std::string text = AbsoluteDirectoryName(outputDirField_->Text(), style_);

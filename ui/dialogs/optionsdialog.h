@@ -1,4 +1,4 @@
-// The Options dialog: the five option switches and the output directory, committed in its
+// The Options dialog: the six option switches and the output directory, committed in its
 // close check; with the directory-name rule and the centring the directory browser shares.
 #pragma once
 
@@ -67,8 +67,8 @@ class OptionsDialog : public DialogBase {
   OptionsDialog(OptionsOwner& owner, Application& app, Dialogs& dialogs,
                 PathStyle style = kNativePathStyle, QWidget* parent = nullptr);
 
-  // Checks or clears the box of one of the five switches (ShowHints, SavePos, Oem, ShowHref,
-  // SameDir), as the main window's lights flip them.
+  // Checks or clears the box of one of the six switches (ShowHints, SavePos, Oem, ShowHref,
+  // SameDir, Html5), as the main window's lights flip them.
   void ShowOption(bool AppOptions::*option, bool on);
   // Whether the box of that switch is checked.
   bool OptionShown(bool AppOptions::*option) const;
@@ -92,7 +92,7 @@ class OptionsDialog : public DialogBase {
   void OnActivate() override;
 
  private:
-  // The label, field, Browse, bevel, the five check boxes and the three buttons, as designed.
+  // The label, field, Browse, bevel, the six check boxes and the three buttons.
   void CreateControls();
   void SetTabOrder();
   // The buttons, F1, Browse, the Same Directory box and the close check.
@@ -124,6 +124,7 @@ class OptionsDialog : public DialogBase {
   QCheckBox* oemCheck_;
   QCheckBox* linksCheck_;
   QCheckBox* sameDirCheck_;
+  QCheckBox* html5Check_;
   QPushButton* okButton_;
   QPushButton* cancelButton_;
   QPushButton* helpButton_;

@@ -120,13 +120,14 @@ class MainWindow : public QWidget {
   void CreateOptionsDialog();
   // Shows the Options dialog modally and ignores its result: the dialog commits its changes.
   void ShowOptionsDialog();
-  // The check marks of Word Wrap and Show Lights from the editor and the light bar.
+  // The check marks of Word Wrap, Show Lights and Today's pages from the editor, the light bar
+  // and the options.
   void UpdateOptionsMenu();
   // Flips the editor's word wrap; stored only at close.
   void ToggleWordWrap();
   // Shows or hides the light bar; the status panel gets height 47 or 23.
   void ToggleLights();
-  // The five lights' colours from the options: green for on, grey for off.
+  // The six lights' colours from the options: green for on, grey for off.
   void UpdateLights();
   // Each flips its option, sets the Options dialog's check box and writes the key at once.
   void ToggleHints();
@@ -135,6 +136,8 @@ class MainWindow : public QWidget {
   void ToggleLinks();
   // Also sets the saved output directory aside or back, and the status line.
   void ToggleSameDir();
+  // Today's pages: also shows an open source again in the new mode.
+  void ToggleHtml5();
 
   // Editing commands and command states (mainwindow_edit.cpp).
   // Each works on the result editor only.
@@ -258,6 +261,26 @@ class MainWindow : public QWidget {
   void ShowBusyStatus(const QString& text);
   // Loads path into the source viewer; false when it could not be shown.
   void LoadViewer(const std::string& path);
+  // Shows files_.InputFile in the viewer by the written rules: its line ends classified, a Unix
+  // source copied with DOS breaks, a source of neither kind shown after the question when ask
+  // is on. False when the user declined it.
+  bool ShowWrittenSource(bool ask);
+  // Shows files_.InputFile in the viewer in today's mode (mainwindow_html5.cpp): in the
+  // encoding --html5 chooses, any line ends, no copy. False after the refusal box for an
+  // encoding the passes do not read.
+  bool ShowTodaysSource();
+  // Shows the open source again after the mode changed; the result stays.
+  void ShowSourceAgain();
+  // The status line after an Open by the written rules: the output directory, or once a page
+  // the hint that today's mode reads it better.
+  void ShowOpenedStatus();
+  // Runs the passes of the current mode into the editor, which then saves the result under
+  // files_.OutputFile; false when the source was refused.
+  bool ConvertIntoEditor();
+  // The written rules' conversion: the output file written, then shown in the editor.
+  void RunWrittenConversion();
+  // The --html5 chain in memory (mainwindow_html5.cpp); false after the refusal box.
+  bool RunTodaysConversion();
   // The state after a source that cannot be converted: nothing shown, nothing to convert.
   void DropSource();
   // The viewer's part of DropSource; the editor stays as it is.
@@ -265,8 +288,6 @@ class MainWindow : public QWidget {
   // A refused or failed conversion puts back the names of the text the editor still shows, so
   // that a later Save cannot write that text under the new name.
   void RestoreShownNames();
-  // Convert's conversion: the output file written, then shown in the editor.
-  void ConvertIntoEditor();
   // Classifies the chosen source and shows it in the viewer, as Open does after its dialog;
   // again (the file changed since) leaves the editor as it is.
   void ShowSource(bool again);
@@ -294,6 +315,8 @@ class MainWindow : public QWidget {
   void CheckSource();
   // The state of the result side when the editor holds no result.
   void DropResult();
+  // The editor's encoding for the next result, which the Find dialog searches in.
+  void SetResultEncoding(TextEncoding encoding);
   // The start directory and file name for the save dialog, then the dialog itself.
   std::optional<std::string> RunSaveDialog();
   void SetResultLabel(const std::string& path);
@@ -336,6 +359,7 @@ class MainWindow : public QWidget {
   QMenu* optionsMenu_;
   QAction* wordWrapItem_;
   QAction* showLightsItem_;
+  QAction* html5Item_;
   QAction* moreOptionsItem_;
   QMenu* editorPopup_;
   QAction* popupUndoItem_;
@@ -404,11 +428,13 @@ class MainWindow : public QWidget {
   LightPanel* oemPanel_;
   LightPanel* linksPanel_;
   LightPanel* sameDirPanel_;
+  LightPanel* html5Panel_;
   Lamp* hintsLamp_;
   Lamp* savePosLamp_;
   Lamp* oemLamp_;
   Lamp* linksLamp_;
   Lamp* sameDirLamp_;
+  Lamp* html5Lamp_;
 
   Application& app_;
   Dialogs& dialogs_;
@@ -427,6 +453,8 @@ class MainWindow : public QWidget {
   FileStamp sourceStamp_;
   // ShowBusyStatus is letting pending messages run.
   bool processingMessages_ = false;
+  // The last source whose Open gave the hint for today's mode: it is given once a page.
+  std::string hintedSource_;
   std::unique_ptr<OptionsOwner> optionsOwner_;
   // Whether the clipboard holds text, kept by the clipboard's change signal: asking the clipboard
   // on every idle pass would talk to its owner each time.

@@ -139,6 +139,13 @@ void MainWindow::DropResult() {
   copyButton_->setEnabled(false);
 }
 
+void MainWindow::SetResultEncoding(TextEncoding encoding) {
+  resultEditor_->SetEncoding(encoding);
+  if (findDialog_ != nullptr) {
+    findDialog_->SetEncoding(encoding);
+  }
+}
+
 void MainWindow::Open() {
   if (!AskToSaveModified()) {
     return;
@@ -186,27 +193,10 @@ void MainWindow::ShowSource(bool again) {
   // Taken before the source is read: a change made while it is read is seen as a change.
   sourceStamp_ = FileStamp::Of(files_.InputFile);
   try {
-    // The passes would wait for a FIFO's writer, or read a device without end.
-    OpenRegularFile(files_.InputFile);
-    files_.FileKind = ClassifyLineEnds(files_.InputFile);
-    if (files_.FileKind == FileKind::Unix) {
-      {
-        BusyCursor busy;
-        ShowBusyStatus(QStringLiteral(" Converting UNIX --> DOS ..."));
-        ConvertUnixToDos(files_.InputFile, files_.TempFile1);
-        SetStatus(OutputDirStatus());
-      }
-      LoadViewer(files_.TempFile1);
-    } else if (files_.FileKind == FileKind::Dos) {
-      LoadViewer(files_.InputFile);
-    } else {
-      const int answer = MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error,
-                                    mbOK | mbCancel | mbHelp, kHelpUnknownFileType);
-      if (answer != mrOk) {
-        drop();
-        return;
-      }
-      LoadViewer(files_.InputFile);
+    const bool shown = options_.Html5 ? ShowTodaysSource() : ShowWrittenSource(true);
+    if (!shown) {
+      drop();
+      return;
     }
   } catch (...) {
     // Convert must not run on the previous file's kind or a half-written copy.
@@ -214,12 +204,42 @@ void MainWindow::ShowSource(bool again) {
     drop();
     throw;
   }
-  SetStatus(OutputDirStatus());
-  sourceLabel_->setText(DecodeFileName(files_.InputFile));
+  if (again) {
+    SetStatus(OutputDirStatus());
+  } else {
+    ShowOpenedStatus();
+  }
   convertButton_->setEnabled(sourceViewer_->IsOpen());
   if (!again) {
     resultEditor_->SetReadOnly(true);
   }
+}
+
+bool MainWindow::ShowWrittenSource(bool ask) {
+  // The passes would wait for a FIFO's writer, or read a device without end.
+  OpenRegularFile(files_.InputFile);
+  files_.FileKind = ClassifyLineEnds(files_.InputFile);
+  sourceViewer_->SetIsOpen(false);
+  sourceViewer_->SetEncoding(TextEncoding::Windows1252);
+  if (files_.FileKind == FileKind::Unix) {
+    {
+      BusyCursor busy;
+      ShowBusyStatus(QStringLiteral(" Converting UNIX --> DOS ..."));
+      ConvertUnixToDos(files_.InputFile, files_.TempFile1);
+      SetStatus(OutputDirStatus());
+    }
+    LoadViewer(files_.TempFile1);
+  } else if (files_.FileKind == FileKind::Dos) {
+    LoadViewer(files_.InputFile);
+  } else {
+    if (ask && MessageDlg(dialogs_, kUnknownFileType, MsgDlgType::Error, mbOK | mbCancel | mbHelp,
+                          kHelpUnknownFileType) != mrOk) {
+      return false;
+    }
+    LoadViewer(files_.InputFile);
+  }
+  sourceLabel_->setText(DecodeFileName(files_.InputFile));
+  return true;
 }
 
 void MainWindow::RestoreShownNames() {
@@ -229,7 +249,15 @@ void MainWindow::RestoreShownNames() {
   }
 }
 
-void MainWindow::ConvertIntoEditor() {
+bool MainWindow::ConvertIntoEditor() {
+  if (options_.Html5) {
+    return RunTodaysConversion();
+  }
+  RunWrittenConversion();
+  return true;
+}
+
+void MainWindow::RunWrittenConversion() {
   // The chain writes into a work file, which is then written to the output as a new file renamed
   // over the old one: a conversion that fails half-way, on a full disk for instance, leaves the
   // existing output file whole. The output is written before the editor is touched: one that
@@ -257,6 +285,7 @@ void MainWindow::ConvertIntoEditor() {
   }
   // The editor is emptied first: if loading fails it holds no result to save.
   DropResult();
+  SetResultEncoding(TextEncoding::Windows1252);
   resultEditor_->SetFileName(intoWorkFile.OutputFile);
   try {
     resultEditor_->SetIsOpen(true);
@@ -309,7 +338,17 @@ void MainWindow::Convert() {
     return;
   }
   if (files_.FileKind != FileKind::None) {
-    ConvertIntoEditor();
+    bool converted = false;
+    try {
+      converted = ConvertIntoEditor();
+    } catch (...) {
+      RestoreShownNames();
+      throw;
+    }
+    if (!converted) {
+      RestoreShownNames();
+      return;
+    }
   }
   saveButton_->setEnabled(true);
   saveAsButton_->setEnabled(true);

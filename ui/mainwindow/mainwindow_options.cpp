@@ -46,7 +46,7 @@ class MainWindow::OptionsAccess : public OptionsOwner {
     if (!window_.sourceViewer_->IsOpen()) {
       return std::nullopt;
     }
-    return EncodeFileName(window_.sourceLabel_->text());
+    return window_.files_.InputFile;
   }
 
   QWidget& Window() override { return window_; }
@@ -67,9 +67,11 @@ void MainWindow::CreateOptionsMenu() {
   };
   wordWrapItem_ = item("wordWrapItem", "Word Wrap", &MainWindow::ToggleWordWrap);
   showLightsItem_ = item("showLightsItem", "&Show Lights", &MainWindow::ToggleLights);
+  html5Item_ = item("html5Item", "&Today's pages", &MainWindow::ToggleHtml5);
   moreOptionsItem_ = item("moreOptionsItem", "&More...", &MainWindow::ShowOptionsDialog);
-  // Their marks are set again from the editor and the bar each time the menu opens.
-  for (QAction* action : {wordWrapItem_, showLightsItem_}) {
+  // Their marks are set again from the editor, the bar and the options each time the menu
+  // opens.
+  for (QAction* action : {wordWrapItem_, showLightsItem_, html5Item_}) {
     action->setCheckable(true);
   }
   connect(optionsMenu_, &QMenu::aboutToShow, this,
@@ -94,21 +96,25 @@ void MainWindow::CreateLightBar() {
   linksPanel_ = panel("linksPanel", " Links", 142, 50, 30, "Include All <A HREF...> Y/N|",
                       &MainWindow::ToggleLinks);
   sameDirPanel_ = panel("sameDirPanel", " SD", 192, 40, 19, "", &MainWindow::ToggleSameDir);
+  html5Panel_ =
+      panel("html5Panel", " H5", 232, 40, 19, "Today's Pages Y/N|", &MainWindow::ToggleHtml5);
   hintsLamp_ = hintsPanel_->Light();
   savePosLamp_ = savePosPanel_->Light();
   oemLamp_ = oemPanel_->Light();
   linksLamp_ = linksPanel_->Light();
   sameDirLamp_ = sameDirPanel_->Light();
+  html5Lamp_ = html5Panel_->Light();
   hintsLamp_->setObjectName(QStringLiteral("hintsLamp"));
   savePosLamp_->setObjectName(QStringLiteral("savePosLamp"));
   oemLamp_->setObjectName(QStringLiteral("oemLamp"));
   linksLamp_->setObjectName(QStringLiteral("linksLamp"));
   sameDirLamp_->setObjectName(QStringLiteral("sameDirLamp"));
+  html5Lamp_->setObjectName(QStringLiteral("html5Lamp"));
   // Screen readers name each lamp by its option, as the Options dialog does.
   const std::pair<Lamp*, const char*> kOptions[] = {
       {hintsLamp_, "Show Hints"},       {savePosLamp_, "Save Window Position"},
       {oemLamp_, "Output OEM (DOS)"},   {linksLamp_, "Show Links"},
-      {sameDirLamp_, "Same Directory"},
+      {sameDirLamp_, "Same Directory"}, {html5Lamp_, "Today's pages"},
   };
   for (const auto& [lamp, option] : kOptions) {
     lamp->setAccessibleName(QString::fromLatin1(option));
@@ -122,13 +128,18 @@ void MainWindow::CreateOptionsDialog() {
 
 void MainWindow::ShowOptionsDialog() {
   if (optionsDialog_) {
+    const bool html5 = options_.Html5;
     optionsDialog_->exec();
+    if (options_.Html5 != html5) {
+      ShowSourceAgain();
+    }
   }
 }
 
 void MainWindow::UpdateOptionsMenu() {
   wordWrapItem_->setChecked(resultEditor_->WordWrap());
   showLightsItem_->setChecked(lightBar_->isVisibleTo(this));
+  html5Item_->setChecked(options_.Html5);
 }
 
 void MainWindow::ToggleWordWrap() {
@@ -147,6 +158,7 @@ void MainWindow::UpdateLights() {
   oemLamp_->SetActiveLight(LightColour(options_.Oem));
   linksLamp_->SetActiveLight(LightColour(options_.ShowHref));
   sameDirLamp_->SetActiveLight(LightColour(options_.SameDir));
+  html5Lamp_->SetActiveLight(LightColour(options_.Html5));
 }
 
 void MainWindow::FlipOption(bool veskor::AppOptions::*option) {
@@ -192,10 +204,20 @@ void MainWindow::ToggleSameDir() {
     SetStatus(OutputDirStatus());
     return;
   }
-  const std::string source = sourceViewer_->IsOpen()
-                                 ? DirectoryPart(EncodeFileName(sourceLabel_->text()))
-                                 : options_.WorkDir;
+  const std::string source =
+      sourceViewer_->IsOpen() ? DirectoryPart(files_.InputFile) : options_.WorkDir;
   SetStatus(OutputDirStatusText(source));
+}
+
+void MainWindow::ToggleHtml5() {
+  try {
+    FlipOption(&AppOptions::Html5);
+  } catch (...) {
+    // A refused write leaves the option flipped, as the other lamps do: the viewer follows it.
+    ShowSourceAgain();
+    throw;
+  }
+  ShowSourceAgain();
 }
 
 }  // namespace veskor

@@ -14,6 +14,7 @@
 #include "textmodel/cp1252.h"
 #include "textmodel/tabs.h"
 #include "textmodel/textbuffer.h"
+#include "textmodel/textencoding.h"
 #include "ui/mainwindow/mainwindow.h"
 
 namespace veskor {
@@ -76,6 +77,64 @@ std::vector<QString> PrintedLines(const TextModel& model, PrintRangeKind range,
   return lines;
 }
 
+// A character of a UTF-8 line as printed: control characters in caret notation (C1 ones as the
+// empty box), a byte that is no UTF-8 as its two hex digits, a tab as the blanks to its stop.
+GridCharacter PrintedCharacter(std::string_view text, const Character& c, std::size_t column) {
+  switch (c.Look) {
+    case CharacterLook::Tab: {
+      const auto cells = static_cast<int>(kTabSize - column % kTabSize);
+      return {QString(cells, u' '), cells};
+    }
+    case CharacterLook::Control:
+      if (c.First < 0x20 || c.First == 0x7F) {
+        const auto byte = static_cast<std::uint8_t>(c.First);
+        return {QStringLiteral("^") + QLatin1Char(Cp1252CaretLetter(byte)), 2};
+      }
+      return {QString(1, u'\u25A1'), 1};
+    case CharacterLook::Invalid:
+    case CharacterLook::Undefined:
+      return {QString::number(c.First, 16).toUpper().rightJustified(2, u'0'), 2};
+    case CharacterLook::Text:
+      break;
+  }
+  return {QString::fromUtf8(text.data() + c.Begin, static_cast<qsizetype>(c.End - c.Begin)),
+          static_cast<int>(c.Cells)};
+}
+
+// The printed lines of a UTF-8 text, each character in its cells, as PrintedLines takes them.
+std::vector<std::vector<GridCharacter>> PrintedGridLines(const TextModel& model,
+                                                         PrintRangeKind range,
+                                                         const SelectionInfo& selection) {
+  std::vector<std::vector<GridCharacter>> lines;
+  long first = 1;
+  long last = model.LineCount();
+  if (range == PrintRangeKind::Selection) {
+    lines.resize(2);
+    first = selection.start.line;
+    last = selection.end.line;
+  }
+  const TextBuffer& buffer = model.Buffer();
+  for (long line = first; line <= last; ++line) {
+    const TextBuffer::Line l = buffer.LineAt(static_cast<std::size_t>(line - 1));
+    const std::string_view text = buffer.Paragraph(l.para);
+    const std::size_t end =
+        range == PrintRangeKind::Selection && line == last
+            ? CharacterOffset(TextEncoding::Utf8, text, l.begin,
+                              static_cast<std::size_t>(selection.end.column - 1), l.end)
+            : l.end;
+    std::vector<GridCharacter> printed{{QString::fromLatin1(kIndent), 5}};
+    CharacterWalker walker(TextEncoding::Utf8, text, l.begin);
+    std::size_t column = 0;
+    // Cut as the Windows-1252 lines are cut, at the line buffer's characters.
+    for (Character c; printed.size() <= kLineBuffer && walker.Offset() < end && walker.Next(c);) {
+      printed.push_back(PrintedCharacter(text, c, column));
+      column += static_cast<std::size_t>(printed.back().Cells);
+    }
+    lines.push_back(std::move(printed));
+  }
+  return lines;
+}
+
 }  // namespace
 
 QPrinter& MainWindow::Printer() {
@@ -111,6 +170,15 @@ void MainWindow::Print() {
   const PrintRangeKind range =
       selection.exists ? printRequest_.PrintRange : PrintRangeKind::AllPages;
   const BusyCursor busy;
+  if (model.Encoding() == TextEncoding::Utf8) {
+    const std::vector<std::vector<GridCharacter>> lines = PrintedGridLines(model, range, selection);
+    PrinterText out(Printer(), resultEditor_->font());
+    for (const std::vector<GridCharacter>& line : lines) {
+      out.WriteGridLine(line);
+    }
+    out.Close();
+    return;
+  }
   const std::vector<QString> lines = PrintedLines(model, range, selection);
   PrinterText out(Printer(), resultEditor_->font());
   for (const QString& line : lines) {

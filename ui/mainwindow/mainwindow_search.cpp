@@ -107,8 +107,9 @@ void MainWindow::SearchEditor(unsigned options) {
   if (resultEditor_->Search(text, options)) {
     return;
   }
-  const QString message =
-      QStringLiteral("Search string '") + BytesToUnicode(text) + QStringLiteral("' not found");
+  const QString message = QStringLiteral("Search string '") +
+                          BytesToUnicode(text, resultEditor_->Encoding()) +
+                          QStringLiteral("' not found");
   MessageDlg(dialogs_, message.left(static_cast<qsizetype>(kShortTextMax)), MsgDlgType::Information,
              mbOK);
 }

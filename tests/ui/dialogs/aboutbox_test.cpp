@@ -81,6 +81,22 @@ TEST(AboutBox, TextsColoursAndFonts) {
   EXPECT_TRUE(Control<QPushButton>(box, "okButton").isDefault());
 }
 
+// The line on Today's pages fits whole between the left edge and OK, inside the box.
+TEST(AboutBox, SaysWhatTodaysPagesDoesLeftOfOk) {
+  AboutBox box;
+  const QLabel& line = Control<QLabel>(box, "todaysPagesLabel");
+  EXPECT_TRUE(line.text().startsWith("Today's pages (Options): UTF-8 pages"));
+  EXPECT_TRUE(line.text().contains("--html5"));
+  EXPECT_EQ(line.palette().color(QPalette::WindowText), QColor(Qt::yellow));
+  const QRect okPlace = Control<QPushButton>(box, "okButton").geometry();
+  EXPECT_LE(line.geometry().right(), okPlace.left());
+  EXPECT_LE(line.geometry().bottom(), box.height());
+  EXPECT_GE(line.geometry().top(), Control<QLabel>(box, "productNameLabel").geometry().bottom());
+  for (const QString& part : line.text().split('\n')) {
+    EXPECT_GE(line.width(), line.fontMetrics().horizontalAdvance(part)) << part.toStdString();
+  }
+}
+
 TEST(AboutBox, BandIsSetToScrollFromTheStart) {
   AboutBox box;
   const auto& band = Control<ScrollingPicture>(box, "scrollingBand");

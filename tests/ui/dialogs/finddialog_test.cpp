@@ -214,6 +214,46 @@ TEST_F(FindDialogTest, SearchFieldBytesAreWindows1252) {
   EXPECT_EQ(dlg.SearchText(), std::string("\x80\xE9z"));
 }
 
+// For a UTF-8 document: any character, 255 of them, as UTF-8 bytes; back in Windows-1252 a text
+// it cannot hold is cleared rather than searched for as another.
+TEST_F(FindDialogTest, ForAUtf8DocumentTheFieldTakesAnyCharacterAndGivesUtf8) {
+  const QString arrowAndSmile = QString::fromUtf8("\xE2\x86\x92\xF0\x9F\x98\x80");
+  const struct {
+    QString text;
+    bool held;
+  } cases[] = {
+      {arrowAndSmile, true},
+      {QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"), true},
+      {QString(255, QChar(0x65E5)), true},
+      {QString(256, QChar(0x65E5)), false},
+      // 255 characters beyond the basic plane are 510 UTF-16 units.
+      {QString::fromUtf8("\xF0\x9F\x98\x80").repeated(255), true},
+      {QString(1, QChar(0xD800)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    EXPECT_EQ(HoldsSearchText(c.text, TextEncoding::Utf8), c.held);
+  }
+  EXPECT_FALSE(HoldsSearchText(arrowAndSmile, TextEncoding::Windows1252));
+
+  dlg.SetEncoding(TextEncoding::Utf8);
+  field.setText(QString());
+  QSignalSpy beeps(&field, &SearchField::Beeped);
+  QGuiApplication::clipboard()->setText(arrowAndSmile);
+  QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field.text(), arrowAndSmile);
+  EXPECT_EQ(beeps.count(), 0);
+  EXPECT_EQ(dlg.SearchText(), std::string("\xE2\x86\x92\xF0\x9F\x98\x80"));
+
+  dlg.SetEncoding(TextEncoding::Windows1252);
+  EXPECT_EQ(field.text(), QString());
+  field.setText(QString::fromUtf8("\xC3\xA9"));
+  dlg.SetEncoding(TextEncoding::Utf8);
+  EXPECT_EQ(dlg.SearchText(), std::string("\xC3\xA9"));
+  dlg.SetEncoding(TextEncoding::Windows1252);
+  EXPECT_EQ(dlg.SearchText(), std::string("\xE9"));
+}
+
 TEST_F(FindDialogTest, TheSearchOptionsAreWhatTheControlsShow) {
   EXPECT_FALSE(dlg.Backward());
   EXPECT_FALSE(dlg.MatchCase());

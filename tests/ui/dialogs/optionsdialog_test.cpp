@@ -46,7 +46,7 @@ QString Question(const std::string& path) {
 TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
   OptionsDialog& dlg = Dialog();
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Options"));
-  EXPECT_EQ(dlg.size(), QSize(330, 258));
+  EXPECT_EQ(dlg.size(), QSize(330, 282));
   EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
   EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
   EXPECT_TRUE(dlg.font().bold());
@@ -80,9 +80,13 @@ TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
        {40, 171, 139, 17},
        "Same Directory",
        "Input Directory = Output Directory"},
-      {&Control<QPushButton>(dlg, "okButton"), {34, 218, 77, 27}, "OK", ""},
-      {&Control<QPushButton>(dlg, "cancelButton"), {127, 218, 77, 27}, "Cancel", ""},
-      {&Control<QPushButton>(dlg, "helpButton"), {220, 218, 77, 27}, "&Help", ""},
+      {&Control<QCheckBox>(dlg, "html5Check"),
+       {40, 195, 139, 17},
+       "Today's pages",
+       "Opens and converts UTF-8 pages, scripts and style sheets as veskor-convert --html5 does"},
+      {&Control<QPushButton>(dlg, "okButton"), {34, 242, 77, 27}, "OK", ""},
+      {&Control<QPushButton>(dlg, "cancelButton"), {127, 242, 77, 27}, "Cancel", ""},
+      {&Control<QPushButton>(dlg, "helpButton"), {220, 242, 77, 27}, "&Help", ""},
   };
   QWidget* previous = nullptr;
   for (const auto& c : controls) {
@@ -104,7 +108,7 @@ TEST_F(OptionsDialogTest, HasTheDesignedControlsInTabOrder) {
   EXPECT_TRUE(Control<QPushButton>(dlg, "okButton").isDefault());
   EXPECT_EQ(Control<QLabel>(dlg, "outputDirLabel").text(), QStringLiteral("Output directory"));
   EXPECT_EQ(Control<QLabel>(dlg, "outputDirLabel").pos(), QPoint(15, 5));
-  EXPECT_EQ(Control<QFrame>(dlg, "bevel").geometry(), QRect(15, 63, 298, 139));
+  EXPECT_EQ(Control<QFrame>(dlg, "bevel").geometry(), QRect(15, 63, 298, 163));
   EXPECT_EQ(Control<EntryField>(dlg, "outputDirField").MaxLength(), 4095u);
 }
 
@@ -196,6 +200,27 @@ TEST_F(OptionsDialogTest, OkWithAnExistingDirectoryKeepsItsCaseStoresAllAndClose
   EXPECT_EQ(owner.status, DecodeFileName("Output Directory: " + tmp.File("Mixed Case/Out/")));
   EXPECT_TRUE(dialogs.Messages().empty());
   EXPECT_TRUE(owner.options.SavedOutputDir.empty());
+}
+
+// Today's pages is stored once it has been on, and then kept by every later OK.
+TEST_F(OptionsDialogTest, TodaysPagesFollowsItsBoxAndIsStoredOnceItHasBeenOn) {
+  Open();
+  Type(tmp.File("out"));
+  EXPECT_TRUE(Ok());
+  EXPECT_EQ(Setting("Html5"), "<absent>");
+  EXPECT_EQ(Setting("OEM"), "0");
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    OptionsDialog& dlg = Open();
+    EXPECT_EQ(Control<QCheckBox>(dlg, "html5Check").isChecked(), !on);
+    Control<QCheckBox>(dlg, "html5Check").setChecked(on);
+    EXPECT_EQ(dlg.OptionShown(&AppOptions::Html5), on);
+    EXPECT_TRUE(Ok());
+    EXPECT_EQ(owner.options.Html5, on);
+    EXPECT_EQ(Setting("Html5"), on ? "1" : "0");
+  }
+  dialog->ShowOption(&AppOptions::Html5, true);
+  EXPECT_TRUE(Control<QCheckBox>(*dialog, "html5Check").isChecked());
 }
 
 TEST_F(OptionsDialogTest, OkWithAMissingDirectoryAsksCreatesItAsTypedAndStaysOpen) {

@@ -50,12 +50,12 @@ class MainWindowOptionsTest : public test::MainWindowTest {
   }
 };
 
-TEST_F(MainWindowOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsAndMore) {
+TEST_F(MainWindowOptionsTest, TheOptionsMenuHoldsWordWrapShowLightsTodaysPagesAndMore) {
   QStringList items;
   for (QAction* action : Child<QMenu>("optionsMenu")->actions()) {
     items << action->text();
   }
-  EXPECT_EQ(items, (QStringList{"Word Wrap", "&Show Lights", "&More..."}));
+  EXPECT_EQ(items, (QStringList{"Word Wrap", "&Show Lights", "&Today's pages", "&More..."}));
   EXPECT_EQ(
       Child<QMenuBar>("menuBar")->actions().indexOf(Child<QMenu>("optionsMenu")->menuAction()),
       Child<QMenuBar>("menuBar")->actions().indexOf(Child<QMenu>("helpMenu")->menuAction()) - 1);
@@ -106,7 +106,7 @@ TEST_F(MainWindowOptionsTest, HidingTheLightBarGivesTheEditorItsRoomAndChangesNo
   EXPECT_EQ(Child<QFrame>("statusPanel")->height(), 47);
 }
 
-TEST_F(MainWindowOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoTooltips) {
+TEST_F(MainWindowOptionsTest, TheLightBarHoldsSixPanelsWithGreyLampsAndNoTooltips) {
   const struct {
     LightPanel* panel;
     Lamp* light;
@@ -123,6 +123,8 @@ TEST_F(MainWindowOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoToolti
       {Child<LightPanel>("linksPanel"), Child<Lamp>("linksLamp"), 142, 50, 30, " Links",
        "Include All <A HREF...> Y/N|"},
       {Child<LightPanel>("sameDirPanel"), Child<Lamp>("sameDirLamp"), 192, 40, 19, " SD", ""},
+      {Child<LightPanel>("html5Panel"), Child<Lamp>("html5Lamp"), 232, 40, 19, " H5",
+       "Today's Pages Y/N|"},
   };
   for (const auto& p : panels) {
     SCOPED_TRACE(p.caption);
@@ -142,15 +144,15 @@ TEST_F(MainWindowOptionsTest, TheLightBarHoldsFivePanelsWithGreyLampsAndNoToolti
 
 TEST_F(MainWindowOptionsTest, TheLightsMirrorTheOptionsAtTheIdlePass) {
   bool* options[] = {&form->Options().ShowHints, &form->Options().SavePos, &form->Options().Oem,
-                     &form->Options().ShowHref, &form->Options().SameDir};
+                     &form->Options().ShowHref,  &form->Options().SameDir, &form->Options().Html5};
   Lamp* lights[] = {Child<Lamp>("hintsLamp"), Child<Lamp>("savePosLamp"), Child<Lamp>("oemLamp"),
-                    Child<Lamp>("linksLamp"), Child<Lamp>("sameDirLamp")};
-  for (int on = 0; on < 5; ++on) {
-    for (int i = 0; i < 5; ++i) {
+                    Child<Lamp>("linksLamp"), Child<Lamp>("sameDirLamp"), Child<Lamp>("html5Lamp")};
+  for (int on = 0; on < 6; ++on) {
+    for (int i = 0; i < 6; ++i) {
       *options[i] = i == on;
     }
     form->UpdateOnIdle();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(lights[i]->ActiveLight(), i == on ? LampColour::Green : LampColour::Gray)
           << on << " " << i;
     }
@@ -175,6 +177,7 @@ TEST_F(MainWindowOptionsTest, ALightClickFlipsItsOptionOnceAndWritesItsKeyAtOnce
       {Child<LightPanel>("oemPanel"), &AppOptions::Oem, "OEM"},
       {Child<LightPanel>("linksPanel"), &AppOptions::ShowHref, "ShowHref"},
       {Child<LightPanel>("sameDirPanel"), &AppOptions::SameDir, "SameDir"},
+      {Child<LightPanel>("html5Panel"), &AppOptions::Html5, "Html5"},
   };
   for (const auto& l : lights) {
     SCOPED_TRACE(l.key);

@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -24,10 +26,12 @@
 
 #include "desktop/application.h"
 #include "desktop/scripteddialogs.h"
+#include "engine/io/paths.h"
 #include "tests/support/controls.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowmanager.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
+#include "tests/ui/mainwindow/todayspages.h"
 #include "ui/dialogs/directorybrowser.h"
 #include "ui/dialogs/optionsdialog.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -180,7 +184,7 @@ TEST_F(MainWindowOptionsWmTest, EachLampChangesColourWhenClicked) {
   for (LightPanel* panel :
        {Child<LightPanel>(*form, "hintsPanel"), Child<LightPanel>(*form, "savePosPanel"),
         Child<LightPanel>(*form, "oemPanel"), Child<LightPanel>(*form, "linksPanel"),
-        Child<LightPanel>(*form, "sameDirPanel")}) {
+        Child<LightPanel>(*form, "sameDirPanel"), Child<LightPanel>(*form, "html5Panel")}) {
     SCOPED_TRACE(panel->objectName().toStdString());
     Lamp& lamp = *panel->Light();
     const LampColour before = lamp.ActiveLight();
@@ -196,6 +200,73 @@ TEST_F(MainWindowOptionsWmTest, EachLampChangesColourWhenClicked) {
       EXPECT_LT(std::abs(now.green() - now.red()), 16);
     }
   }
+}
+
+// The table of pages in the framed window: each opened by the written rules, then switched to
+// today's mode with a real click on H5, converted with a real click on Convert, and switched back.
+TEST_F(MainWindowOptionsWmTest, TodaysPagesThroughTheLampAndConvertInARealWindow) {
+  VESKOR_WINDOW_MANAGER_OR_SKIP();
+  Start();
+  form->Options().OutputDir.clear();
+  QLabel& sourceLabel = *Child<QLabel>(*form, "sourceLabel");
+  QLabel& status = *Child<QLabel>(*form, "statusBar");
+  Lamp& h5 = *Child<Lamp>(*form, "html5Lamp");
+  QToolButton& convert = *Child<QToolButton>(*form, "convertButton");
+  for (const test::Page& page : test::kPages) {
+    SCOPED_TRACE(page.name);
+    const std::string path = tmp.Write(page.name, page.bytes);
+    if (page.offAsks) {
+      dialogs.AnswerMessage(mrOk);
+    }
+    dialogs.AnswerOpen(path);
+    Child<QAction>(*form, "openItem")->trigger();
+    EXPECT_EQ(form->SourceViewer()->Encoding(), TextEncoding::Windows1252);
+    EXPECT_EQ(sourceLabel.text(), DecodeFileName(path));
+    if (!page.offHint.isEmpty()) {
+      EXPECT_EQ(status.text(), page.offHint);
+    }
+    const std::size_t messages = dialogs.Messages().size();
+    Click(h5, h5.rect().center());
+    ASSERT_TRUE(WaitUntil([&] { return form->Options().Html5; }));
+    if (!page.shown) {
+      EXPECT_EQ(dialogs.Messages().size(), messages + 1);
+      EXPECT_FALSE(form->SourceViewer()->IsOpen());
+    } else {
+      EXPECT_EQ(form->SourceViewer()->Encoding(), *page.shown);
+      EXPECT_EQ(sourceLabel.text(),
+                DecodeFileName(path) + " (" + QString::fromLatin1(page.encodingName) + ")");
+      ASSERT_TRUE(WaitUntil([&] { return convert.isEnabled() && convert.isVisible(); }));
+      Click(convert, convert.rect().center());
+      const std::string output = ReplaceExtension(path, ".TXT");
+      ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(output); }));
+      EXPECT_EQ(test::ReadFileBytes(output), test::Html5Result(path, false));
+      EXPECT_NE(test::ReadFileBytes(output).find(page.word), std::string::npos);
+      EXPECT_EQ(Child<QLabel>(*form, "resultLabel")->text(), DecodeFileName(output));
+    }
+    Click(h5, h5.rect().center());
+    ASSERT_TRUE(WaitUntil([&] { return !form->Options().Html5; }));
+    form->UpdateOnIdle();
+    EXPECT_EQ(h5.ActiveLight(), LampColour::Gray);
+    if (page.shown) {
+      // The written rules' Convert of the same page replaces today's result, after the question.
+      EXPECT_EQ(form->SourceViewer()->Encoding(), TextEncoding::Windows1252);
+      const std::size_t asked = dialogs.Messages().size();
+      dialogs.AnswerMessage(mrYes);
+      Click(convert, convert.rect().center());
+      ASSERT_TRUE(WaitUntil([&] {
+        return dialogs.Messages().size() == asked + 1 &&
+               form->ResultEditor()->Encoding() == TextEncoding::Windows1252;
+      }));
+      const std::string written = test::ReadFileBytes(ReplaceExtension(path, ".TXT"));
+      // The written rules keep a script's or a style sheet's text.
+      const bool script =
+          page.offHint == test::kScriptHint || page.offHint == test::kUtf8ScriptHint;
+      EXPECT_EQ(written.find(page.leftOut) != std::string::npos, script);
+      EXPECT_EQ(form->ResultEditor()->Model().Buffer().Paragraph(0),
+                written.substr(0, written.find("\r\n")));
+    }
+  }
+  EXPECT_EQ(dialogs.Unused(), 0u);
 }
 
 TEST_F(MainWindowOptionsWmTest, ARightClickInTheEditorShowsThePopupMenu) {

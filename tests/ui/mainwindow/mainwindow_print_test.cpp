@@ -268,6 +268,28 @@ TEST_F(MainWindowPrintTest, LongLinesAreCutAt1024AndBrokenAtThePageWidth) {
   }
 }
 
+// A UTF-8 text prints its characters, each in the cells the editor gives it: a wide character
+// two, so that the columns after it stand where the editor shows them.
+TEST_F(MainWindowPrintTest, Utf8CharactersArePrintedOnTheEditorsGrid) {
+  Editor().SetEncoding(TextEncoding::Utf8);
+  const struct {
+    std::string text;
+    std::string printed;
+  } cases[] = {
+      {"Les \xC3\xA9l\xC3\xA8ves \xE2\x80\x94 r\xC3\xA9sum\xC3\xA9",
+       "Les \xC3\xA9l\xC3\xA8ves \xE2\x80\x94 r\xC3\xA9sum\xC3\xA9"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC|end", "\xE6\x97\xA5 \xE6\x9C\xAC |end"},
+      {"a\tb", "a       b"},
+      {"x\x01y\xFFz", "x^AyFFz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    Editor().SetText(c.text + "\r\n");
+    EXPECT_EQ(PrintedPages(Print(PrintRangeKind::AllPages)),
+              (std::vector<std::vector<std::string>>{{Indented(c.printed)}}));
+  }
+}
+
 TEST_F(MainWindowPrintTest, TextLongerThanAPageGoesOnNewPages) {
   std::string text;
   for (int i = 1; i <= 200; ++i) {
