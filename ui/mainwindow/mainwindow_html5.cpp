@@ -268,11 +268,13 @@ bool MainWindow::RunTodaysConversion() {
     BusyCursor busy;
     ShowBusyStatus(QStringLiteral(" Converting ..."));
     SpanSource in(Bytes(source));
-    RunPipeline(in, result, Html5PassChain(ChainKind(source), settings));
+    RunPipeline(in, result, Html5PassChain(ChainKind(source), settings), kPipelineWholeBound,
+                SourceEnd::AtLastByte);
     SetStatus(OutputDirStatus());
   }
-  const std::string_view text(reinterpret_cast<const char*>(result.Bytes().data()),
-                              result.Bytes().size());
+  // The chain ends lines with LF, as Linux programs expect; the editor's lines end with CR LF.
+  const std::string text =
+      WithCrLfBreaks({reinterpret_cast<const char*>(result.Bytes().data()), result.Bytes().size()});
   // Code page 850 is shown by the Windows-1252 table, as the written rules' OEM result is.
   const bool utf8 = !options_.Oem && (*choice.encoding == TextEncoding::Utf8 || IsValidUtf8(text));
   // The output is written before the editor is touched: one that cannot be written leaves the

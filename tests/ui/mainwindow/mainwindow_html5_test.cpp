@@ -97,9 +97,9 @@ TEST_F(MainWindowHtml5Test, TodaysModeOpensAndConvertsEachPageAsTheConverterDoes
       const std::string result = Html5Result(path, oem);
       EXPECT_EQ(EditorText(), result);
       EXPECT_EQ(ReadFileBytes(output), result);
-      EXPECT_EQ(form->ResultEditor()->Encoding(), !oem && *page.shown == TextEncoding::Utf8
-                                                      ? TextEncoding::Utf8
-                                                      : TextEncoding::Windows1252);
+      // UTF-8 whatever the page's encoding; code page 850 shown by the Windows-1252 table.
+      EXPECT_EQ(form->ResultEditor()->Encoding(),
+                oem ? TextEncoding::Windows1252 : TextEncoding::Utf8);
       if (!oem) {
         EXPECT_NE(result.find(page.word), std::string::npos);
       }

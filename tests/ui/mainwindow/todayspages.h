@@ -34,7 +34,7 @@ struct Page {
   QString offHint;
   // Whether the written rules ask about the page's line ends.
   bool offAsks;
-  // Words today's result holds, in its encoding, and a text it leaves out.
+  // Words today's result holds, in UTF-8 whatever the page's encoding, and a text it leaves out.
   std::string word;
   std::string leftOut;
 };
@@ -56,7 +56,8 @@ inline const Page kPages[] = {
     {"cp1252declared.html",
      "<html><head><meta charset=\"windows-1252\"></head>\r\n<body><p>caf\xE9 cr\xE8me</p>\r\n"
      "<style>b { }</style></body></html>\r\n",
-     TextEncoding::Windows1252, "Windows-1252", kScriptHint, false, "caf\xE9 cr\xE8me", "b { }"},
+     TextEncoding::Windows1252, "Windows-1252", kScriptHint, false, "caf\xC3\xA9 cr\xC3\xA8me",
+     "b { }"},
     {"cp1252.html",
      "<html><body>\r\n<p>na\xEFve fa\xE7"
      "ade</p>\r\n</body></html>\r\n",
@@ -64,7 +65,7 @@ inline const Page kPages[] = {
      "Windows-1252",
      {},
      false,
-     "na\xEFve fa\xE7"
+     "na\xC3\xAFve fa\xC3\xA7"
      "ade",
      "<body>"},
     {"oneline.html",
@@ -101,8 +102,9 @@ inline const Page kPages[] = {
      "dir="},
 };
 
-// What veskor-convert --html5 makes of a page: its encoding chosen from the file, a Unix
-// page's breaks made CR LF first.
+// What Convert in today's mode gives for the page at path: what veskor-convert --html5 makes of
+// it (its encoding chosen from the file, a Unix page's breaks made CR LF first), each line ended
+// by CR LF as the editor holds and saves its lines.
 inline std::string Html5Result(const std::string& path, bool oem) {
   const std::string bytes = ReadFileBytes(path);
   const EncodingChoice choice = ChooseEncoding(path);
@@ -111,8 +113,16 @@ inline std::string Html5Result(const std::string& path, bool oem) {
   VectorSink out;
   RunPipeline(in, out,
               Html5PassChain(
-                  kind, {.encoding = *choice.encoding, .bomLength = choice.bomLength, .oem = oem}));
-  return {reinterpret_cast<const char*>(out.Bytes().data()), out.Bytes().size()};
+                  kind, {.encoding = *choice.encoding, .bomLength = choice.bomLength, .oem = oem}),
+              kPipelineWholeBound, SourceEnd::AtLastByte);
+  std::string lines;
+  for (const std::uint8_t c : out.Bytes()) {
+    if (c == '\n' && (lines.empty() || lines.back() != '\r')) {
+      lines += '\r';
+    }
+    lines += static_cast<char>(c);
+  }
+  return lines;
 }
 
 }  // namespace veskor::test
