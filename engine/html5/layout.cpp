@@ -146,6 +146,11 @@ class Tokenizer {
         in_.Take(Windows1252Letters(rest));
         continue;
       }
+      if (const std::size_t blanks = CollapsedBlanks(rest); blanks > 0) {
+        text_ += ' ';
+        in_.Take(blanks);
+        continue;
+      }
       SpecialByte(b, refs);
     }
   }
@@ -214,6 +219,19 @@ class Tokenizer {
     }
 #endif
     return i;
+  }
+
+  // The length of the whitespace at the start of rest when it lies between text read and more
+  // text in running text, where it is one blank in the text; else 0.
+  std::size_t CollapsedBlanks(std::span<const std::uint8_t> rest) const {
+    if (text_.empty() || !layout_.CollapsesWhitespace()) {
+      return 0;
+    }
+    std::size_t n = 0;
+    while (n < rest.size() && IsSpace(rest[n])) {
+      ++n;
+    }
+    return n < rest.size() && StartsText(rest[n]) ? n : 0;
   }
 
   // The bytes of 0xA0 or more at the start of a Windows-1252 rest, which stand for U+00A0 to

@@ -79,6 +79,12 @@ TEST(Html5Layout, WhitespaceCollapsesOutsidePreformattedText) {
       {"a\f\fb", "a b\n"},
       {"<span>a</span><span>b</span>", "ab\n"},
       {"\n\n   \n", ""},
+      // Runs of whitespace between words, in running text, a heading, a table and pre.
+      {"a \r\n\t b\r\rc \n", "a b c\n"},
+      {"<h1>one \n two</h1>", "one two\n=======\n"},
+      {"<table><tr><td>a \n b</td><td>c</td></tr></table>", "a b\tc\n"},
+      {"<pre>a \n b</pre>x  y", "a \n b\n\nx y\n"},
+      {"caf\xE9 \n na\xEFve", "caf\xC3\xA9 na\xC3\xAFve\n", false, TextEncoding::Windows1252},
   });
 }
 
