@@ -481,7 +481,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   const std::string utf8Path = dir.File("utf8.htm");
   const std::string utf8StrippedPath = dir.File("utf8-stripped.txt");
   RecodeToUtf8(dosPath, utf8Path);
-  Html5StripMarkup(utf8Path, utf8StrippedPath, false, 0);
+  StripMarkup(utf8Path, utf8StrippedPath, false);
 
   // Written back now rather than in the middle of a measurement.
   ::sync();
@@ -492,7 +492,6 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   const Input stripped{"stripped", strippedPath, FileSize(strippedPath)};
   const Input decoded{"decoded", decodedPath, FileSize(decodedPath)};
   const Input utf8{"utf8", utf8Path, FileSize(utf8Path)};
-  const Input utf8Stripped{"utf8-stripped", utf8StrippedPath, FileSize(utf8StrippedPath)};
   std::fprintf(stderr,
                "Inputs: DOS %.1f MB, Unix %.1f MB, normalised %.1f MB, after StripMarkup %.1f MB, "
                "after DecodeCharRefs %.1f MB\n",
@@ -511,8 +510,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
                                                                         {decoded, 1},
                                                                         {utf8, 1},
                                                                         {utf8, 2},
-                                                                        {utf8, 3},
-                                                                        {utf8Stripped, 1}}) {
+                                                                        {utf8, 3}}) {
     RegisterBaseline(dir, input, copies);
   }
 
@@ -578,19 +576,6 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
                    });
     }
   }
-  RegisterCase("Pass/Html5StripMarkup/Windows1252", dos, 1,
-               [=] { Html5StripMarkup(dos.path, outPath, false, 0); });
-  RegisterCase("Pass/Html5StripMarkup/Utf8", utf8, 1,
-               [=] { Html5StripMarkup(utf8.path, outPath, false, 0); });
-  RegisterCase("Pass/Html5DecodeRefs/Windows1252", stripped, 1, [=] {
-    Html5DecodeRefs(stripped.path, outPath, TextEncoding::Windows1252, OutputEncoding::Windows1252);
-  });
-  RegisterCase("Pass/Html5DecodeRefs/Utf8", utf8Stripped, 1, [=] {
-    Html5DecodeRefs(utf8Stripped.path, outPath, TextEncoding::Utf8, OutputEncoding::Utf8);
-  });
-  RegisterCase("Pass/Html5DecodeRefs/Utf8ToCp850", utf8Stripped, 1, [=] {
-    Html5DecodeRefs(utf8Stripped.path, outPath, TextEncoding::Utf8, OutputEncoding::Cp850);
-  });
   // It reads up to the first line break only, so it has a time per call and no speed.
   Configure(benchmark::RegisterBenchmark("Pass/ClassifyLineEnds", [=](benchmark::State& state) {
     for (auto _ : state) {

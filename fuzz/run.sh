@@ -19,7 +19,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
 "$root/scripts/deps.sh" clang libclang-rt-14-dev  # clang, libFuzzer and the sanitizer runtimes
 targets=(strip_markup_fuzz decode_charrefs_fuzz classify_line_ends_fuzz unix_to_dos_fuzz oem_fuzz
-  html5_strip_markup_fuzz html5_decode_refs_fuzz html5_layout_fuzz pipeline_fuzz
+  html5_layout_fuzz pipeline_fuzz
   wrapped_text_lines_fuzz text_model_fuzz ini_file_fuzz directory_names_fuzz
   textmodel_encoding_fuzz placement_fuzz)
 if [ $# -gt 1 ]; then

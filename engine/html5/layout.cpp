@@ -90,8 +90,11 @@ void AppendLimited(std::string& to, std::string_view text) {
 
 class Tokenizer {
  public:
-  Tokenizer(PassInput& in, PageLayout& layout, TextEncoding source)
-      : in_(in, true), layout_(layout), utf8_(source == TextEncoding::Utf8) {}
+  Tokenizer(PassInput& in, PageLayout& layout, TextEncoding source, bool showLinks)
+      : in_(in, true),
+        layout_(layout),
+        utf8_(source == TextEncoding::Utf8),
+        showLinks_(showLinks) {}
 
   void Run() {
     text_.reserve(kPassBufferSize);
@@ -138,6 +141,15 @@ class Tokenizer {
       if (b == '<') {
         in_.Take();
         return true;
+      }
+      if (!utf8_ && b >= 0xA0) {
+        in_.Take(Windows1252Letters(rest));
+        continue;
+      }
+      if (const std::size_t blanks = CollapsedBlanks(rest); blanks > 0) {
+        text_ += ' ';
+        in_.Take(blanks);
+        continue;
       }
       SpecialByte(b, refs);
     }
@@ -207,6 +219,30 @@ class Tokenizer {
     }
 #endif
     return i;
+  }
+
+  // The length of the whitespace at the start of rest when it lies between text read and more
+  // text in running text, where it is one blank in the text; else 0.
+  std::size_t CollapsedBlanks(std::span<const std::uint8_t> rest) const {
+    if (text_.empty() || !layout_.CollapsesWhitespace()) {
+      return 0;
+    }
+    std::size_t n = 0;
+    while (n < rest.size() && IsSpace(rest[n])) {
+      ++n;
+    }
+    return n < rest.size() && StartsText(rest[n]) ? n : 0;
+  }
+
+  // The bytes of 0xA0 or more at the start of a Windows-1252 rest, which stand for U+00A0 to
+  // U+00FF, to the text in UTF-8; returns how many.
+  std::size_t Windows1252Letters(std::span<const std::uint8_t> rest) {
+    std::size_t n = 0;
+    for (; n < rest.size() && rest[n] >= 0xA0; ++n) {
+      text_ += static_cast<char>(0xC0 | (rest[n] >> 6));
+      text_ += static_cast<char>(0x80 | (rest[n] & 0x3F));
+    }
+    return n;
   }
 
   // True when a text byte starts with b, no whitespace and no control that is dropped: then a
@@ -487,7 +523,7 @@ class Tokenizer {
     const TagName name = ReadName();
     const TagKind kind = name.Kind();
     TagAttributes attributes;
-    if (!ReadAttributes(&attributes)) {
+    if (!ReadAttributes(&attributes, kind)) {
       return;
     }
     CleanValue(attributes.Href);
@@ -519,7 +555,7 @@ class Tokenizer {
 
   void EndTag() {
     const TagName name = ReadName();
-    if (ReadAttributes(nullptr)) {
+    if (ReadAttributes(nullptr, TagKind::Other)) {
       layout_.EndTag(name.Key(), name.Kind());
     }
   }
@@ -527,7 +563,7 @@ class Tokenizer {
   // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it. The
   // attributes the layout reads go into attributes, unless it is null. False when the source
   // ends first: such a tag is dropped.
-  bool ReadAttributes(TagAttributes* attributes) {
+  bool ReadAttributes(TagAttributes* attributes, TagKind kind) {
     for (;;) {
       int b = in_.Peek();
       while (IsSpace(b) || b == '/') {
@@ -542,50 +578,67 @@ class Tokenizer {
         return true;
       }
       char name[kNameMax];
-      std::size_t n = 0;
-      do {
-        if (n < kNameMax) {
-          name[n] = Lower(b);
-        }
-        ++n;
-        in_.Take();
-        b = in_.Peek();
-      } while (b >= 0 && !EndsName(b) && b != '=');
+      const std::size_t n = ReadAttributeName(name);
       std::string* value =
-          attributes ? ValueFor(*attributes, {name, std::min(n, kNameMax)}) : nullptr;
-      if (n > kNameMax) {
-        value = nullptr;
-      }
+          attributes && n <= kNameMax ? ValueFor(*attributes, kind, {name, n}) : nullptr;
       if (!ReadValue(value)) {
         return false;
       }
     }
   }
 
+  // The name of an attribute, whose first byte is there and taken whatever it is, up to a
+  // blank, '/', '>' or '='; its first kNameMax bytes in lower case go to name. Returns its
+  // length.
+  std::size_t ReadAttributeName(char (&name)[kNameMax]) {
+    std::size_t n = 0;
+    for (std::span<const std::uint8_t> rest = in_.Rest(); !rest.empty(); rest = in_.Rest()) {
+      std::size_t end = n == 0 ? 1 : 0;
+      while (end < rest.size() && !EndsName(rest[end]) && rest[end] != '=') {
+        ++end;
+      }
+      for (std::size_t k = 0; k < end && n + k < kNameMax; ++k) {
+        name[n + k] = Lower(rest[k]);
+      }
+      n += end;
+      in_.Take(end);
+      if (end < rest.size()) {
+        break;
+      }
+    }
+    return n;
+  }
+
   // Where the value of the attribute named name is kept, or null for one the layout does not
-  // read.
-  static std::string* ValueFor(TagAttributes& attributes, std::string_view name) {
-    if (name == "href") {
-      attributes.HasHref = true;
-      return &attributes.Href;
-    }
-    if (name == "alt") {
-      attributes.HasAlt = true;
-      return &attributes.Alt;
-    }
+  // read on a tag of this kind: style on any, the others on the one element each is for.
+  std::string* ValueFor(TagAttributes& attributes, TagKind kind, std::string_view name) const {
     if (name == "style") {
       return &attributes.Style;
     }
-    if (name == "start") {
-      return &attributes.Start;
+    switch (kind) {
+      case TagKind::Link:
+        if (showLinks_ && name == "href") {
+          attributes.HasHref = true;
+          return &attributes.Href;
+        }
+        return nullptr;
+      case TagKind::Img:
+        if (name == "alt") {
+          attributes.HasAlt = true;
+          return &attributes.Alt;
+        }
+        return nullptr;
+      case TagKind::OrderedList:
+        if (name == "start") {
+          return &attributes.Start;
+        }
+        attributes.Reversed = attributes.Reversed || name == "reversed";
+        return nullptr;
+      case TagKind::Item:
+        return name == "value" ? &attributes.Value : nullptr;
+      default:
+        return nullptr;
     }
-    if (name == "value") {
-      return &attributes.Value;
-    }
-    if (name == "reversed") {
-      attributes.Reversed = true;
-    }
-    return nullptr;
   }
 
   // After an attribute's name: blanks, and a value after '=' into value when it is not null.
@@ -629,17 +682,27 @@ class Tokenizer {
     }
   }
 
-  // Bytes of the source to a value: a Windows-1252 source's in UTF-8.
+  // Bytes of the source to a value: a Windows-1252 source's in UTF-8, its ASCII runs as they
+  // stand.
   void AppendSource(std::string& value, std::string_view bytes) const {
     if (utf8_) {
       AppendLimited(value, bytes);
       return;
     }
-    for (const char c : bytes) {
-      std::string utf8;
-      AppendUtf8(utf8, Windows1252Char(static_cast<std::uint8_t>(c)));
-      AppendLimited(value, utf8);
+    std::string utf8;
+    for (std::size_t i = 0; i < bytes.size() && value.size() + utf8.size() < kAttributeMax;) {
+      std::size_t ascii = i;
+      while (ascii < bytes.size() && static_cast<std::uint8_t>(bytes[ascii]) < 0x80) {
+        ++ascii;
+      }
+      utf8.append(bytes.substr(i, ascii - i));
+      if (ascii < bytes.size()) {
+        AppendUtf8(utf8, Windows1252Char(static_cast<std::uint8_t>(bytes[ascii])));
+        ++ascii;
+      }
+      i = ascii;
     }
+    AppendLimited(value, utf8);
   }
 
   // A value the layout writes as text: valid UTF-8 (bytes that are none as Windows-1252), a CR
@@ -715,7 +778,7 @@ class Tokenizer {
         in_.Take();
       }
       if (read.Key() == name.Key() && EndsName(in_.Peek())) {
-        ReadAttributes(nullptr);
+        ReadAttributes(nullptr, TagKind::Other);
         return true;
       }
     }
@@ -798,7 +861,7 @@ class Tokenizer {
       in_.Take();
       const TagName name = ReadLetters();
       if (name.Is("script") && EndsName(in_.Peek())) {
-        ReadAttributes(nullptr);
+        ReadAttributes(nullptr, TagKind::Other);
         return true;
       }
       if (state != Script::Data) {
@@ -844,6 +907,7 @@ class Tokenizer {
   Ahead in_;
   PageLayout& layout_;
   const bool utf8_;
+  const bool showLinks_;
   std::string text_;
 };
 
@@ -851,7 +915,7 @@ class Tokenizer {
 
 void Html5Layout(PassInput& in, TextLines& lines, TextEncoding source, bool showLinks) {
   PageLayout layout(lines, showLinks);
-  Tokenizer(in, layout, source).Run();
+  Tokenizer(in, layout, source, showLinks).Run();
 }
 
 }  // namespace veskor

@@ -112,6 +112,9 @@ class PageLayout {
   void Text(std::string_view text);
   // One of space, tab, LF and form feed.
   void Whitespace(char c);
+  // True where whitespace between two pieces of text is one blank, as in running text outside
+  // tables: there the reader may join the pieces with a blank itself.
+  bool CollapsesWhitespace() const { return pre_ == 0 && tables_ == 0; }
   void StartTag(std::uint64_t name, TagKind kind, const TagAttributes& attributes);
   void EndTag(std::uint64_t name, TagKind kind);
   void Finish();

@@ -51,6 +51,10 @@ class TextLines {
   virtual void Finish() = 0;
 };
 
+// Display columns of UTF-8 text as the wrapping writer counts them, by grapheme clusters: wide
+// and fullwidth characters and emoji take two, marks, format and control characters none.
+std::size_t DisplayWidth(std::string_view text);
+
 // Writes every paragraph on one line and every table row as its cells apart by tabs: the
 // output without a width, for grep, spreadsheets and editors that wrap by themselves.
 std::unique_ptr<TextLines> MakeUnwrappedTextLines(PassOutput& out);

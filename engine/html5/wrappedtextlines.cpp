@@ -654,6 +654,35 @@ class WrappedTextLines final : public TextLines {
 
 }  // namespace
 
+std::size_t DisplayWidth(std::string_view text) {
+  if (!HoldsNonAscii(text)) {
+    return text.size();
+  }
+  // One cluster iterator a thread, made once: headings and list markers are measured often.
+  thread_local const std::unique_ptr<icu::BreakIterator> clusters = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    ThrowIfFailed(status);
+    return made;
+  }();
+  UErrorCode status = U_ZERO_ERROR;
+  UText utext = UTEXT_INITIALIZER;
+  utext_openUTF8(&utext, text.data(), static_cast<std::int64_t>(text.size()), &status);
+  clusters->setText(&utext, status);
+  utext_close(&utext);
+  ThrowIfFailed(status);
+  std::size_t width = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::int32_t next = clusters->following(static_cast<std::int32_t>(pos));
+    const std::size_t end =
+        next == icu::BreakIterator::DONE ? text.size() : static_cast<std::size_t>(next);
+    width += ClusterWidth(text, pos, end);
+    pos = end;
+  }
+  return width;
+}
+
 std::unique_ptr<TextLines> MakeWrappedTextLines(PassOutput& out, std::size_t width) {
   return std::make_unique<WrappedTextLines>(out, width);
 }

@@ -1,5 +1,6 @@
-// The --html5 passes scan and copy in bulk; these tests hold them to their byte-at-a-time
-// renderings on random inputs rich in the bytes that matter, fed in pieces of every small size.
+// The line-end pass of --html5 scans and copies in bulk; this test holds it to its
+// byte-at-a-time rendering on random inputs rich in the bytes that matter, fed in pieces of
+// every small size.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -25,67 +26,6 @@ std::string RandomInput(std::mt19937& rng, const std::vector<std::string>& piece
   }
   return s;
 }
-
-const std::vector<std::string> kMarkupPieces = {"<",
-                                                ">",
-                                                "/",
-                                                "!",
-                                                "-",
-                                                "--",
-                                                "'",
-                                                "\"",
-                                                "=",
-                                                " ",
-                                                "\r\n",
-                                                "\n",
-                                                "\x1A",
-                                                "a",
-                                                "x",
-                                                "\xE9",
-                                                "<p>",
-                                                "<P class=x>",
-                                                "</p>",
-                                                "<br/>",
-                                                "<li>",
-                                                "<hr>",
-                                                "<div>",
-                                                "</div>",
-                                                "<tr>",
-                                                "<td>",
-                                                "<th>",
-                                                "</td>",
-                                                "<table>",
-                                                "<a href='x.htm'>",
-                                                "<a class=x href=\"y#z\">",
-                                                "<A HREF=u>",
-                                                "<a href>",
-                                                "</a>",
-                                                "<!--",
-                                                "-->",
-                                                "--!>",
-                                                "<!-->",
-                                                "<!DOCTYPE html>",
-                                                "<?x?>",
-                                                "<script>",
-                                                "</script>",
-                                                "</SCRIPT >",
-                                                "</scr",
-                                                "ipt>",
-                                                "<style>",
-                                                "</style>",
-                                                "<template>",
-                                                "</template>",
-                                                "<title>",
-                                                "</title>",
-                                                "<span title='a>b'>",
-                                                "&amp;",
-                                                "<3",
-                                                "</",
-                                                "</ x>",
-                                                std::string(1, '\0'),
-                                                "<P",
-                                                "<br",
-                                                "<td"};
 
 const std::vector<std::string> kRefPieces = {"&",
                                              ";",
@@ -161,63 +101,10 @@ void ExpectSameAsReference(const std::vector<std::string>& pieces, Pass&& pass,
   }
 }
 
-TEST(Html5Differential, StripMarkup) {
-  for (const bool showHref : {false, true}) {
-    ExpectSameAsReference(
-        kMarkupPieces,
-        [showHref](PassInput& in, PassOutput& out) { Html5StripMarkup(in, out, showHref); },
-        [showHref](const std::string& s) { return reference::Html5StripMarkup(s, showHref); },
-        "Html5StripMarkup");
-  }
-}
-
-TEST(Html5Differential, DecodeRefs) {
-  const std::pair<TextEncoding, OutputEncoding> modes[] = {
-      {TextEncoding::Utf8, OutputEncoding::Utf8},
-      {TextEncoding::Utf8, OutputEncoding::Cp850},
-      {TextEncoding::Windows1252, OutputEncoding::Windows1252},
-      {TextEncoding::Windows1252, OutputEncoding::Cp850}};
-  for (const auto& [source, output] : modes) {
-    ExpectSameAsReference(
-        kRefPieces,
-        [source = source, output = output](PassInput& in, PassOutput& out) {
-          Html5DecodeRefs(in, out, source, output);
-        },
-        [source = source, output = output](const std::string& s) {
-          return reference::Html5DecodeRefs(s, source, output);
-        },
-        "Html5DecodeRefs " + std::to_string(static_cast<int>(source)) + "/" +
-            std::to_string(static_cast<int>(output)));
-  }
-}
-
 TEST(Html5Differential, EndLinesWithCrLf) {
   ExpectSameAsReference(
       kRefPieces, [](PassInput& in, PassOutput& out) { EndLinesWithCrLf(in, out); },
       [](const std::string& s) { return reference::EndLinesWithCrLf(s); }, "EndLinesWithCrLf");
-}
-
-// Text without references, tags or bytes above 0x7F comes out of the --html5 passes as out of
-// the default ones.
-TEST(Html5Differential, PlainTextAsTheDefaultPasses) {
-  const std::vector<std::string> pieces = {"a",    "b c",  " ",        "\r",
-                                           "\n",   "\r\n", "\r\n\r\n", "\t",
-                                           "\x1A", ";",    "#",        std::string(1, '\0')};
-  std::mt19937 rng(5);
-  for (int round = 0; round < 2000; ++round) {
-    const std::string input = RandomInput(rng, pieces, 30);
-    ASSERT_EQ(test::Printable(test::RunPass(
-                  [](PassInput& in, PassOutput& out) {
-                    Html5DecodeRefs(in, out, TextEncoding::Utf8, OutputEncoding::Utf8);
-                  },
-                  input)),
-              test::Printable(test::Decode(input)))
-        << test::Printable(input);
-    ASSERT_EQ(test::Printable(test::RunPass(
-                  [](PassInput& in, PassOutput& out) { Html5StripMarkup(in, out, false); }, input)),
-              test::Printable(test::Strip(input)))
-        << test::Printable(input);
-  }
 }
 
 }  // namespace

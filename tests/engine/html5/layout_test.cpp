@@ -79,6 +79,12 @@ TEST(Html5Layout, WhitespaceCollapsesOutsidePreformattedText) {
       {"a\f\fb", "a b\n"},
       {"<span>a</span><span>b</span>", "ab\n"},
       {"\n\n   \n", ""},
+      // Runs of whitespace between words, in running text, a heading, a table and pre.
+      {"a \r\n\t b\r\rc \n", "a b c\n"},
+      {"<h1>one \n two</h1>", "one two\n=======\n"},
+      {"<table><tr><td>a \n b</td><td>c</td></tr></table>", "a b\tc\n"},
+      {"<pre>a \n b</pre>x  y", "a \n b\n\nx y\n"},
+      {"caf\xE9 \n na\xEFve", "caf\xC3\xA9 na\xC3\xAFve\n", false, TextEncoding::Windows1252},
   });
 }
 
@@ -146,6 +152,12 @@ TEST(Html5Layout, HeadingsStandApartUnderlined) {
       // Display width: a wide character takes two columns, a combining mark none.
       {"<h1>\xE6\x97\xA5\xE6\x9C\xAC</h1>", "\xE6\x97\xA5\xE6\x9C\xAC\n====\n"},
       {"<h2>e\xCC\x81t\xC3\xA9</h2>", "e\xCC\x81t\xC3\xA9\n---\n"},
+      // Counted as the wrapping writer counts: a Thai vowel mark none, an emoji with its
+      // presentation selector two, a Hangul syllable of jamo two.
+      {"<h2>\xE0\xB8\x81\xE0\xB8\xB1</h2>", "\xE0\xB8\x81\xE0\xB8\xB1\n-\n"},
+      {"<h1>\xE2\x9D\xA4\xEF\xB8\x8F</h1>", "\xE2\x9D\xA4\xEF\xB8\x8F\n==\n"},
+      {"<h1>\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8</h1>",
+       "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8\n==\n"},
       {"<h1></h1><p>a</p>", "a\n"},
       {"<ul><li><h2>In item</h2></ul>", "* In item\n  -------\n"},
   });
