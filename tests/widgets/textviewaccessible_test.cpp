@@ -18,52 +18,6 @@
 namespace veskor {
 namespace {
 
-// One event as a screen reader would get it.
-struct Seen {
-  QAccessible::Event type = QAccessible::InvalidEvent;
-  int offset = -1;  // caret, or where text went in or out
-  int from = -1;    // a selection
-  int to = -1;
-  QString text;  // text inserted or removed
-};
-
-std::vector<Seen>* g_seen = nullptr;
-
-void CatchEvent(QAccessibleEvent* event) {
-  if (g_seen == nullptr) {
-    return;
-  }
-  Seen s;
-  s.type = event->type();
-  switch (event->type()) {
-    case QAccessible::TextCaretMoved:
-      s.offset = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
-      break;
-    case QAccessible::TextSelectionChanged: {
-      auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
-      s.from = e->selectionStart();
-      s.to = e->selectionEnd();
-      s.offset = e->cursorPosition();
-      break;
-    }
-    case QAccessible::TextInserted: {
-      auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
-      s.offset = e->changePosition();
-      s.text = e->textInserted();
-      break;
-    }
-    case QAccessible::TextRemoved: {
-      auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
-      s.offset = e->changePosition();
-      s.text = e->textRemoved();
-      break;
-    }
-    default:
-      return;
-  }
-  g_seen->push_back(s);
-}
-
 class TextViewAccessibleTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -73,27 +27,14 @@ class TextViewAccessibleTest : public testing::Test {
     editor_->resize(600, 200);
     editor_->show();
   }
-  void TearDown() override {
-    g_seen = nullptr;
-    QAccessible::installUpdateHandler(previous_);
-    QAccessible::setActive(false);
-  }
   QAccessibleInterface* Accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
   QAccessibleTextInterface* Text() { return Accessible(editor_.get())->textInterface(); }
   QAccessibleEditableTextInterface* Editable() {
     return Accessible(editor_.get())->editableTextInterface();
   }
-  // From here on the events are caught, as under a screen reader.
-  void CatchEvents() {
-    previous_ = QAccessible::installUpdateHandler(CatchEvent);
-    QAccessible::setActive(true);
-    g_seen = &seen_;
-  }
 
   KeyController controller_;
   std::unique_ptr<TextEditor> editor_;
-  std::vector<Seen> seen_;
-  QAccessible::UpdateHandler previous_ = nullptr;
 };
 
 TEST_F(TextViewAccessibleTest, PanesAreNamedMultiLineTextsAndOnlyTheEditorEdits) {
