@@ -68,25 +68,8 @@ start_display() {
   pids+=($!)
 }
 
-# The waits are long: the suite runs many tests at once on a loaded machine.
-# The id of the window whose title is exactly $1, waiting for it up to half a minute.
-window() {
-  local id=""
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [[ -n $id ]] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-
-gone() {
-  for _ in $(seq 1 300); do
-    [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true) ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# window, gone and back_to_main: the functions the real-window scripts share.
+source "$(dirname "$0")/../../support/xwindows.sh"
 
 # Waits until the window $1 has the focus, so that the next keys reach it.
 focused() {

@@ -59,36 +59,8 @@ fail() {
   exit 1
 }
 
-# The waits are long: the suite runs many tests at once on a loaded machine.
-# The id of the window whose title is exactly $1, waiting for it up to half a minute.
-window() {
-  local id=""
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [[ -n $id ]] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-
-# Waits until the window titled $1 is gone.
-gone() {
-  for _ in $(seq 1 300); do
-    [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true) ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits until the window manager has given the main window the focus back (after a dialog),
-# so that the next keys reach it.
-back_to_main() {
-  for _ in $(seq 1 300); do
-    [[ $(xdotool getactivewindow 2>/dev/null || true) == "$main" ]] && return 0
-    sleep 0.1
-  done
-  fail "the main window did not get the focus back"
-}
+# window, gone and back_to_main: the functions the real-window scripts share.
+source "$(dirname "$0")/../../support/xwindows.sh"
 
 # Empties the clipboard (it holds "none" afterwards), copies the editor's selection and prints
 # the clipboard. xclip takes the clipboard from a process of its own, a moment later: wait for

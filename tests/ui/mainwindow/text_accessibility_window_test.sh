@@ -93,30 +93,9 @@ if ! dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
   exit 77
 fi
 
-# The id of the window whose title is exactly $1, waiting for it up to half a minute.
-window() {
-  local id=""
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [[ -n $id ]] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-gone() {
-  for _ in $(seq 1 300); do
-    [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true) ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-back_to_main() {
-  for _ in $(seq 1 300); do
-    [[ $(xdotool getactivewindow 2>/dev/null || true) == "$main" ]] && return 0
-    sleep 0.1
-  done
-  fail "the main window did not get the focus back"
-}
+# window, gone and back_to_main: the functions the real-window scripts share.
+source "$(dirname "$0")/../../support/xwindows.sh"
+
 # What the screen reader reads of pane $1 ($2: text, caret or selection): asks again for a
 # while, since the program may still be working through the keys sent before.
 expect_read() {
