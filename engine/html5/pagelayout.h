@@ -166,6 +166,8 @@ class PageLayout {
   void StartRow();
   void EndRow();
   void EndTable();
+  void RowToBlocks();
+  void WriteCellsAsBlocks();
   void WriteReferences();
 
   TextLines& lines_;
@@ -202,6 +204,9 @@ class PageLayout {
   std::vector<std::string> cells_;
   std::size_t rowBytes_ = 0;
   std::size_t tableIndent_ = 0;
+  // The open rows (or tables without rows) whose cells hold blocks: each is laid out as the
+  // blocks of its cells one after the other, its table left out of tables_ until it ends.
+  std::vector<std::size_t> blockRows_;
 
   std::size_t hidden_ = 0;
 
