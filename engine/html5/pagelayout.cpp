@@ -842,6 +842,10 @@ void PageLayout::EndRow() {
     return;
   }
   inRow_ = false;
+  // Empty cells at a row's end would only leave tabs at the line's end.
+  while (!cells_.empty() && cells_.back().empty()) {
+    cells_.pop_back();
+  }
   for (const std::string& cell : cells_) {
     if (!cell.empty()) {
       BeforeBlockOutput();

@@ -137,6 +137,8 @@ TEST(Html5Layout, TableRowsStandOnOneLine) {
       {"<p>x</p><table><tr><td>a</table><p>y</p>", "x\n\na\n\ny\n"},
       {"<table><tr><td><tr><td>a</table>", "a\n"},
       {"<table><tr><th>h1<th>h2<tr><td><td>x</table>", "h1\th2\n\tx\n"},
+      {"<table><tr><td>a<td><td> <tr><td>b<td>c<td></table>", "a\nb\tc\n"},
+      {"<table><tr><td>a<td><b> </b></td><td><br></table>", "a\n"},
   });
 }
 
