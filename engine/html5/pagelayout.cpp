@@ -218,6 +218,9 @@ void PageLayout::Text(std::string_view text) {
   if (hidden_ > 0 || text.empty()) {
     return;
   }
+  if (tables_ == 1 && cellParagraph_ == CellParagraph::Closed) {
+    RowToBlocks();
+  }
   if (tables_ > 0) {
     CellText(text);
   } else if (pre_ > 0) {
@@ -286,7 +289,7 @@ void PageLayout::StartBlock(std::uint64_t name, TagKind kind, const TagAttribute
     return;
   }
   CloseSiblings(kind);
-  if (tables_ > 0 && hidden_ == 0 && StartsCellBlock(kind)) {
+  if (tables_ > 0 && hidden_ == 0 && MakesCellBlocks(kind)) {
     RowToBlocks();
   }
   const bool pre = kind == TagKind::Pre || kind == TagKind::Xmp || kind == TagKind::Textarea ||
@@ -435,6 +438,9 @@ void PageLayout::Close(const Open& open) {
       SetGap(InItem() ? Gap::Line : Gap::Blank);
       break;
     case TagKind::Gap:
+      if (tables_ == 1 && cellParagraph_ == CellParagraph::Open) {
+        cellParagraph_ = CellParagraph::Closed;
+      }
       SetGap(Gap::Blank);
       break;
     case TagKind::Item:
@@ -581,6 +587,7 @@ void PageLayout::StartTableTag(TagKind kind) {
     }
     cells_.emplace_back();
     cellSpace_ = false;
+    cellParagraph_ = CellParagraph::None;
   }
 }
 
@@ -832,6 +839,7 @@ void PageLayout::CellText(std::string_view text, bool linkNumber) {
 
 void PageLayout::StartRow() {
   inRow_ = true;
+  cellParagraph_ = CellParagraph::None;
   cells_.clear();
   rowBytes_ = 0;
   cellSpace_ = false;
@@ -867,6 +875,20 @@ void PageLayout::EndTable() {
   EndRow();
   lines_.EndTable();
   SetGap(Gap::Blank);
+}
+
+// A cell of the outermost table whose one paragraph is all it holds stays a data cell, as
+// generated tables have them a paragraph a cell.
+bool PageLayout::MakesCellBlocks(TagKind kind) {
+  if (!StartsCellBlock(kind)) {
+    return false;
+  }
+  if (kind != TagKind::Gap || tables_ != 1 || cellParagraph_ != CellParagraph::None ||
+      cells_.empty() || !cells_.back().empty()) {
+    return true;
+  }
+  cellParagraph_ = CellParagraph::Open;
+  return false;
 }
 
 // A block inside a cell: the row it is in, and that of every table around it, is laid out
@@ -909,11 +931,16 @@ void PageLayout::WriteCellsAsBlocks() {
   if (!hadRow) {
     return;
   }
-  for (const std::string& cell : cells) {
-    if (!cell.empty()) {
-      WriteWords(cell, false);
+  // The last cell's text is its paragraph, with a blank line around it.
+  const Gap around = cellParagraph_ == CellParagraph::None ? Gap::Line : Gap::Blank;
+  cellParagraph_ = CellParagraph::None;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Gap gap = i + 1 == cells.size() ? around : Gap::Line;
+    if (!cells[i].empty()) {
+      gap_ = std::max(gap_, gap);
+      WriteWords(cells[i], false);
       EndParagraph();
-      gap_ = std::max(gap_, Gap::Line);
+      gap_ = std::max(gap_, gap);
     }
   }
 }

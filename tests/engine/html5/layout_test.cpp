@@ -137,6 +137,9 @@ TEST(Html5Layout, TableRowsStandOnOneLine) {
       {"<p>x</p><table><tr><td>a</table><p>y</p>", "x\n\na\n\ny\n"},
       {"<table><tr><td><tr><td>a</table>", "a\n"},
       {"<table><tr><th>h1<th>h2<tr><td><td>x</table>", "h1\th2\n\tx\n"},
+      // A paragraph that is all a cell holds keeps it a data cell.
+      {"<table><tr><td><p>a</p></td><td> <p>b c</p> </td></tr><tr><td><p>d</td></tr></table>",
+       "a\tb c\nd\n"},
       {"<table><tr><td>a<td><td> <tr><td>b<td>c<td></table>", "a\nb\tc\n"},
       {"<table><tr><td>a<td><b> </b></td><td><br></table>", "a\n"},
   });
@@ -151,6 +154,9 @@ TEST(Html5Layout, CellsHoldingBlocksAreLaidOutAsBlocks) {
       {"<table><tr><td><pre>  p\n  q</pre></td></tr></table>", "  p\n  q\n"},
       {"<table><tr><td><p>one two</p><b>x</b></table>", "one two\n\nx\n"},
       {"<table><tr><td><p>a b<i>c</i></table>", "a bc\n"},
+      {"<table><tr><td>x<p>y</table>", "x\n\ny\n"},
+      {"<table><tr><td><p>a</p> <p>b</p></table>", "a\n\nb\n"},
+      {"<table><tr><td><p>a</p><img alt=b></table>", "a\n\n[b]\n"},
       {"<table><tr><td>1</td><td>2</td></tr><tr><td>Menu</td><td><h2>Title</h2><ol><li>x<li>y"
        "</ol></td><td>z</td></tr><tr><td>3</td><td>4</td></tr></table>after",
        "1\t2\nMenu\n\nTitle\n-----\n\n1. x\n2. y\n\nz\n\n3\t4\n\nafter\n"},
