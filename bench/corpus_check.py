@@ -186,8 +186,18 @@ def pre_lines(ref):
     return lines
 
 
+def references_start(lines):
+    """Index of the References heading --links writes after the page, else len(lines): its
+    "1. target" lines are not the page's ordered items."""
+    for i in range(len(lines) - 1, -1, -1):
+        if lines[i].strip() == "References":
+            return i
+    return len(lines)
+
+
 def measure(ref, text, width, links_run, page):
     lines = text.split("\n")
+    page_end = references_start(lines) if links_run and ref.links else len(lines)
     figures = defaultdict(int)
     ref_words = WORD.findall("".join(ref.text))
     out_words = WORD.findall(text)
@@ -214,7 +224,7 @@ def measure(ref, text, width, links_run, page):
     for block in ref.pre_blocks:
         pre_texts.update(line.strip() for line in block.split("\n"))
     blank_run = 0
-    for line in lines:
+    for at, line in enumerate(lines):
         if line and not line.strip():
             figures["blank-only lines"] += 1
         if not line.strip():
@@ -225,7 +235,7 @@ def measure(ref, text, width, links_run, page):
             blank_run = 0
         if BULLET_ALONE.match(line):
             figures["bullets alone"] += 1
-        if NUMBERED.match(line):
+        if at < page_end and NUMBERED.match(line):
             figures["numbered lines"] += 1
         if width and columns(line.rstrip()) > width:
             content = line.strip()

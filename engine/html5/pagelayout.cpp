@@ -1,7 +1,9 @@
 #include "engine/html5/pagelayout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "engine/html5/encoding.h"
 
@@ -139,6 +141,26 @@ TagKind KindOfShortTag(std::uint64_t packed) {
   }
 }
 
+// The elements that make a table cell a column of blocks rather than a data cell.
+bool StartsCellBlock(TagKind kind) {
+  switch (kind) {
+    case TagKind::Gap:
+    case TagKind::List:
+    case TagKind::OrderedList:
+    case TagKind::Item:
+    case TagKind::Definitions:
+    case TagKind::Heading1:
+    case TagKind::Heading2:
+    case TagKind::Heading:
+    case TagKind::Pre:
+    case TagKind::Xmp:
+    case TagKind::Quote:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -195,6 +217,9 @@ TagKind KindOfTag(std::string_view lowerName) {
 void PageLayout::Text(std::string_view text) {
   if (hidden_ > 0 || text.empty()) {
     return;
+  }
+  if (tables_ == 1 && cellParagraph_ == CellParagraph::Closed) {
+    RowToBlocks();
   }
   if (tables_ > 0) {
     CellText(text);
@@ -264,6 +289,9 @@ void PageLayout::StartBlock(std::uint64_t name, TagKind kind, const TagAttribute
     return;
   }
   CloseSiblings(kind);
+  if (tables_ > 0 && hidden_ == 0 && MakesCellBlocks(kind)) {
+    RowToBlocks();
+  }
   const bool pre = kind == TagKind::Pre || kind == TagKind::Xmp || kind == TagKind::Textarea ||
                    kind == TagKind::Plaintext || stylePre;
   if (!Push(name, kind, pre && tables_ == 0)) {
@@ -381,6 +409,12 @@ void PageLayout::PopTo(std::size_t index) {
 }
 
 void PageLayout::Close(const Open& open) {
+  if (!blockRows_.empty() && blockRows_.back() == open_.size()) {
+    blockRows_.pop_back();
+    SetGap(Gap::Blank);
+    ++tables_;
+    inRow_ = false;
+  }
   if (open.pre) {
     if (pre_ > 0) {
       if (!preLine_.empty()) {
@@ -404,6 +438,9 @@ void PageLayout::Close(const Open& open) {
       SetGap(InItem() ? Gap::Line : Gap::Blank);
       break;
     case TagKind::Gap:
+      if (tables_ == 1 && cellParagraph_ == CellParagraph::Open) {
+        cellParagraph_ = CellParagraph::Closed;
+      }
       SetGap(Gap::Blank);
       break;
     case TagKind::Item:
@@ -550,6 +587,7 @@ void PageLayout::StartTableTag(TagKind kind) {
     }
     cells_.emplace_back();
     cellSpace_ = false;
+    cellParagraph_ = CellParagraph::None;
   }
 }
 
@@ -801,6 +839,7 @@ void PageLayout::CellText(std::string_view text, bool linkNumber) {
 
 void PageLayout::StartRow() {
   inRow_ = true;
+  cellParagraph_ = CellParagraph::None;
   cells_.clear();
   rowBytes_ = 0;
   cellSpace_ = false;
@@ -811,6 +850,10 @@ void PageLayout::EndRow() {
     return;
   }
   inRow_ = false;
+  // Empty cells at a row's end would only leave tabs at the line's end.
+  while (!cells_.empty() && cells_.back().empty()) {
+    cells_.pop_back();
+  }
   for (const std::string& cell : cells_) {
     if (!cell.empty()) {
       BeforeBlockOutput();
@@ -832,6 +875,74 @@ void PageLayout::EndTable() {
   EndRow();
   lines_.EndTable();
   SetGap(Gap::Blank);
+}
+
+// A cell of the outermost table whose one paragraph is all it holds stays a data cell, as
+// generated tables have them a paragraph a cell.
+bool PageLayout::MakesCellBlocks(TagKind kind) {
+  if (!StartsCellBlock(kind)) {
+    return false;
+  }
+  if (kind != TagKind::Gap || tables_ != 1 || cellParagraph_ != CellParagraph::None ||
+      cells_.empty() || !cells_.back().empty()) {
+    return true;
+  }
+  cellParagraph_ = CellParagraph::Open;
+  return false;
+}
+
+// A block inside a cell: the row it is in, and that of every table around it, is laid out
+// as blocks from here to its end. The row's text so far goes first, a paragraph a cell, so
+// that the output keeps the page's order; the rows before it stay table rows.
+void PageLayout::RowToBlocks() {
+  while (tables_ > 0) {
+    const std::size_t from = blockRows_.empty() ? 0 : blockRows_.back() + 1;
+    std::size_t table = kNotFound;
+    std::size_t row = kNotFound;
+    std::size_t cell = kNotFound;
+    for (std::size_t i = from; i < open_.size() && cell == kNotFound; ++i) {
+      const TagKind kind = open_[i].kind;
+      if (table == kNotFound) {
+        table = kind == TagKind::Table ? i : kNotFound;
+      } else if (kind == TagKind::Table) {
+        break;
+      } else if (kind == TagKind::Row) {
+        row = i;
+      } else if (kind == TagKind::Cell || kind == TagKind::Caption) {
+        cell = i;
+      }
+    }
+    if (cell == kNotFound) {
+      return;
+    }
+    WriteCellsAsBlocks();
+    blockRows_.push_back(row != kNotFound ? row : table);
+    --tables_;
+  }
+}
+
+void PageLayout::WriteCellsAsBlocks() {
+  const std::vector<std::string> cells = std::move(cells_);
+  cells_.clear();
+  const bool hadRow = inRow_;
+  inRow_ = false;
+  lines_.EndTable();
+  gap_ = std::max(gap_, Gap::Line);
+  if (!hadRow) {
+    return;
+  }
+  // The last cell's text is its paragraph, with a blank line around it.
+  const Gap around = cellParagraph_ == CellParagraph::None ? Gap::Line : Gap::Blank;
+  cellParagraph_ = CellParagraph::None;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Gap gap = i + 1 == cells.size() ? around : Gap::Line;
+    if (!cells[i].empty()) {
+      gap_ = std::max(gap_, gap);
+      WriteWords(cells[i], false);
+      EndParagraph();
+      gap_ = std::max(gap_, gap);
+    }
+  }
 }
 
 void PageLayout::WriteReferences() {

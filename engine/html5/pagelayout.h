@@ -166,6 +166,9 @@ class PageLayout {
   void StartRow();
   void EndRow();
   void EndTable();
+  bool MakesCellBlocks(TagKind kind);
+  void RowToBlocks();
+  void WriteCellsAsBlocks();
   void WriteReferences();
 
   TextLines& lines_;
@@ -202,6 +205,13 @@ class PageLayout {
   std::vector<std::string> cells_;
   std::size_t rowBytes_ = 0;
   std::size_t tableIndent_ = 0;
+  // The open rows (or tables without rows) whose cells hold blocks: each is laid out as the
+  // blocks of its cells one after the other, its table left out of tables_ until it ends.
+  std::vector<std::size_t> blockRows_;
+  // A paragraph that is all a cell of the outermost table holds keeps the cell a data cell;
+  // anything after it makes the row blocks.
+  enum class CellParagraph : std::uint8_t { None, Open, Closed };
+  CellParagraph cellParagraph_ = CellParagraph::None;
 
   std::size_t hidden_ = 0;
 

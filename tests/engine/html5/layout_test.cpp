@@ -131,16 +131,42 @@ TEST(Html5Layout, ListItemsStartWithTheirMarkers) {
 TEST(Html5Layout, TableRowsStandOnOneLine) {
   ExpectAll({
       {"<table><tr><td>a</td><td>b</td></tr><tr><td>c<td>d</table>", "a\tb\nc\td\n"},
-      {"<table><tr><td>a\n  b</td><td><p>c</p><ul><li>d</ul></td></tr></table>", "a b\tc d\n"},
+      {"<table><tr><td>a\n  b</td><td><div>c</div><span>d</span></td></tr></table>", "a b\tc d\n"},
       {"<table><tr><td>a<table><tr><td>n1<td>n2</table>b</td><td>c</table>", "a n1 n2 b\tc\n"},
       {"<table><caption>Cap</caption><tr><td>a</table>", "Cap\na\n"},
       {"<p>x</p><table><tr><td>a</table><p>y</p>", "x\n\na\n\ny\n"},
       {"<table><tr><td><tr><td>a</table>", "a\n"},
-      {"<table><tr><td><pre>  p\n  q</pre></td></tr></table>", "p q\n"},
       {"<table><tr><th>h1<th>h2<tr><td><td>x</table>", "h1\th2\n\tx\n"},
-      // A block at a cell's start leaves no blank in it, however the text comes in pieces.
-      {"<table><tr><td><p>one two</p><b>x</b></table>", "one two x\n"},
+      // A paragraph that is all a cell holds keeps it a data cell.
+      {"<table><tr><td><p>a</p></td><td> <p>b c</p> </td></tr><tr><td><p>d</td></tr></table>",
+       "a\tb c\nd\n"},
+      {"<table><tr><td>a<td><td> <tr><td>b<td>c<td></table>", "a\nb\tc\n"},
+      {"<table><tr><td>a<td><b> </b></td><td><br></table>", "a\n"},
+  });
+}
+
+// A row whose cells hold blocks, as a page laid out in a table has, is those blocks one after
+// the other; the rows around it stay table rows.
+TEST(Html5Layout, CellsHoldingBlocksAreLaidOutAsBlocks) {
+  ExpectAll({
+      {"<table><tr><td>a\n  b</td><td><p>c</p><ul><li>d</ul></td></tr></table>",
+       "a b\n\nc\n\n* d\n"},
+      {"<table><tr><td><pre>  p\n  q</pre></td></tr></table>", "  p\n  q\n"},
+      {"<table><tr><td><p>one two</p><b>x</b></table>", "one two\n\nx\n"},
       {"<table><tr><td><p>a b<i>c</i></table>", "a bc\n"},
+      {"<table><tr><td>x<p>y</table>", "x\n\ny\n"},
+      {"<table><tr><td><p>a</p> <p>b</p></table>", "a\n\nb\n"},
+      {"<table><tr><td><p>a</p><img alt=b></table>", "a\n\n[b]\n"},
+      {"<table><tr><td>1</td><td>2</td></tr><tr><td>Menu</td><td><h2>Title</h2><ol><li>x<li>y"
+       "</ol></td><td>z</td></tr><tr><td>3</td><td>4</td></tr></table>after",
+       "1\t2\nMenu\n\nTitle\n-----\n\n1. x\n2. y\n\nz\n\n3\t4\n\nafter\n"},
+      // A nested table's block makes blocks of the rows of both tables.
+      {"<table><tr><td>x<table><tr><td>n1</td><td><blockquote>q</blockquote></td></tr></table>y"
+       "</td><td>z</td></tr></table>",
+       "x n1\n\n    q\n\ny\nz\n"},
+      {"<table><td>a<dl><dt>t<dd>d</dl></table>c", "a\n\nt\n    d\n\nc\n"},
+      {"<table><tr><td><a href=t>one</a><p>two</table>", "one[1]\n\ntwo\n\nReferences\n\n1. t\n",
+       true},
   });
 }
 
