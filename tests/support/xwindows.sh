@@ -1,5 +1,37 @@
-# Shell functions the real-window test scripts share, sourced after they start their display.
+# Shell functions the real-window test scripts share. A script sets $work (its temporary
+# directory) and the array pids (what its cleanup kills) before it calls start_display.
 # The waits are long: the suite runs many tests at once on a loaded machine.
+
+# Starts a private Xvfb with openbox on a display no one uses and exports DISPLAY; sets display
+# and xvfb_pid. Skips the test (exit 77) where no display can start.
+start_display() {
+  display=""
+  for _ in $(seq 1 50); do
+    local n=$((50 + RANDOM % 900))
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+      display=:$n
+      break
+    fi
+  done
+  if [[ -z $display ]]; then
+    echo "SKIP: no free display"
+    exit 77
+  fi
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  pids+=("$xvfb_pid")
+  export DISPLAY=$display
+  for _ in $(seq 1 200); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+    echo "SKIP: Xvfb did not start"
+    exit 77
+  fi
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+}
 
 # The id of the visible window whose title is exactly $1, waiting for it up to half a minute;
 # empty if none came.

@@ -40,7 +40,7 @@ TEST(RecoveryFile, DirectoryFromXdgStateHomeElseHome) {
   const Case cases[] = {
       {"/state", "/home/u", "/state/veskor/"},
       {"/state/", "/home/u", "/state/veskor/"},
-      // The base directory specification ignores a relative path.
+      // A relative XDG_STATE_HOME counts as unset.
       {"state", "/home/u", "/home/u/.local/state/veskor/"},
       {"", "/home/u", "/home/u/.local/state/veskor/"},
       {nullptr, "/home/u/", "/home/u/.local/state/veskor/"},

@@ -38,37 +38,7 @@ fail() {
   exit 1
 }
 
-# Starts a private Xvfb with openbox on a display no one uses.
-start_display() {
-  display=""
-  for _ in $(seq 1 50); do
-    local n=$((50 + RANDOM % 900))
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-      display=:$n
-      break
-    fi
-  done
-  if [[ -z $display ]]; then
-    echo "SKIP: no free display"
-    exit 77
-  fi
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  pids+=("$xvfb_pid")
-  export DISPLAY=$display
-  for _ in $(seq 1 200); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
-    echo "SKIP: Xvfb did not start"
-    exit 77
-  fi
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-}
-
-# window, gone and back_to_main: the functions the real-window scripts share.
+# start_display, window and gone: what the real-window scripts share.
 source "$(dirname "$0")/../../support/xwindows.sh"
 
 # Waits until the window $1 has the focus, so that the next keys reach it.

@@ -23,32 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number no one uses.
-display=""
-for _ in $(seq 1 50); do
-  n=$((50 + RANDOM % 900))
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-    display=:$n
-    break
-  fi
-done
-if [[ -z $display ]]; then
-  echo "SKIP: no free display"
-  exit 77
-fi
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 1 200); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
-  echo "SKIP: Xvfb did not start"
-  exit 77
-fi
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+# start_display, window, gone and back_to_main: what the real-window scripts share.
+source "$(dirname "$0")/../../support/xwindows.sh"
+start_display
 
 fail() {
   echo "FAIL: $*"
@@ -58,9 +35,6 @@ fail() {
   cat "$work/veskor.log" || true
   exit 1
 }
-
-# window, gone and back_to_main: the functions the real-window scripts share.
-source "$(dirname "$0")/../../support/xwindows.sh"
 
 # Empties the clipboard (it holds "none" afterwards), copies the editor's selection and prints
 # the clipboard. xclip takes the clipboard from a process of its own, a moment later: wait for

@@ -46,32 +46,9 @@ fail() {
   exit 1
 }
 
-# A display number no one uses.
-display=""
-for _ in $(seq 1 50); do
-  n=$((50 + RANDOM % 900))
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-    display=:$n
-    break
-  fi
-done
-if [[ -z $display ]]; then
-  echo "SKIP: no free display"
-  exit 77
-fi
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 1 200); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
-  echo "SKIP: Xvfb did not start"
-  exit 77
-fi
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+# start_display, window, gone and back_to_main: what the real-window scripts share.
+source "$(dirname "$0")/../../support/xwindows.sh"
+start_display
 
 # The session bus, and the accessibility bus its launcher starts on demand.
 if ! bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>"$work/dbus.log"); then
@@ -92,9 +69,6 @@ if ! dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
   echo "SKIP: the accessibility bus did not start: $(cat "$work/launcher.log")"
   exit 77
 fi
-
-# window, gone and back_to_main: the functions the real-window scripts share.
-source "$(dirname "$0")/../../support/xwindows.sh"
 
 # What the screen reader reads of pane $1 ($2: text, caret or selection): asks again for a
 # while, since the program may still be working through the keys sent before.
