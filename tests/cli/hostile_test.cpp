@@ -32,6 +32,7 @@ using test::ConvertedByEngine;
 using test::DirectoryNames;
 using test::FileMode;
 using test::ReadFileBytes;
+using test::SharedDir;
 using test::WriteFileBytes;
 
 constexpr const char* kProgram = VESKOR_CONVERT_PROGRAM;
@@ -55,24 +56,6 @@ std::function<bool()> AppendStdoutTo(const std::string& path) {
     return fd >= 0 && ::dup2(fd, 1) == 1;
   };
 }
-
-// A directory others can reach, removed afterwards.
-class SharedDir {
- public:
-  SharedDir() : path_((fs::temp_directory_path() / "veskor-hostile-XXXXXX").string()) {
-    if (::mkdtemp(path_.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp failed";
-    }
-    ::chmod(path_.c_str(), 0755);
-  }
-  ~SharedDir() { fs::remove_all(path_); }
-  SharedDir(const SharedDir&) = delete;
-  SharedDir& operator=(const SharedDir&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 TEST(StandardStreams, AnOutputThatIsOurStandardOutputIsAppendedToAsTheShellAsked) {
   test::TempDir dir;

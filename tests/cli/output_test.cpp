@@ -27,6 +27,7 @@ using test::ConvertedByEngine;
 using test::DirectoryNames;
 using test::FileMode;
 using test::ReadFileBytes;
+using test::SharedDir;
 using test::WriteFileBytes;
 
 constexpr const char* kProgram = VESKOR_CONVERT_PROGRAM;
@@ -51,24 +52,6 @@ Finished RunProgram(const test::TempDir& io, const std::vector<std::string>& arg
     return true;
   });
 }
-
-// A directory that user nobody can reach, removed afterwards.
-class SharedDir {
- public:
-  SharedDir() : path_((fs::temp_directory_path() / "veskor-output-XXXXXX").string()) {
-    if (::mkdtemp(path_.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp failed";
-    }
-    ::chmod(path_.c_str(), 0755);
-  }
-  ~SharedDir() { fs::remove_all(path_); }
-  SharedDir(const SharedDir&) = delete;
-  SharedDir& operator=(const SharedDir&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 class OutputTest : public testing::Test {
  protected:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +22,23 @@ TempDir::TempDir() {
     ADD_FAILURE() << "mkdtemp failed for " << pattern;
   }
   path_ = std::string(buf.data()) + "/";
+}
+
+SharedDir::SharedDir()
+    : path_((std::filesystem::temp_directory_path() / "veskor-shared-XXXXXX").string()) {
+  if (::mkdtemp(path_.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed for " << path_;
+  }
+  ::chmod(path_.c_str(), 0755);
+}
+
+SharedDir::~SharedDir() {
+  ::chmod(path_.c_str(), 0755);
+  RemoveTree(path_);
+}
+
+std::string SharedDir::File(std::string_view name) const {
+  return path_ + "/" + std::string(name);
 }
 
 TempDir::~TempDir() {

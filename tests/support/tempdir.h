@@ -26,6 +26,24 @@ class TempDir {
   std::string path_;
 };
 
+// A temporary directory under the system's temporary directory that other users can reach
+// (mode 0755, where TempDir may be private to this user), removed with everything in it
+// afterwards, whatever mode a test left it in. Path() has no trailing slash.
+class SharedDir {
+ public:
+  SharedDir();
+  ~SharedDir();
+  SharedDir(const SharedDir&) = delete;
+  SharedDir& operator=(const SharedDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Path() + "/" + name.
+  std::string File(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
 // While it lives, HOME is dir's "home" and XDG_CONFIG_HOME its "home/config" (made here), so that
 // the settings file and the default directories stay inside a test's directory; both are put back
 // as they were afterwards.

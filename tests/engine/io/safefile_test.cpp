@@ -39,6 +39,7 @@ using test::DirectoryNames;
 using test::FileExists;
 using test::ReadFileBytes;
 using test::RunUnprivileged;
+using test::SharedDir;
 using test::WriteFileBytes;
 
 constexpr uid_t kNobody = 65534;
@@ -78,28 +79,6 @@ std::string ErrorOf(const std::function<void()>& body, const std::string& name) 
   }
   return {};
 }
-
-// A directory the unprivileged user can reach (the private test directory is not).
-class SharedDir {
- public:
-  SharedDir() : path_((fs::temp_directory_path() / "veskor-safefile-XXXXXX").string()) {
-    if (::mkdtemp(path_.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp failed";
-    }
-    ::chmod(path_.c_str(), 0755);
-  }
-  ~SharedDir() {
-    ::chmod(path_.c_str(), 0755);
-    fs::remove_all(path_);
-  }
-  SharedDir(const SharedDir&) = delete;
-  SharedDir& operator=(const SharedDir&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // --- The loops and the descriptor guard ---
 

@@ -57,28 +57,6 @@ class FakeOwner : public OptionsOwner {
   QWidget window;
 };
 
-// A directory under /tmp that user nobody can reach (mode 0755), removed afterwards.
-class SharedDir {
- public:
-  SharedDir() {
-    std::string base = (std::filesystem::temp_directory_path() / "veskor-opts-XXXXXX").string();
-    if (::mkdtemp(base.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp failed";
-    }
-    ::chmod(base.c_str(), 0755);
-    path_ = base + "/";
-  }
-  ~SharedDir() { test::RemoveTree(path_); }
-  SharedDir(const SharedDir&) = delete;
-  SharedDir& operator=(const SharedDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
-};
-
 // The next widget after widget that Tab stops at.
 inline QWidget* NextTabStop(QWidget* widget) {
   do {

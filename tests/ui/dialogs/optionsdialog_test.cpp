@@ -534,7 +534,7 @@ TEST(OptionsDialogSettings, ARefusedWriteIsReportedAndKeepsTheNewDirectoryInMemo
   const std::string chosen = shared.File("chosen/");
   fs::create_directory(chosen);
   test::FakeOwner owner(ro + "/veskor.INI");
-  owner.options.OutputDir = shared.Path();
+  owner.options.OutputDir = shared.Path() + "/";
   ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
   Application app(test::App());
   ScriptedDialogs dialogs;
