@@ -9,15 +9,19 @@ lines without a width, lines over the width with one, and the speed of each conv
 one run.
 
 Usage: bench/corpus_check.py [--install] [--convert PATH] [--pages FILE] [--width N]
+                             [--only TEXT] [--details]
   --install   first installs the documentation packages and the peers (w3m, lynx, pandoc)
               through scripts/deps.sh
   --convert   the veskor-convert to measure (default: build/bench-rel/bin/veskor-convert)
+  --only      run only the converters whose name holds TEXT, and no speed runs
+  --details   print, page by page, the lines and items behind each fault
 """
 
 import argparse
 import html.parser
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -26,6 +30,9 @@ import unicodedata
 from collections import defaultdict
 from urllib.parse import urljoin
 
+RUNS = 5
+# Lines or items shown for each fault of a page with --details.
+DETAILS = 12
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 PACKAGES = [
@@ -93,6 +100,8 @@ class Reference(html.parser.HTMLParser):
         self.pre_blocks = []
         self.lists = []
         self.ordered_items = 0
+        self.ordered_texts = []
+        self.item_open = False
         self.links = []
         self.rows = []
         self.row = None
@@ -113,6 +122,8 @@ class Reference(html.parser.HTMLParser):
             self.lists.append(tag)
         elif tag == "li" and self.lists and self.lists[-1] == "ol":
             self.ordered_items += 1
+            self.ordered_texts.append("")
+            self.item_open = True
         elif tag == "a":
             href = dict(attrs).get("href")
             if href and not href.startswith("javascript:"):
@@ -146,6 +157,9 @@ class Reference(html.parser.HTMLParser):
                 self.script_text[-1] += data
             return
         self.text.append(data)
+        if self.item_open and data.strip():
+            self.ordered_texts[-1] = " ".join(data.split())[:60]
+            self.item_open = False
         if self.pre_depth:
             self.pre.append(data)
         if self.cell is not None:
@@ -196,9 +210,11 @@ def references_start(lines):
 
 
 def measure(ref, text, width, links_run, page):
+    """The page's figures, and for --details the lines or items behind the faults."""
     lines = text.split("\n")
     page_end = references_start(lines) if links_run and ref.links else len(lines)
     figures = defaultdict(int)
+    examples = defaultdict(list)
     ref_words = WORD.findall("".join(ref.text))
     out_words = WORD.findall(text)
     figures["words"] = len(ref_words)
@@ -223,6 +239,9 @@ def measure(ref, text, width, links_run, page):
             figures["pre lines lost blanks"] += 1
     for block in ref.pre_blocks:
         pre_texts.update(line.strip() for line in block.split("\n"))
+    # Texts the page itself gives as a block of their own, such as a term "*" in re's table of
+    # special characters: a line of one of them is that text, not a marker.
+    own_blocks = {chunk.strip() for chunk in visible.split("\n")}
     blank_run = 0
     for at, line in enumerate(lines):
         if line and not line.strip():
@@ -233,26 +252,36 @@ def measure(ref, text, width, links_run, page):
                 figures["double blank lines"] += 1
         else:
             blank_run = 0
-        if BULLET_ALONE.match(line):
+        if BULLET_ALONE.match(line) and line.strip() not in own_blocks:
             figures["bullets alone"] += 1
+            examples["bullets alone"].append(f"line {at + 1}: {line!r}")
         if at < page_end and NUMBERED.match(line):
             figures["numbered lines"] += 1
         if width and columns(line.rstrip()) > width:
             content = line.strip()
             if content not in pre_texts and (" " in content or "\t" in content):
                 figures["lines over width"] += 1
+                examples["lines over width"].append(f"line {at + 1}: {line!r}")
     figures["ordered items"] = ref.ordered_items
     figures["items without number"] = max(0, ref.ordered_items - figures["numbered lines"])
+    if figures["items without number"]:
+        numbered = " ".join(line for line in lines[:page_end] if NUMBERED.match(line))
+        examples["items without number"] = [
+            repr(item) for item in ref.ordered_texts
+            if not item or " ".join(item.split()[:3]) not in numbered]
     if links_run:
         base = "file://localhost" + page
         for href in ref.links:
             if href not in text and urljoin(base, href) not in text:
                 figures["links missing"] += 1
+                examples["links missing"].append(href)
         figures["links"] = len(ref.links)
     if not width:
-        figures["rows split"] = rows_split(ref.rows, lines)
+        split = rows_split(ref.rows, lines)
+        figures["rows split"] = len(split)
+        examples["rows split"] = [f"{first} ... {last}" for first, last in split]
         figures["rows"] = sum(1 for r in ref.rows if sum(1 for c in r if WORD.search(c)) >= 2)
-    return figures
+    return figures, examples
 
 
 def rows_split(rows, lines):
@@ -261,7 +290,7 @@ def rows_split(rows, lines):
     for i, line in enumerate(lines):
         for w in set(WORD.findall(line)):
             by_word[w].add(i)
-    split = 0
+    split = []
     for row in rows:
         cells = [WORD.findall(c) for c in row]
         cells = [c for c in cells if c]
@@ -269,7 +298,7 @@ def rows_split(rows, lines):
             continue
         first, last = cells[0][0], cells[-1][-1]
         if not by_word.get(first, set()) & by_word.get(last, set()):
-            split += 1
+            split.append((first, last))
     return split
 
 
@@ -297,18 +326,40 @@ def run(command, page):
     return result.stdout, time.perf_counter() - start
 
 
-def batch_speed(convert, pages, options):
-    """Seconds of one veskor-convert run over all the pages, free of the start of a process a
-    page: the best of three, so that the first run's cold caches do not count."""
+def best_of(runs, command):
+    """Seconds of the fastest of runs runs of command, so that cold caches do not count."""
     best = None
-    for _ in range(3):
-        with tempfile.TemporaryDirectory() as out:
-            start = time.perf_counter()
-            subprocess.run([convert, "-q", "-f", "-j", "1", "-d", out] + options + pages,
-                           check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            seconds = time.perf_counter() - start
+    for _ in range(runs):
+        start = time.perf_counter()
+        done = subprocess.run(command, check=False, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        seconds = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.exit(f"{command[0]} failed with status {done.returncode} in a run over all pages")
         best = seconds if best is None else min(best, seconds)
     return best
+
+
+def one_run_speeds(convert, pages, width, total_bytes):
+    """MB/s of one process over all the pages, free of the start of a process a page: the
+    default rules, --html5 with and without a width, and w3m, which dumps every page it is
+    given. The pages are copied under names of their own first, since several share a name and
+    veskor-convert refuses to write two sources into one output."""
+    with tempfile.TemporaryDirectory() as work:
+        sources = []
+        for i, page in enumerate(pages):
+            sources.append(os.path.join(work, f"{i:02d}-{os.path.basename(page)}"))
+            shutil.copyfile(page, sources[-1])
+        out = os.path.join(work, "out")
+        runs = [
+            ("veskor (default rules)", [convert, "-q", "-f", "-j", "1", "-d", out]),
+            ("veskor --html5", [convert, "-q", "-f", "-j", "1", "-d", out, "--html5"]),
+            (f"veskor --html5 --width {width}",
+             [convert, "-q", "-f", "-j", "1", "-d", out, "--html5", "--width", str(width)]),
+            ("w3m -dump", ["w3m", "-dump", "-T", "text/html", "-O", "UTF-8", "-cols", str(width)]),
+        ]
+        return [(label, total_bytes / 1e6 / best_of(RUNS, command + sources))
+                for label, command in runs]
 
 
 def main():
@@ -317,6 +368,9 @@ def main():
     parser.add_argument("--convert", default=os.path.join(ROOT, "build/bench-rel/bin/veskor-convert"))
     parser.add_argument("--pages", default=os.path.join(ROOT, "bench/corpus_pages.txt"))
     parser.add_argument("--width", type=int, default=80)
+    parser.add_argument("--only", help="run only the converters whose name holds this text")
+    parser.add_argument("--details", action="store_true",
+                        help="print, page by page, the lines and items behind each fault")
     args = parser.parse_args()
     if args.install:
         subprocess.run([os.path.join(ROOT, "scripts/deps.sh")] + PACKAGES, check=True)
@@ -329,23 +383,38 @@ def main():
     refs = {p: reference_of(p) for p in pages}
     table = {}
     for name, command, width, links_run in converters(args.convert, args.width):
+        if args.only and args.only not in name:
+            continue
         totals = defaultdict(int)
         seconds = 0.0
         pages_with = defaultdict(int)
         for page in pages:
             out, took = run(command, page)
             seconds += took
-            figures = measure(refs[page], output_text(out), width, links_run, page)
+            figures, examples = measure(refs[page], output_text(out), width, links_run, page)
+            if args.details:
+                print_details(name, page, examples)
             for key, value in figures.items():
                 totals[key] += value
                 pages_with[key] += 1 if value else 0
         totals["MB/s"] = total_bytes / 1e6 / seconds
         table[name] = (totals, pages_with)
     report(table, pages, total_bytes, args)
-    for options, label in (([], "default rules"), (["--html5"], "--html5")):
-        seconds = batch_speed(args.convert, pages, options)
-        print(f"- one veskor-convert run over all pages, {label}: "
-              f"{total_bytes / 1e6 / seconds:.1f} MB/s")
+    if args.only:
+        return
+    speeds = one_run_speeds(args.convert, pages, args.width, total_bytes)
+    w3m = speeds[-1][1]
+    for label, speed in speeds:
+        print(f"- one process over all pages (best of {RUNS}), {label}: {speed:.1f} MB/s, "
+              f"{speed / w3m:.1f} times w3m")
+
+
+def print_details(name, page, examples):
+    for figure, items in examples.items():
+        if items:
+            print(f"{name}: {page}: {figure}: {len(items)}")
+            for item in items[:DETAILS]:
+                print(f"    {item}")
 
 
 def report(table, pages, total_bytes, args):
