@@ -409,9 +409,6 @@ void PageLayout::PopTo(std::size_t index) {
 }
 
 void PageLayout::Close(const Open& open) {
-  while (!markers_.empty() && markers_.back().item >= open_.size()) {
-    markers_.pop_back();
-  }
   if (!blockRows_.empty() && blockRows_.back() == open_.size()) {
     blockRows_.pop_back();
     SetGap(Gap::Blank);
@@ -477,6 +474,10 @@ void PageLayout::Close(const Open& open) {
     default:
       SetGap(Gap::Line);
       break;
+  }
+  // After what the end wrote, such as the last line of a pre the item is in.
+  while (!markers_.empty() && markers_.back().item >= open_.size()) {
+    markers_.pop_back();
   }
 }
 

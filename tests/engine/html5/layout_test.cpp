@@ -164,6 +164,9 @@ TEST(Html5Layout, ItemsOpeningWithABlockStartItsFirstLine) {
       // the item's indent with their own blanks, blank lines before the marker where they are.
       {"<ul><li><pre>  code\n more</pre></ul>", "*   code\n   more\n"},
       {"<ol><li>a<li><pre>\n\nx\n\n y</pre></ol>", "1. a\n\n2. x\n\n    y\n"},
+      {"<ul><li><pre>\n\n</pre>after</ul>", "* after\n"},
+      // An item inside preformatted text gives its marker to the line it ends.
+      {"<pre>a<ul><li>x</ul>b</pre>", "a\n* x\nb\n"},
       {"<ol><li><h2>Title</h2><p>text</ol>", "1. Title\n   -----\n\n   text\n"},
       {"<ul><li><h3>Minor</h3></ul>", "* Minor\n"},
       {"<ul><li><blockquote>q</blockquote></ul>", "*     q\n"},
