@@ -101,7 +101,11 @@ class Reference(html.parser.HTMLParser):
         self.lists = []
         self.ordered_items = 0
         self.ordered_texts = []
-        self.item_open = False
+        # Per ordered item, the numbers that begin its line from its own inward: an item whose
+        # first content is an ordered list shares its line with that list's first item.
+        self.ordered_numbers = []
+        # The items begun whose text has not come yet: their ordered index or None, their depth.
+        self.unwritten = []
         self.links = []
         self.rows = []
         self.row = None
@@ -120,10 +124,18 @@ class Reference(html.parser.HTMLParser):
             self.pre = []
         elif tag in ("ul", "ol"):
             self.lists.append(tag)
-        elif tag == "li" and self.lists and self.lists[-1] == "ol":
-            self.ordered_items += 1
-            self.ordered_texts.append("")
-            self.item_open = True
+        elif tag == "li" and self.lists:
+            # An item ends those begun at its depth or deeper; nested in one still without text,
+            # it begins that one's line.
+            depth = len(self.lists)
+            self.unwritten = [u for u in self.unwritten if u[1] < depth]
+            index = None
+            if self.lists[-1] == "ol":
+                self.ordered_items += 1
+                self.ordered_texts.append("")
+                self.ordered_numbers.append(1)
+                index = len(self.ordered_texts) - 1
+            self.unwritten.append((index, depth))
         elif tag == "a":
             href = dict(attrs).get("href")
             if href and not href.startswith("javascript:"):
@@ -143,6 +155,7 @@ class Reference(html.parser.HTMLParser):
             self.pre_blocks.append("".join(self.pre))
         elif tag in ("ul", "ol") and self.lists:
             self.lists.pop()
+            self.unwritten = [u for u in self.unwritten if u[1] <= len(self.lists)]
         elif tag == "tr" and self.row is not None:
             self.rows.append(["".join(c) for c in self.row])
             self.row = None
@@ -157,9 +170,12 @@ class Reference(html.parser.HTMLParser):
                 self.script_text[-1] += data
             return
         self.text.append(data)
-        if self.item_open and data.strip():
-            self.ordered_texts[-1] = " ".join(data.split())[:60]
-            self.item_open = False
+        if self.unwritten and data.strip():
+            ordered = [index for index, _ in self.unwritten if index is not None]
+            for at, index in enumerate(ordered):
+                self.ordered_texts[index] = " ".join(data.split())[:60]
+                self.ordered_numbers[index] = len(ordered) - at
+            self.unwritten = []
         if self.pre_depth:
             self.pre.append(data)
         if self.cell is not None:
@@ -198,6 +214,12 @@ def pre_lines(ref):
                 indent = len(line[: len(line) - len(stripped)].expandtabs(8))
                 lines.append((stripped.rstrip(), indent))
     return lines
+
+
+def holds_numbers(line, numbers, text):
+    """Whether line begins with numbers item numbers and then the item's text."""
+    found = re.match(r"\s*(?:\(?\d+[.)]\s+){%d}" % numbers, line)
+    return bool(found) and line[found.end():].startswith(text.split()[0] if text else "")
 
 
 def references_start(lines):
@@ -262,13 +284,24 @@ def measure(ref, text, width, links_run, page):
             if content not in pre_texts and (" " in content or "\t" in content):
                 figures["lines over width"] += 1
                 examples["lines over width"].append(f"line {at + 1}: {line!r}")
+    # The numbers of items that share a line with their first nested item, beyond the one
+    # numbered line counted.
+    numbered = [line for line in lines[:page_end] if NUMBERED.match(line)]
+    unshared = set()
+    for index, numbers in enumerate(ref.ordered_numbers):
+        if numbers > 1:
+            if any(holds_numbers(line, numbers, ref.ordered_texts[index]) for line in numbered):
+                figures["shared numbers"] += 1
+            else:
+                unshared.add(index)
     figures["ordered items"] = ref.ordered_items
-    figures["items without number"] = max(0, ref.ordered_items - figures["numbered lines"])
+    figures["items without number"] = max(
+        0, ref.ordered_items - figures["numbered lines"] - figures["shared numbers"])
     if figures["items without number"]:
-        numbered = " ".join(line for line in lines[:page_end] if NUMBERED.match(line))
+        joined = " ".join(numbered)
         examples["items without number"] = [
-            repr(item) for item in ref.ordered_texts
-            if not item or " ".join(item.split()[:3]) not in numbered]
+            repr(item) for index, item in enumerate(ref.ordered_texts)
+            if not item or index in unshared or " ".join(item.split()[:3]) not in joined]
     if links_run:
         base = "file://localhost" + page
         for href in ref.links:

@@ -414,6 +414,7 @@ class OneLineEach final : public TextLines {
   void Unbreakable(std::string_view text) override { out_.WriteText(text); }
   void LineBreak() override { out_.WriteChar('\n'); }
   void EndParagraph() override { out_.WriteChar('\n'); }
+  void Marker(std::string_view text, std::size_t) override { out_.WriteText(text); }
   void PreformattedLine(std::string_view text, std::size_t) override {
     out_.WriteText(text);
     out_.WriteChar('\n');

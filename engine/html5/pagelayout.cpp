@@ -434,7 +434,6 @@ void PageLayout::Close(const Open& open) {
     case TagKind::List:
     case TagKind::OrderedList:
     case TagKind::Definitions:
-      marker_.clear();
       SetGap(InItem() ? Gap::Line : Gap::Blank);
       break;
     case TagKind::Gap:
@@ -445,7 +444,6 @@ void PageLayout::Close(const Open& open) {
       break;
     case TagKind::Item:
     case TagKind::Definition:
-      marker_.clear();
       indent_ = open.indent;
       SetGap(Gap::Line);
       break;
@@ -476,6 +474,10 @@ void PageLayout::Close(const Open& open) {
     default:
       SetGap(Gap::Line);
       break;
+  }
+  // After what the end wrote, such as the last line of a pre the item is in.
+  while (!markers_.empty() && markers_.back().item >= open_.size()) {
+    markers_.pop_back();
   }
 }
 
@@ -510,7 +512,6 @@ bool PageLayout::InItem() const {
 }
 
 void PageLayout::StartList(TagKind kind, const TagAttributes& attributes) {
-  WriteMarker();
   SetGap(InItem() ? Gap::Line : Gap::Blank);
   if (kind != TagKind::OrderedList) {
     return;
@@ -525,13 +526,13 @@ void PageLayout::StartList(TagKind kind, const TagAttributes& attributes) {
 
 void PageLayout::StartItem(const TagAttributes& attributes) {
   SetGap(Gap::Line);
-  marker_.assign(1, '*');
+  std::string marker(1, '*');
   std::size_t list = FindWithin(TagKind::OrderedList, TagKind::List, TagKind::List);
   if (list != kNotFound) {
     Open& ordered = open_[list];
     const long number = ParseInteger(attributes.Value).value_or(ordered.counter);
     ordered.counter = number + ordered.step;
-    marker_ = std::to_string(number) + ".";
+    marker = std::to_string(number) + ".";
   } else {
     list = FindWithin(TagKind::List, TagKind::OrderedList, TagKind::OrderedList);
   }
@@ -540,8 +541,9 @@ void PageLayout::StartItem(const TagAttributes& attributes) {
     gap_ = Gap::Line;
   }
   itemFresh_ = true;
-  markerIndent_ = indent_;
-  indent_ += DisplayWidth(marker_) + 1;
+  const std::size_t width = DisplayWidth(marker);
+  markers_.push_back({std::move(marker), indent_, open_.size() - 1});
+  indent_ += width + 1;
 }
 
 void PageLayout::StartDefinition(TagKind kind) {
@@ -560,7 +562,6 @@ void PageLayout::StartTableTag(TagKind kind) {
   if (kind == TagKind::Table) {
     if (tables_ == 0) {
       SetGap(Gap::Blank);
-      WriteMarker();
       tableIndent_ = indent_;
       inRow_ = false;
     } else {
@@ -593,7 +594,6 @@ void PageLayout::StartTableTag(TagKind kind) {
 
 void PageLayout::StartPre(TagKind kind) {
   SetGap(Gap::Blank);
-  WriteMarker();
   ++pre_;
   // As HTML says, the line break right after these start tags is not content.
   preStart_ = kind == TagKind::Pre || kind == TagKind::Textarea;
@@ -737,18 +737,13 @@ void PageLayout::EnsureParagraph() {
   if (inParagraph_) {
     return;
   }
+  WriteMarker();
   BeforeBlockOutput();
-  lines_.BeginParagraph(marker_.empty() ? LineIndent{indent_, indent_}
-                                        : LineIndent{markerIndent_, indent_});
+  lines_.BeginParagraph({indent_, indent_});
   inParagraph_ = true;
   lineHasText_ = false;
   pendingSpace_ = false;
   pendingBreaks_ = 0;
-  if (!marker_.empty()) {
-    lines_.Unbreakable(marker_);
-    lines_.Words(" ");
-    marker_.clear();
-  }
 }
 
 void PageLayout::EndParagraph() {
@@ -760,16 +755,21 @@ void PageLayout::EndParagraph() {
   pendingBreaks_ = 0;
 }
 
-// A marker whose item goes on with a block of another kind stands on its own line.
+// The pending markers go to the writer for the line about to be written, each at its item's
+// column.
 void PageLayout::WriteMarker() {
-  if (marker_.empty() || inParagraph_) {
+  if (markers_.empty()) {
     return;
   }
   BeforeBlockOutput();
-  lines_.BeginParagraph({markerIndent_, indent_});
-  lines_.Unbreakable(marker_);
-  lines_.EndParagraph();
-  marker_.clear();
+  const std::size_t at = markers_.front().column;
+  std::string text;
+  for (const PendingMarker& marker : markers_) {
+    text.append(marker.column - std::min(marker.column, at + DisplayWidth(text)), ' ');
+    text += marker.text;
+  }
+  markers_.clear();
+  lines_.Marker(text, at);
 }
 
 void PageLayout::WriteWords(std::string_view text, bool linkNumber) {
@@ -805,10 +805,12 @@ void PageLayout::PreText(std::string_view text) {
 }
 
 void PageLayout::WritePreLine() {
-  WriteMarker();
   BeforeBlockOutput();
+  // An item's marker goes on its first line that holds text; blank lines before it stay.
   if (preLine_.find_first_not_of(" \t") == std::string::npos) {
     preLine_.clear();
+  } else {
+    WriteMarker();
   }
   lines_.PreformattedLine(preLine_, preIndent_);
   preLine_.clear();
@@ -857,6 +859,7 @@ void PageLayout::EndRow() {
   for (const std::string& cell : cells_) {
     if (!cell.empty()) {
       BeforeBlockOutput();
+      WriteMarker();
       lines_.TableRow(cells_, tableIndent_);
       break;
     }

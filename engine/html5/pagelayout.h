@@ -183,9 +183,15 @@ class PageLayout {
   bool lineHasText_ = false;
   std::size_t pendingBreaks_ = 0;
   bool pendingSpace_ = false;
-  // A list item's marker, written with the item's first text.
-  std::string marker_;
-  std::size_t markerIndent_ = 0;
+  // The markers of the items begun whose text has not come yet, outermost first: an item whose
+  // first content is a list begins with that list's first item. They all go on the line of
+  // the first text, whatever block it is in.
+  struct PendingMarker {
+    std::string text;
+    std::size_t column;
+    std::size_t item;  // the item's index in open_
+  };
+  std::vector<PendingMarker> markers_;
   // Nothing of the item or definition begun last has been written yet: its first block is no
   // reason for an empty line.
   bool itemFresh_ = false;

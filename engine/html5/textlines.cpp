@@ -27,6 +27,10 @@ class UnwrappedTextLines final : public TextLines {
     }
     lineStarted_ = false;
   }
+  void Marker(std::string_view text, std::size_t at) override {
+    marker_ = text;
+    markerAt_ = at;
+  }
 
   void PreformattedLine(std::string_view text, std::size_t indent) override {
     // The output starts with its first text, even when that is preformatted.
@@ -70,9 +74,8 @@ class UnwrappedTextLines final : public TextLines {
     out_.WriteText(text);
   }
   void Indent(std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      out_.WriteChar(' ');
-    }
+    WriteIndent(out_, n, marker_, markerAt_);
+    marker_.clear();
   }
   void EndLine() {
     WriteHeldBlank();
@@ -89,6 +92,8 @@ class UnwrappedTextLines final : public TextLines {
 
   PassOutput& out_;
   LineIndent indent_;
+  std::string marker_;
+  std::size_t markerAt_ = 0;
   bool firstLine_ = true;
   bool lineStarted_ = false;
   bool wrote_ = false;
@@ -96,6 +101,21 @@ class UnwrappedTextLines final : public TextLines {
 };
 
 }  // namespace
+
+void WriteIndent(PassOutput& out, std::size_t indent, std::string_view marker, std::size_t at) {
+  std::size_t column = 0;
+  if (!marker.empty()) {
+    for (; column < at; ++column) {
+      out.WriteChar(' ');
+    }
+    out.WriteText(marker);
+    out.WriteChar(' ');
+    column += DisplayWidth(marker) + 1;
+  }
+  for (; column < indent; ++column) {
+    out.WriteChar(' ');
+  }
+}
 
 std::unique_ptr<TextLines> MakeUnwrappedTextLines(PassOutput& out) {
   return std::make_unique<UnwrappedTextLines>(out);

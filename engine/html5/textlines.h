@@ -34,6 +34,9 @@ class TextLines {
   virtual void LineBreak() = 0;
   // Ends the paragraph's last line.
   virtual void EndParagraph() = 0;
+  // The markers of list items begun together, from column at: they stand in the indent of the
+  // next line that holds text, whatever block it is in, at least a blank before its text.
+  virtual void Marker(std::string_view text, std::size_t at) = 0;
 
   // One line of preformatted text, written as it stands (tabs kept, never wrapped), after
   // indent blanks.
@@ -54,6 +57,9 @@ class TextLines {
 // Display columns of UTF-8 text as the wrapping writer counts them, by grapheme clusters: wide
 // and fullwidth characters and emoji take two, marks, format and control characters none.
 std::size_t DisplayWidth(std::string_view text);
+// The blanks that start a line of indent columns, with marker in them from column at when it is
+// not empty.
+void WriteIndent(PassOutput& out, std::size_t indent, std::string_view marker, std::size_t at);
 
 // Writes every paragraph on one line and every table row as its cells apart by tabs: the
 // output without a width, for grep, spreadsheets and editors that wrap by themselves.

@@ -400,6 +400,12 @@ class WrappedTextLines final : public TextLines {
       inParagraph_ = false;
     }
   }
+  void Marker(std::string_view text, std::size_t at) override {
+    EndHeldTable();
+    EndParagraph();
+    marker_ = text;
+    markerAt_ = at;
+  }
 
   void PreformattedLine(std::string_view text, std::size_t indent) override {
     EndHeldTable();
@@ -492,8 +498,12 @@ class WrappedTextLines final : public TextLines {
       out_.WriteChar('\n');
       blankPending_ = false;
     }
-    for (std::size_t i = 0; i < indent; ++i) {
-      out_.WriteChar(' ');
+    // A line of no text is no line for a list marker.
+    if (text.empty()) {
+      WriteIndent(out_, indent, {}, 0);
+    } else {
+      WriteIndent(out_, indent, marker_, markerAt_);
+      marker_.clear();
     }
     out_.WriteText(text);
     out_.WriteChar('\n');
@@ -638,6 +648,8 @@ class WrappedTextLines final : public TextLines {
   std::string text_;
   std::vector<Piece> unbreakable_;
   LineIndent indent_;
+  std::string marker_;
+  std::size_t markerAt_ = 0;
   bool inParagraph_ = false;
   bool firstLine_ = true;
 

@@ -14,11 +14,13 @@
 namespace veskor {
 namespace {
 
-std::string Lay(const std::string& page, bool links, TextEncoding encoding, std::size_t chunk,
-                std::size_t buffer) {
+// Through the writer of --width when width is not 0.
+std::string Lay(const std::string& page, bool links, TextEncoding encoding, std::size_t width,
+                std::size_t chunk, std::size_t buffer) {
   return test::RunPass(
       [&](PassInput& in, PassOutput& out) {
-        const std::unique_ptr<TextLines> lines = MakeUnwrappedTextLines(out);
+        const std::unique_ptr<TextLines> lines =
+            width == 0 ? MakeUnwrappedTextLines(out) : MakeWrappedTextLines(out, width);
         Html5Layout(in, *lines, encoding, links);
       },
       page, chunk, buffer);
@@ -29,18 +31,20 @@ struct Case {
   std::string text;
   bool links = false;
   TextEncoding encoding = TextEncoding::Utf8;
+  std::size_t width = 0;
 };
 
 void ExpectAll(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(test::Printable(Lay(c.page, c.links, c.encoding, SIZE_MAX, kPassBufferSize)),
+    EXPECT_EQ(test::Printable(Lay(c.page, c.links, c.encoding, c.width, SIZE_MAX, kPassBufferSize)),
               test::Printable(c.text))
         << test::Printable(c.page);
     for (const auto& [chunk, buffer] :
          {std::pair<std::size_t, std::size_t>{1, 1}, {1, 3}, {2, 5}}) {
-      EXPECT_EQ(test::Printable(Lay(c.page, c.links, c.encoding, chunk, buffer)),
+      EXPECT_EQ(test::Printable(Lay(c.page, c.links, c.encoding, c.width, chunk, buffer)),
                 test::Printable(c.text))
-          << test::Printable(c.page) << " chunk " << chunk << " buffer " << buffer;
+          << test::Printable(c.page) << " width " << c.width << " chunk " << chunk << " buffer "
+          << buffer;
     }
   }
 }
@@ -121,10 +125,64 @@ TEST(Html5Layout, ListItemsStartWithTheirMarkers) {
       {"<dl><dt>f()<dd><p>Does.</p><p>More.</p></dd><dt>g()</dl>",
        "f()\n    Does.\n\n    More.\n\ng()\n"},
       {"<ul><li></li><li>b</li></ul>", "* b\n"},
-      {"<ul><li><ul><li>inner</ul></ul>", "*\n  * inner\n"},
       {"<p>before</p><ul><li>a</ul><p>after</p>", "before\n\n* a\n\nafter\n"},
       {"<dl><dt>term<dd>its definition<dt>next<dd>more</dl>",
        "term\n    its definition\nnext\n    more\n"},
+  });
+}
+
+// An item whose first content is a block starts that block's first line with its marker, as a
+// browser shows it; an item opening with a list begins with that list's first item.
+TEST(Html5Layout, ItemsOpeningWithABlockStartItsFirstLine) {
+  const std::string toc =
+      "<ol class=chapter><li class=chapter-item><a href=a.html><strong>1.</strong> Getting "
+      "Started</a></li><li><ol class=section><li class=chapter-item><a href=b.html><strong>1.1."
+      "</strong> Installation</a></li><li class=chapter-item><a href=c.html><strong>1.2.</strong>"
+      " Hello, World!</a></li></ol></li></ol>";
+  ExpectAll({
+      {toc, "1. 1. Getting Started\n2. 1. 1.1. Installation\n   2. 1.2. Hello, World!\n"},
+      {toc,
+       "1. 1. Getting Started[1]\n2. 1. 1.1. Installation[2]\n   2. 1.2. Hello, World![3]\n\n"
+       "References\n\n1. a.html\n2. b.html\n3. c.html\n",
+       true},
+      {"<ul><li><ul><li>inner</ul></ul>", "* * inner\n"},
+      {"<ul><li><ol><li>a<li>b</ol><li>c</ul>", "* 1. a\n  2. b\n* c\n"},
+      {"<ol><li><ol><li><ol><li>a<li>b</ol><li>c</ol><li>d</ol>",
+       "1. 1. 1. a\n      2. b\n   2. c\n2. d\n"},
+      {"<ol start=9><li><ol start=99><li>x<li value=5>y</ol><li>z</ol>",
+       "9. 99. x\n   5. y\n10. z\n"},
+      {"<ol><li value=4><ol reversed start=2><li>x<li>y</ol></ol>", "4. 2. x\n   1. y\n"},
+      // Nothing written before the list: an empty paragraph, whitespace, a comment, a div.
+      {"<ul><li>\n <p></p> <!-- c -->\n<ul><li>x</ul></ul>", "* * x\n"},
+      {"<ul><li><div><ul><li>x</ul></div></ul>", "* * x\n"},
+      // An empty inner list or item leaves the marker for the text after it.
+      {"<ul><li><ul></ul>text</ul>", "* text\n"},
+      {"<ul><li><ul><li></li><li>x</ul></ul>", "* * x\n"},
+      {"<ul><li><table><tr><td>a<td>b<tr><td>c<td>d</table><li>e</ul>", "* a\tb\n  c\td\n* e\n"},
+      {"<ul><li><table><tr><td> <td><tr><td>c</table>after</ul>", "* c\n\n  after\n"},
+      // A preformatted block keeps its lines: the first with text after the marker, the rest at
+      // the item's indent with their own blanks, blank lines before the marker where they are.
+      {"<ul><li><pre>  code\n more</pre></ul>", "*   code\n   more\n"},
+      {"<ol><li>a<li><pre>\n\nx\n\n y</pre></ol>", "1. a\n\n2. x\n\n    y\n"},
+      {"<ul><li><pre>\n\n</pre>after</ul>", "* after\n"},
+      // An item inside preformatted text gives its marker to the line it ends.
+      {"<pre>a<ul><li>x</ul>b</pre>", "a\n* x\nb\n"},
+      {"<ol><li><h2>Title</h2><p>text</ol>", "1. Title\n   -----\n\n   text\n"},
+      {"<ul><li><h3>Minor</h3></ul>", "* Minor\n"},
+      {"<ul><li><blockquote>q</blockquote></ul>", "*     q\n"},
+      {"<ul><li><dl><dt>t<dd>d</dl></ul>", "* t\n      d\n"},
+      // With a width, continuation lines fit it under the text, and a long word stays with its
+      // marker.
+      {"<ol><li>a<li><ol><li>one two three four<li>y</ol></ol>",
+       "1. a\n2. 1. one two\n      three four\n   2. y\n", false, TextEncoding::Utf8, 16},
+      {"<ul><li><table><tr><td>a<td>b b b b b b b<tr><td>c<td>d</table></ul>",
+       "* a  b b b b\n     b b b\n  c  d\n", false, TextEncoding::Utf8, 12},
+      {"<ul><li><pre>  a long line kept</pre></ul>", "*   a long line kept\n", false,
+       TextEncoding::Utf8, 8},
+      {"<ul><li>extraordinarily long</ul>", "* extraordinarily\n  long\n", false,
+       TextEncoding::Utf8, 10},
+      {"<ol start=9><li><ol start=99><li>x<li value=5>y</ol><li>z</ol>",
+       "9. 99. x\n   5. y\n10. z\n", false, TextEncoding::Utf8, 10},
   });
 }
 

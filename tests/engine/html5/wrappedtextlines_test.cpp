@@ -161,6 +161,40 @@ TEST(WrappedTextLines, UnbreakablePiecesLineBreaksAndBlocks) {
   }
 }
 
+// A list marker stands in the indent of the next line that holds text, whatever its block.
+TEST(WrappedTextLines, MarkersStandInTheNextLinesIndent) {
+  const auto marked = [](const char* marker, std::size_t at, const Calls& calls) {
+    return Calls([=](TextLines& l) {
+      l.Marker(marker, at);
+      calls(l);
+    });
+  };
+  const WrapCase cases[] = {
+      {"a paragraph's first line", 10, marked("1.", 0, Paragraph({"one two three"}, {3, 3})),
+       "1. one two\n   three\n"},
+      {"a long first word stays with its marker", 10,
+       marked("*", 0, Paragraph({"extraordinary x"}, {2, 2})), "* extraordinary\n  x\n"},
+      {"markers of nested items at their columns", 20, marked("2. 1.", 1, Paragraph({"x"}, {7, 7})),
+       " 2. 1. x\n"},
+      {"a marker wider than its room keeps a blank before the text", 20,
+       marked("10.", 0, Paragraph({"x"}, {2, 2})), "10. x\n"},
+      {"a table's first row", 20, marked("*", 0, Table({{"a", "b"}, {"cc", "d"}}, 2)),
+       "* a   b\n  cc  d\n"},
+      {"a preformatted line after the empty ones", 20,
+       [](TextLines& l) {
+         Paragraph({"a"})(l);
+         l.Marker("*", 2);
+         l.PreformattedLine("", 4);
+         l.PreformattedLine("  code", 4);
+         l.PreformattedLine("x", 4);
+       },
+       "a\n\n  *   code\n    x\n"},
+  };
+  for (const WrapCase& c : cases) {
+    EXPECT_EQ(test::Printable(Write(c.width, c.calls)), test::Printable(c.expected)) << c.what;
+  }
+}
+
 TEST(WrappedTextLines, Tables) {
   const WrapCase cases[] = {
       {"columns at their natural widths", 40, Table({{"Name", "Size"}, {"a", "10"}, {"bbbb", "2"}}),
