@@ -944,18 +944,8 @@ void PageLayout::RowToBlocks() {
       return;
     }
     // The nested tables' text at the end of the last cell goes on as their rows.
-    std::string nested;
-    std::vector<CellMark> marks = std::move(marks_);
-    marks_.clear();
-    if (!marks.empty() && !cells_.empty()) {
-      const std::size_t at = std::min(marks.front().offset, cells_.back().size());
-      nested = cells_.back().substr(at);
-      cells_.back().resize(at);
-      for (CellMark& mark : marks) {
-        mark.offset -= std::min(mark.offset, at);
-        --mark.depth;
-      }
-    }
+    std::vector<CellMark> marks;
+    const std::string nested = TakeNestedTables(marks);
     WriteCellsAsBlocks();
     blockRows_.push_back(row != kNotFound ? row : table);
     --tables_;
@@ -987,6 +977,24 @@ void PageLayout::WriteCellsAsBlocks() {
       gap_ = std::max(gap_, gap);
     }
   }
+}
+
+// The text of the nested tables at the end of the last cell, taken out of it, and their marks,
+// now counted from the text's start and a table less deep.
+std::string PageLayout::TakeNestedTables(std::vector<CellMark>& marks) {
+  marks = std::move(marks_);
+  marks_.clear();
+  if (marks.empty() || cells_.empty()) {
+    return {};
+  }
+  const std::size_t at = std::min(marks.front().offset, cells_.back().size());
+  std::string nested = cells_.back().substr(at);
+  cells_.back().resize(at);
+  for (CellMark& mark : marks) {
+    mark.offset -= std::min(mark.offset, at);
+    --mark.depth;
+  }
+  return nested;
 }
 
 void PageLayout::MarkNestedCell(bool row) {

@@ -180,6 +180,7 @@ class PageLayout {
   void EndTable();
   bool MakesCellBlocks(TagKind kind);
   void MarkNestedCell(bool row);
+  std::string TakeNestedTables(std::vector<CellMark>& marks);
   void RowToBlocks();
   void WriteCellsAsBlocks();
   void StartNestedRows(std::string_view text, std::vector<CellMark>& marks);
