@@ -570,7 +570,7 @@ void PageLayout::StartDefinition(TagKind kind) {
 void PageLayout::StartTableTag(TagKind kind) {
   if (kind == TagKind::Table) {
     if (tables_ == 0) {
-      // A link open around the table numbered after its text so far: its cells may hold
+      // A link open around the table is numbered after its text so far: its cells may hold
       // links of their own.
       if (inParagraph_) {
         EndLink();
