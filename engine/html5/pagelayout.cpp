@@ -1011,6 +1011,8 @@ void PageLayout::MarkNestedCell(bool row) {
     return;
   }
   marks_.push_back({tables_, offset, row, row ? 0U : 1U});
+  // Counted with the row's text, which bounds them both.
+  rowBytes_ += sizeof(CellMark);
 }
 
 // The rows of the nested table, out of the text its cells joined into, now that the table it
@@ -1037,6 +1039,7 @@ void PageLayout::StartNestedRows(std::string_view text, std::vector<CellMark>& m
     }
     if (i == marks.size()) {
       marks_.assign(marks.begin() + static_cast<std::ptrdiff_t>(from), marks.end());
+      rowBytes_ += marks_.size() * sizeof(CellMark);
       for (CellMark& mark : marks_) {
         mark.offset -= std::min(mark.offset, begin + lead);
       }

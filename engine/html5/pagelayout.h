@@ -100,7 +100,8 @@ inline constexpr std::size_t kAttributeMax = 4096;
 inline constexpr std::size_t kLinkListBytes = 4 * 1024 * 1024;
 // Elements nested deeper than this are laid out as the one they are in.
 inline constexpr std::size_t kMaxDepth = 256;
-// A table row, or a preformatted line, longer than this is written in parts.
+// A table row, or a preformatted line, longer than this is written in parts; a row's length
+// counts what it keeps of the nested tables' rows and cells in it too.
 inline constexpr std::size_t kRowBytes = 1024 * 1024;
 
 class PageLayout {
