@@ -161,6 +161,11 @@ bool StartsCellBlock(TagKind kind) {
   }
 }
 
+bool IsTablePart(TagKind kind) {
+  return kind == TagKind::Table || kind == TagKind::Row || kind == TagKind::Cell ||
+         kind == TagKind::Caption;
+}
+
 bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -266,9 +271,11 @@ void PageLayout::StartTag(std::uint64_t name, TagKind kind, const TagAttributes&
       SetGap(Gap::Blank);
       return;
     case TagKind::Link:
-      if (const std::size_t open = FindName(name); open != kNotFound) {
+      if (const std::size_t open = FindName(name, kind); open != kNotFound) {
         PopTo(open);
       }
+      // One still open around the table this link is in is numbered before this one.
+      EndLink();
       Push(name, kind, false);
       StartLink(attributes);
       return;
@@ -374,7 +381,7 @@ void PageLayout::EndTag(std::uint64_t name, TagKind kind) {
     LineBreakTag();
     return;
   }
-  const std::size_t open = FindName(name);
+  const std::size_t open = FindName(name, kind);
   if (open != kNotFound) {
     PopTo(open);
   } else if (deeper_ > 0) {
@@ -481,10 +488,14 @@ void PageLayout::Close(const Open& open) {
   }
 }
 
-std::size_t PageLayout::FindName(std::uint64_t name) const {
+std::size_t PageLayout::FindName(std::uint64_t name, TagKind kind) const {
+  const bool tablePart = IsTablePart(kind);
   for (std::size_t i = open_.size(); i-- > 0;) {
     if (open_[i].name == name) {
       return i;
+    }
+    if (!tablePart && IsTablePart(open_[i].kind)) {
+      return kNotFound;
     }
   }
   return kNotFound;
@@ -561,6 +572,11 @@ void PageLayout::StartDefinition(TagKind kind) {
 void PageLayout::StartTableTag(TagKind kind) {
   if (kind == TagKind::Table) {
     if (tables_ == 0) {
+      // A link open around the table is numbered after its text so far: its cells may hold
+      // links of their own.
+      if (inParagraph_) {
+        EndLink();
+      }
       SetGap(Gap::Blank);
       tableIndent_ = indent_;
       inRow_ = false;
@@ -568,14 +584,23 @@ void PageLayout::StartTableTag(TagKind kind) {
       cellSpace_ = true;
     }
     ++tables_;
+    if (tables_ > 1) {
+      MarkNestedCell(true);
+    }
     return;
   }
   if (tables_ != 1) {
     // A row or cell of a nested table joins the cell it is in; one outside a table is a line.
     if (tables_ == 0) {
       SetGap(Gap::Line);
-    } else {
-      cellSpace_ = true;
+      return;
+    }
+    cellSpace_ = true;
+    if (kind == TagKind::Row || kind == TagKind::Caption) {
+      MarkNestedCell(true);
+    }
+    if (kind == TagKind::Cell || kind == TagKind::Caption) {
+      MarkNestedCell(false);
     }
     return;
   }
@@ -589,6 +614,7 @@ void PageLayout::StartTableTag(TagKind kind) {
     cells_.emplace_back();
     cellSpace_ = false;
     cellParagraph_ = CellParagraph::None;
+    marks_.clear();
   }
 }
 
@@ -852,6 +878,7 @@ void PageLayout::EndRow() {
     return;
   }
   inRow_ = false;
+  marks_.clear();
   // Empty cells at a row's end would only leave tabs at the line's end.
   while (!cells_.empty() && cells_.back().empty()) {
     cells_.pop_back();
@@ -873,6 +900,7 @@ void PageLayout::EndTable() {
   }
   if (--tables_ > 0) {
     cellSpace_ = true;
+    std::erase_if(marks_, [&](const CellMark& mark) { return mark.depth > tables_; });
     return;
   }
   EndRow();
@@ -918,9 +946,15 @@ void PageLayout::RowToBlocks() {
     if (cell == kNotFound) {
       return;
     }
+    // The nested tables' text at the end of the last cell goes on as their rows.
+    std::vector<CellMark> marks;
+    const std::string nested = TakeNestedTables(marks);
     WriteCellsAsBlocks();
     blockRows_.push_back(row != kNotFound ? row : table);
     --tables_;
+    if (tables_ > 0) {
+      StartNestedRows(nested, marks);
+    }
   }
 }
 
@@ -946,6 +980,83 @@ void PageLayout::WriteCellsAsBlocks() {
       gap_ = std::max(gap_, gap);
     }
   }
+}
+
+// The text of the nested tables at the end of the last cell, taken out of it, and their marks,
+// now counted from the text's start and a table less deep.
+std::string PageLayout::TakeNestedTables(std::vector<CellMark>& marks) {
+  marks = std::move(marks_);
+  marks_.clear();
+  if (marks.empty() || cells_.empty()) {
+    return {};
+  }
+  const std::size_t at = std::min(marks.front().offset, cells_.back().size());
+  std::string nested = cells_.back().substr(at);
+  cells_.back().resize(at);
+  for (CellMark& mark : marks) {
+    mark.offset -= std::min(mark.offset, at);
+    --mark.depth;
+  }
+  return nested;
+}
+
+void PageLayout::MarkNestedCell(bool row) {
+  const std::size_t offset = cells_.empty() ? 0 : cells_.back().size();
+  if (!marks_.empty() && marks_.back().depth == tables_ && marks_.back().offset == offset) {
+    // Rows and cells that hold no text: an empty row is left out, as are empty cells at a
+    // row's end, while empty cells before a cell are counted.
+    CellMark& last = marks_.back();
+    if (row) {
+      last = {tables_, offset, true, 0};
+    } else {
+      ++last.cells;
+    }
+    return;
+  }
+  marks_.push_back({tables_, offset, row, row ? 0U : 1U});
+  // Counted with the row's text, which bounds them both.
+  rowBytes_ += sizeof(CellMark);
+}
+
+// The rows of the nested table, out of the text its cells joined into, now that the table it
+// is in is laid out as blocks: the rows before the last are written as table rows, the last
+// is the open row of what is now the outermost table, its deeper tables' marks kept.
+void PageLayout::StartNestedRows(std::string_view text, std::vector<CellMark>& marks) {
+  StartRow();
+  CellMark current{1, 0, true, 0};
+  std::size_t from = 0;  // the marks after current's
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= marks.size(); ++i) {
+    if (i < marks.size() && marks[i].depth > 1) {
+      continue;
+    }
+    const std::size_t end = i < marks.size() ? std::min(marks[i].offset, text.size()) : text.size();
+    std::string_view cell = text.substr(begin, end - begin);
+    const std::size_t lead = std::min(cell.find_first_not_of(' '), cell.size());
+    cell.remove_prefix(lead);
+    if (current.cells > 0 || !cell.empty()) {
+      const std::size_t cells = std::max<std::size_t>(current.cells, 1);
+      cells_.resize(cells_.size() + cells - 1);
+      cells_.emplace_back(cell);
+      rowBytes_ += cell.size() + cells;
+    }
+    if (i == marks.size()) {
+      marks_.assign(marks.begin() + static_cast<std::ptrdiff_t>(from), marks.end());
+      rowBytes_ += marks_.size() * sizeof(CellMark);
+      for (CellMark& mark : marks_) {
+        mark.offset -= std::min(mark.offset, begin + lead);
+      }
+      break;
+    }
+    current = marks[i];
+    from = i + 1;
+    begin = end;
+    if (current.row && !cells_.empty()) {
+      EndRow();
+      StartRow();
+    }
+  }
+  inRow_ = true;
 }
 
 void PageLayout::WriteReferences() {

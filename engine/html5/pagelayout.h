@@ -100,7 +100,8 @@ inline constexpr std::size_t kAttributeMax = 4096;
 inline constexpr std::size_t kLinkListBytes = 4 * 1024 * 1024;
 // Elements nested deeper than this are laid out as the one they are in.
 inline constexpr std::size_t kMaxDepth = 256;
-// A table row, or a preformatted line, longer than this is written in parts.
+// A table row, or a preformatted line, longer than this is written in parts; a row's length
+// counts what it keeps of the nested tables' rows and cells in it too.
 inline constexpr std::size_t kRowBytes = 1024 * 1024;
 
 class PageLayout {
@@ -130,6 +131,15 @@ class PageLayout {
     long step;
     std::size_t items;  // a list's items so far
   };
+  // Where a nested table's row or cell starts in the text of the outermost row's last cell,
+  // into which the nested table's cells join: should the row become blocks, the nested
+  // table's rows and cells are found again from these.
+  struct CellMark {
+    std::size_t depth;  // the table's nesting, 2 for a table in a cell of the outermost
+    std::size_t offset;
+    bool row;           // a row starts here
+    std::size_t cells;  // the cells that start here, all but the last of them empty
+  };
 
   void StartBlock(std::uint64_t name, TagKind kind, const TagAttributes& attributes);
   void CloseSiblings(TagKind kind);
@@ -138,7 +148,10 @@ class PageLayout {
   void Close(const Open& open);
   // The innermost open element of kind, unless one of the bounds is inside it.
   std::size_t FindWithin(TagKind kind, TagKind bound, TagKind otherBound) const;
-  std::size_t FindName(std::uint64_t name) const;
+  // The innermost open element named name. A table, its cells and its caption bound the search
+  // for all but a table's own tags, as in HTML: an element left open around a table, such as
+  // a link <a id="..."/> written as XML, is not ended from inside one of its cells.
+  std::size_t FindName(std::uint64_t name, TagKind kind) const;
   bool InItem() const;
 
   void StartList(TagKind kind, const TagAttributes& attributes);
@@ -167,8 +180,11 @@ class PageLayout {
   void EndRow();
   void EndTable();
   bool MakesCellBlocks(TagKind kind);
+  void MarkNestedCell(bool row);
+  std::string TakeNestedTables(std::vector<CellMark>& marks);
   void RowToBlocks();
   void WriteCellsAsBlocks();
+  void StartNestedRows(std::string_view text, std::vector<CellMark>& marks);
   void WriteReferences();
 
   TextLines& lines_;
@@ -214,6 +230,8 @@ class PageLayout {
   // The open rows (or tables without rows) whose cells hold blocks: each is laid out as the
   // blocks of its cells one after the other, its table left out of tables_ until it ends.
   std::vector<std::size_t> blockRows_;
+  // The rows and cells of the nested tables open in the outermost row's last cell.
+  std::vector<CellMark> marks_;
   // A paragraph that is all a cell of the outermost table holds keeps the cell a data cell;
   // anything after it makes the row blocks.
   enum class CellParagraph : std::uint8_t { None, Open, Closed };

@@ -65,7 +65,8 @@ void WriteIndent(PassOutput& out, std::size_t indent, std::string_view marker, s
 // output without a width, for grep, spreadsheets and editors that wrap by themselves.
 std::unique_ptr<TextLines> MakeUnwrappedTextLines(PassOutput& out);
 // Wraps running text at width display columns where Unicode's line-breaking rules allow and
-// lays tables out in aligned columns that fit width, within a bounded memory.
+// lays tables out in aligned columns that fit width, or each row's cells one under the other
+// where the columns cannot fit side by side, within a bounded memory.
 std::unique_ptr<TextLines> MakeWrappedTextLines(PassOutput& out, std::size_t width);
 
 }  // namespace veskor

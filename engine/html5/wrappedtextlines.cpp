@@ -25,6 +25,9 @@ constexpr std::size_t kBreakContext = 1024;
 // A single word longer than this is written as it stands, without waiting for its end.
 constexpr std::size_t kWordHold = 1024 * 1024;
 constexpr std::size_t kColumnGap = 2;
+// A table whose columns cannot fit side by side is written a row at a time, its cells one
+// under the other, the later ones this much further in, as in a definition list.
+constexpr std::size_t kStackedCellIndent = 4;
 
 struct Piece {
   std::size_t begin;
@@ -530,8 +533,8 @@ class WrappedTextLines final : public TextLines {
     if (!inTable_) {
       return;
     }
-    if (!tableTooLarge_ && !LayOutTable()) {
-      WriteRowsTabSeparated();
+    if (!tableTooLarge_) {
+      LayOutTable();
     }
     rows_.clear();
     inTable_ = false;
@@ -597,18 +600,36 @@ class WrappedTextLines final : public TextLines {
     return true;
   }
 
-  bool LayOutTable() {
+  void LayOutTable() {
     std::vector<Column> columns = MeasureColumns();
     if (columns.empty()) {
-      return true;
+      return;
     }
     if (!FitColumns(columns, Room(tableIndent_))) {
-      return false;
+      WriteStackedRows();
+      return;
     }
     for (const std::vector<std::string>& row : rows_) {
       WriteTableRow(row, columns);
     }
-    return true;
+  }
+
+  // Each row its cells one under the other, wrapped, a blank line between rows, as narrow
+  // screens show a table: it fits any width, but for a word longer than the line.
+  void WriteStackedRows() {
+    bool firstRow = true;
+    for (const std::vector<std::string>& row : rows_) {
+      bool wrote = false;
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        const std::size_t indent = tableIndent_ + (c > 0 ? kStackedCellIndent : 0);
+        FillLines(row[c], Room(indent), [&](std::string_view text, std::size_t) {
+          blankPending_ = blankPending_ || (!wrote && !firstRow);
+          WriteLine(indent, text);
+          wrote = true;
+        });
+      }
+      firstRow = firstRow && !wrote;
+    }
   }
 
   void WriteTableRow(const std::vector<std::string>& row, const std::vector<Column>& columns) {

@@ -211,17 +211,20 @@ TEST_F(Html5Test, WidthWrapsTheText) {
       "<p>one two three four five six seven eight nine ten\n"
       "<ul><li>alpha beta gamma delta epsilon</ul>"
       "<pre>  a long preformatted line stays whole</pre>"
-      "<table><tr><td>a</td><td>bb</td></tr><tr><td>ccc</td><td>d</td></tr></table>";
+      "<table><tr><td>a</td><td>bb</td></tr><tr><td>ccc</td><td>d</td></tr></table>"
+      "<table><tr><td>extraordinary<td>unbelievable things<tr><td>x<td>y</table>";
   EXPECT_EQ(Convert(page, {"--html5", "--width", "16"}),
             "one two three\nfour five six\nseven eight nine\nten\n\n"
             "* alpha beta\n  gamma delta\n  epsilon\n\n"
             "  a long preformatted line stays whole\n\n"
-            "a    bb\nccc  d\n");
+            "a    bb\nccc  d\n\n"
+            "extraordinary\n    unbelievable\n    things\n\nx\n    y\n");
   EXPECT_EQ(Convert(page, {"--html5"}),
             "one two three four five six seven eight nine ten\n\n"
             "* alpha beta gamma delta epsilon\n\n"
             "  a long preformatted line stays whole\n\n"
-            "a\tbb\nccc\td\n");
+            "a\tbb\nccc\td\n\n"
+            "extraordinary\tunbelievable things\nx\ty\n");
 }
 
 TEST_F(Html5Test, HelpSaysWhenToUseIt) {

@@ -200,6 +200,17 @@ TEST(Html5Layout, TableRowsStandOnOneLine) {
        "a\tb c\nd\n"},
       {"<table><tr><td>a<td><td> <tr><td>b<td>c<td></table>", "a\nb\tc\n"},
       {"<table><tr><td>a<td><b> </b></td><td><br></table>", "a\n"},
+      // Elements left open around a table, such as <a id=x/> written as XML, are not ended
+      // from inside its cells.
+      {"<div><a id=x/><table><tr><td><a href=u><code>tar</code></a><td><a>V:1</a></tr>"
+       "<tr><td>a<td>b</table></div>",
+       "tar\tV:1\na\tb\n"},
+      {"<div>x<table><tr><td>a</div>b<td>c</div></span><tr><td>d</table>y</div>z",
+       "x\n\nab\tc\nd\n\ny\nz\n"},
+      {"<p><a href=o>o<table><tr><td><a href=i>i</a> j<td>k</table></a>",
+       "o[1]\n\ni[2] j\tk\n\nReferences\n\n1. o\n2. i\n", true},
+      {"<a href=o><table><tr><td><a href=i>i</a> j<td>k</table></a>",
+       "[1]i[2] j\tk\n\nReferences\n\n1. o\n2. i\n", true},
   });
 }
 
@@ -221,7 +232,16 @@ TEST(Html5Layout, CellsHoldingBlocksAreLaidOutAsBlocks) {
       // A nested table's block makes blocks of the rows of both tables.
       {"<table><tr><td>x<table><tr><td>n1</td><td><blockquote>q</blockquote></td></tr></table>y"
        "</td><td>z</td></tr></table>",
-       "x n1\n\n    q\n\ny\nz\n"},
+       "x\nn1\n\n    q\n\ny\nz\n"},
+      // The outer cell's text stands apart from the nested table's, whose rows before the one
+      // with blocks stay table rows, empty cells before a cell kept.
+      {"<table><tr><td>outer <table><tr><td><p>a</p><p>b</p></td></tr></table></td></tr></table>",
+       "outer\n\na\n\nb\n"},
+      {"<table><tr><td>outer <table><tr><td>first<p>a</p></td></tr></table></td></tr></table>",
+       "outer\nfirst\n\na\n"},
+      {"<table><tr><td>a<td>x<table><caption>c</caption><tr><td><td>e<td><tr><td><td><tr><td>n1"
+       "<td>n2 <table><tr><td>d1<td>d2<tr><td>d3<td><p>q</table>w</table>y<td>z</table>after",
+       "a\nx\nc\n\te\nn1\nn2\nd1\td2\nd3\n\nq\n\nw\n\ny\nz\n\nafter\n"},
       {"<table><td>a<dl><dt>t<dd>d</dl></table>c", "a\n\nt\n    d\n\nc\n"},
       {"<table><tr><td><a href=t>one</a><p>two</table>", "one[1]\n\ntwo\n\nReferences\n\n1. t\n",
        true},

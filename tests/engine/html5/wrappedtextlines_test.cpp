@@ -1,6 +1,6 @@
 // The writer of --width: running text wrapped at display columns where Unicode allows a break,
-// preformatted lines kept, blank lines between blocks, tables in aligned columns or, when too
-// large or too wide, tab-separated rows.
+// preformatted lines kept, blank lines between blocks, tables in aligned columns, each row's
+// cells one under the other when the columns cannot fit, tab-separated rows when too large.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,9 +211,22 @@ TEST(WrappedTextLines, Tables) {
        "\u540D\u524D  x\nab    y\n"},
       {"blanks around a cell's text go", 20, Table({{" a ", "  b"}, {"cc", "d "}}),
        "a   b\ncc  d\n"},
-      {"a table whose words cannot fit is written as tab-separated rows", 10,
+      {"a table whose words cannot fit side by side has its rows' cells one under the other", 10,
        Table({{"extraordinary", "unbelievable"}, {"a", "b"}}),
-       "extraordinary\tunbelievable\na\tb\n"},
+       "extraordinary\n    unbelievable\n\na\n    b\n"},
+      {"later cells of a row that cannot fit wrapped further in, empty cells and rows left out", 16,
+       Table({{"", "", ""},
+              {"cookie|CO", "Sets a cookie: CO=NAME:VAL:domain[:lifetime]", "", "details"},
+              {"", "second"}}),
+       "cookie|CO\n    Sets a\n    cookie:\n    CO=NAME:VAL:domain[:lifetime]\n    details\n\n"
+       "    second\n"},
+      {"an indented table that cannot fit", 12,
+       [](TextLines& l) {
+         Paragraph({"before"})(l);
+         Table({{"extraordinary", "x y"}, {"z"}}, 2)(l);
+         Paragraph({"after"})(l);
+       },
+       "before\n  extraordinary\n      x y\n\n  z\nafter\n"},
       {"a paragraph after a table ends it", 20,
        [](TextLines& l) {
          l.TableRow(std::vector<std::string>{"a", "b"}, 0);
