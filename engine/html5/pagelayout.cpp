@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kNotFound = SIZE_MAX;
 constexpr std::size_t kQuoteIndent = 4;
+// Bytes of a heading's text kept before a part of it is measured.
+constexpr std::size_t kHeadingPart = 4096;
 
 // A name of up to 8 bytes as one number, so that a tag's kind is one switch.
 constexpr std::uint64_t Pack(std::string_view name) {
@@ -633,12 +635,33 @@ void PageLayout::StartHeading(TagKind kind) {
   }
   headingLevel_ = kind == TagKind::Heading1 ? 1 : kind == TagKind::Heading2 ? 2 : 3;
   headingWidth_ = 0;
+  headingText_.clear();
   headingIndent_ = indent_;
+}
+
+// The heading's text is measured whole, as a character can join the next one into a cluster
+// across pieces of text. A long heading is measured in parts cut between two ASCII characters,
+// where a cluster always ends; one with no such place is measured as it is, to bound memory.
+void PageLayout::KeepHeadingText(std::string_view text) {
+  headingText_ += text;
+  if (headingText_.size() < kHeadingPart) {
+    return;
+  }
+  std::size_t cut = headingText_.size() - 1;
+  while (cut > 0 && (static_cast<unsigned char>(headingText_[cut]) >= 0x80 ||
+                     static_cast<unsigned char>(headingText_[cut - 1]) >= 0x80)) {
+    --cut;
+  }
+  cut = cut > 0 ? cut : headingText_.size();
+  headingWidth_ += DisplayWidth(std::string_view(headingText_).substr(0, cut));
+  headingText_.erase(0, cut);
 }
 
 void PageLayout::EndHeading() {
   const std::size_t level = headingLevel_;
   headingLevel_ = 0;
+  headingWidth_ += DisplayWidth(headingText_);
+  headingText_.clear();
   EndParagraph();
   if (level > 0 && level <= 2 && headingWidth_ > 0) {
     BeforeBlockOutput();
@@ -807,7 +830,9 @@ void PageLayout::WriteWords(std::string_view text, bool linkNumber) {
   // A link's number goes right after its text; the blank before it comes after the number.
   if (pendingSpace_ && lineHasText_ && !linkNumber) {
     lines_.Words(" ");
-    headingWidth_ += headingLevel_ > 0 ? 1 : 0;
+    if (headingLevel_ > 0) {
+      KeepHeadingText(" ");
+    }
     pendingSpace_ = false;
   }
   if (linkNumber) {
@@ -818,7 +843,7 @@ void PageLayout::WriteWords(std::string_view text, bool linkNumber) {
   }
   lineHasText_ = true;
   if (headingLevel_ > 0) {
-    headingWidth_ += DisplayWidth(text);
+    KeepHeadingText(text);
   }
 }
 

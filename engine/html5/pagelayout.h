@@ -161,6 +161,7 @@ class PageLayout {
   void StartPre(TagKind kind);
   void StartHeading(TagKind kind);
   void EndHeading();
+  void KeepHeadingText(std::string_view text);
   void LineBreakTag();
   void Image(const TagAttributes& attributes);
   void StartLink(const TagAttributes& attributes);
@@ -214,6 +215,7 @@ class PageLayout {
 
   std::size_t headingLevel_ = 0;
   std::size_t headingWidth_ = 0;
+  std::string headingText_;
   std::size_t headingIndent_ = 0;
 
   std::size_t pre_ = 0;
