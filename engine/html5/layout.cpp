@@ -67,6 +67,29 @@ constexpr std::array<bool, 256> kEndsPlainText = [] {
   return ends;
 }();
 
+// Index of the first byte b in bytes, or bytes.size(), for a b that is near as a rule, such as
+// the end of a quoted value: there sixteen bytes at a time in line beat memchr's call.
+std::size_t NearIndexOf(std::span<const std::uint8_t> bytes, std::uint8_t b) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kNear = 64;
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(c, wanted)); mask != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+    if (i >= kNear) {
+      return i + 16 + IndexOf(bytes.subspan(i + 16), b);
+    }
+  }
+#endif
+  while (i < bytes.size() && bytes[i] != b) {
+    ++i;
+  }
+  return i;
+}
+
 // A blank, '/' or '>'.
 bool EndsName(int b) {
   return IsSpace(b) || b == '/' || b == '>';
@@ -151,6 +174,13 @@ class Tokenizer {
         in_.Take(blanks);
         continue;
       }
+      if (IsSpace(b) && layout_.JoinsWhitespace()) {
+        // There a run of whitespace does what one blank does: one call for the run.
+        Flush();
+        layout_.Whitespace(' ');
+        in_.Take(BlankRun(rest));
+        continue;
+      }
       SpecialByte(b, refs);
     }
   }
@@ -161,33 +191,26 @@ class Tokenizer {
   std::size_t PlainRun(std::span<const std::uint8_t> rest) const {
     std::size_t i = 0;
     while (i < rest.size()) {
-      if (i > 0) {
-        i += PlainAsciiRun(rest.subspan(i));
-        if (i == rest.size()) {
-          break;
-        }
-      }
       const std::uint8_t b = rest[i];
       if (!kEndsPlainText[b]) {
         ++i;
-        continue;
-      }
-      if (b == ' ') {
-        if ((i > 0 || !text_.empty()) && i + 1 < rest.size() && StartsText(rest[i + 1])) {
-          // A byte of 0x80 or more is looked at as such next.
-          i += kEndsPlainText[rest[i + 1]] ? std::size_t{1} : std::size_t{2};
-          continue;
+      } else if (b == ' ') {
+        if ((i == 0 && text_.empty()) || i + 1 == rest.size() || !StartsText(rest[i + 1])) {
+          break;
         }
+        // A byte of 0x80 or more is looked at as such next.
+        i += kEndsPlainText[rest[i + 1]] ? std::size_t{1} : std::size_t{2};
+      } else if (b < 0x80 || !utf8_) {
         break;
+      } else {
+        const Utf8Char u = DecodeUtf8(rest.data() + i, rest.size() - i);
+        if (u.length == 0 || u.length == kUtf8Incomplete || u.c < 0xA0) {
+          break;
+        }
+        i += u.length;
       }
-      if (b < 0x80 || !utf8_) {
-        break;
-      }
-      const Utf8Char u = DecodeUtf8(rest.data() + i, rest.size() - i);
-      if (u.length == 0 || u.length == kUtf8Incomplete || u.c < 0xA0) {
-        break;
-      }
-      i += u.length;
+      // The blocks of ASCII text after it are taken sixteen bytes at a time.
+      i += PlainAsciiRun(rest.subspan(i));
     }
     return i;
   }
@@ -227,11 +250,33 @@ class Tokenizer {
     if (text_.empty() || !layout_.CollapsesWhitespace()) {
       return 0;
     }
+    const std::size_t n = BlankRun(rest);
+    return n < rest.size() && StartsText(rest[n]) ? n : 0;
+  }
+
+  // The length of the whitespace at the start of rest, found sixteen bytes at a time: runs of
+  // it indent most pages' lines.
+  static std::size_t BlankRun(std::span<const std::uint8_t> rest) {
     std::size_t n = 0;
+#if defined(__SSE2__)
+    for (; n + 16 <= rest.size(); n += 16) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + n));
+      // Tab, LF, form feed and CR, and blank.
+      const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('\t' - 1)),
+                                             _mm_cmplt_epi8(c, _mm_set1_epi8('\r' + 1)));
+      const __m128i blanks =
+          _mm_andnot_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('\v')),
+                           _mm_or_si128(controls, _mm_cmpeq_epi8(c, _mm_set1_epi8(' '))));
+      const int mask = _mm_movemask_epi8(blanks) ^ 0xFFFF;
+      if (mask != 0) {
+        return n + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      }
+    }
+#endif
     while (n < rest.size() && IsSpace(rest[n])) {
       ++n;
     }
-    return n < rest.size() && StartsText(rest[n]) ? n : 0;
+    return n;
   }
 
   // The bytes of 0xA0 or more at the start of a Windows-1252 rest, which stand for U+00A0 to
@@ -520,11 +565,16 @@ class Tokenizer {
   }
 
   void StartTag() {
-    const TagName name = ReadName();
-    const TagKind kind = name.Kind();
+    TagName name;
+    TagKind kind = TagKind::Other;
     TagAttributes attributes;
-    if (!ReadAttributes(&attributes, kind)) {
-      return;
+    if (!HeldTag(name, kind, &attributes)) {
+      attributes = {};
+      name = ReadName();
+      kind = name.Kind();
+      if (!ReadAttributes(&attributes, kind)) {
+        return;
+      }
     }
     CleanValue(attributes.Href);
     CleanValue(attributes.Alt);
@@ -554,10 +604,112 @@ class Tokenizer {
   }
 
   void EndTag() {
-    const TagName name = ReadName();
+    TagName name;
+    TagKind kind = TagKind::Other;
+    if (HeldTag(name, kind, nullptr)) {
+      layout_.EndTag(name.Key(), kind);
+      return;
+    }
+    name = ReadName();
     if (ReadAttributes(nullptr, TagKind::Other)) {
       layout_.EndTag(name.Key(), name.Kind());
     }
+  }
+
+  // Most tags lie whole in the bytes read ahead: then they are read there in one go, with no
+  // byte taken one at a time. True when the tag's name, the attributes the layout reads (into
+  // attributes, unless it is null) and its '>' were there and are taken; false when the tag
+  // goes on past them or a value the layout reads holds a reference, and then nothing is taken
+  // and the tag is for the reading a byte at a time.
+  bool HeldTag(TagName& name, TagKind& kind, TagAttributes* attributes) {
+    const std::span<const std::uint8_t> rest = in_.Rest();
+    std::size_t i = 0;
+    while (i < rest.size() && !EndsName(rest[i])) {
+      name.Add(Lower(rest[i++]));
+    }
+    if (i == rest.size()) {
+      return false;
+    }
+    kind = name.Kind();
+    const std::size_t end = HeldAttributes(rest, i, attributes, kind);
+    in_.Take(end);
+    return end > 0;
+  }
+
+  // ReadAttributes over the bytes from i on: the index past the '>' that ends the tag, or 0
+  // when that is not among them or a value to keep holds a reference.
+  std::size_t HeldAttributes(std::span<const std::uint8_t> bytes, std::size_t i,
+                             TagAttributes* attributes, TagKind kind) const {
+    const std::size_t n = bytes.size();
+    const auto skipBlanks = [&] {
+      while (i < n && IsSpace(bytes[i])) {
+        ++i;
+      }
+    };
+    for (;;) {
+      while (i < n && (IsSpace(bytes[i]) || bytes[i] == '/')) {
+        ++i;
+      }
+      if (i == n) {
+        return 0;
+      }
+      if (bytes[i] == '>') {
+        return i + 1;
+      }
+      const std::size_t nameStart = i++;
+      while (i < n && !EndsName(bytes[i]) && bytes[i] != '=') {
+        ++i;
+      }
+      std::string* value =
+          attributes ? HeldValueFor(*attributes, kind, bytes, nameStart, i) : nullptr;
+      skipBlanks();
+      if (i == n) {
+        return 0;
+      }
+      if (bytes[i] != '=') {
+        continue;
+      }
+      ++i;
+      skipBlanks();
+      if (i == n) {
+        return 0;
+      }
+      const std::uint8_t quote = bytes[i];
+      std::size_t from = i;
+      if (quote == '"' || quote == '\'') {
+        from = ++i;
+        i += NearIndexOf(bytes.subspan(i), quote);
+      } else {
+        while (i < n && !IsSpace(bytes[i]) && bytes[i] != '>') {
+          ++i;
+        }
+      }
+      if (i == n) {
+        return 0;
+      }
+      if (value != nullptr) {
+        const std::span<const std::uint8_t> held = bytes.subspan(from, i - from);
+        if (IndexOf(held, '&') < held.size()) {
+          return 0;
+        }
+        AppendSource(*value, {reinterpret_cast<const char*>(held.data()), held.size()});
+      }
+      i += quote == '"' || quote == '\'' ? 1 : 0;
+    }
+  }
+
+  // ValueFor the attribute whose name is bytes[from, to).
+  std::string* HeldValueFor(TagAttributes& attributes, TagKind kind,
+                            std::span<const std::uint8_t> bytes, std::size_t from,
+                            std::size_t to) const {
+    if (to - from > kNameMax) {
+      return nullptr;
+    }
+    char name[kNameMax];
+    for (std::size_t k = from; k < to; ++k) {
+      name[k - from] = Lower(bytes[k]);
+    }
+    return ValueFor(attributes, kind, {name, to - from});
   }
 
   // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it. The
