@@ -90,6 +90,19 @@ std::size_t NearIndexOf(std::span<const std::uint8_t> bytes, std::uint8_t b) {
   return i;
 }
 
+// A name of up to 8 bytes as one number; 0 for a longer one, and for one that ends in a NUL
+// byte, which would be the number of a shorter name.
+constexpr std::uint64_t NameKey(std::string_view name) {
+  if (name.empty() || name.size() > 8 || name.back() == '\0') {
+    return 0;
+  }
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    key |= std::uint64_t{static_cast<std::uint8_t>(name[i])} << (8 * i);
+  }
+  return key;
+}
+
 // A blank, '/' or '>'.
 bool EndsName(int b) {
   return IsSpace(b) || b == '/' || b == '>';
@@ -154,9 +167,7 @@ class Tokenizer {
         }
         continue;
       }
-      const std::size_t run = PlainRun(rest);
-      if (run > 0) {
-        text_.append(reinterpret_cast<const char*>(rest.data()), run);
+      if (const std::size_t run = PlainRun(rest); run > 0) {
         in_.Take(run);
         continue;
       }
@@ -164,10 +175,6 @@ class Tokenizer {
       if (b == '<') {
         in_.Take();
         return true;
-      }
-      if (!utf8_ && b >= 0xA0) {
-        in_.Take(Windows1252Letters(rest));
-        continue;
       }
       if (const std::size_t blanks = CollapsedBlanks(rest); blanks > 0) {
         text_ += ' ';
@@ -185,11 +192,13 @@ class Tokenizer {
     }
   }
 
-  // The length of the plain text at the start of rest: ASCII that ends no run, single blanks
-  // between such bytes, which need no collapsing, and, in a UTF-8 source, whole UTF-8
-  // characters.
-  std::size_t PlainRun(std::span<const std::uint8_t> rest) const {
+  // The plain text at the start of rest to the text: ASCII that ends no run, single blanks
+  // between such bytes, which need no collapsing, and the letters beyond ASCII: whole UTF-8
+  // characters of a UTF-8 source, the bytes of 0xA0 or more of a Windows-1252 one, which stand
+  // for U+00A0 to U+00FF, in UTF-8. Returns how many bytes it took.
+  std::size_t PlainRun(std::span<const std::uint8_t> rest) {
     std::size_t i = 0;
+    std::size_t from = 0;
     while (i < rest.size()) {
       const std::uint8_t b = rest[i];
       if (!kEndsPlainText[b]) {
@@ -200,8 +209,13 @@ class Tokenizer {
         }
         // A byte of 0x80 or more is looked at as such next.
         i += kEndsPlainText[rest[i + 1]] ? std::size_t{1} : std::size_t{2};
-      } else if (b < 0x80 || !utf8_) {
+      } else if (b < 0x80 || (!utf8_ && b < 0xA0)) {
         break;
+      } else if (!utf8_) {
+        text_.append(reinterpret_cast<const char*>(rest.data() + from), i - from);
+        text_ += static_cast<char>(0xC0 | (b >> 6));
+        text_ += static_cast<char>(0x80 | (b & 0x3F));
+        from = ++i;
       } else {
         const Utf8Char u = DecodeUtf8(rest.data() + i, rest.size() - i);
         if (u.length == 0 || u.length == kUtf8Incomplete || u.c < 0xA0) {
@@ -212,6 +226,7 @@ class Tokenizer {
       // The blocks of ASCII text after it are taken sixteen bytes at a time.
       i += PlainAsciiRun(rest.subspan(i));
     }
+    text_.append(reinterpret_cast<const char*>(rest.data() + from), i - from);
     return i;
   }
 
@@ -275,17 +290,6 @@ class Tokenizer {
 #endif
     while (n < rest.size() && IsSpace(rest[n])) {
       ++n;
-    }
-    return n;
-  }
-
-  // The bytes of 0xA0 or more at the start of a Windows-1252 rest, which stand for U+00A0 to
-  // U+00FF, to the text in UTF-8; returns how many.
-  std::size_t Windows1252Letters(std::span<const std::uint8_t> rest) {
-    std::size_t n = 0;
-    for (; n < rest.size() && rest[n] >= 0xA0; ++n) {
-      text_ += static_cast<char>(0xC0 | (rest[n] >> 6));
-      text_ += static_cast<char>(0x80 | (rest[n] & 0x3F));
     }
     return n;
   }
@@ -576,8 +580,12 @@ class Tokenizer {
         return;
       }
     }
-    CleanValue(attributes.Href);
-    CleanValue(attributes.Alt);
+    if (!attributes.Href.empty()) {
+      CleanValue(attributes.Href);
+    }
+    if (!attributes.Alt.empty()) {
+      CleanValue(attributes.Alt);
+    }
     switch (kind) {
       case TagKind::Script:
         ScriptData();
@@ -702,10 +710,11 @@ class Tokenizer {
   std::string* HeldValueFor(TagAttributes& attributes, TagKind kind,
                             std::span<const std::uint8_t> bytes, std::size_t from,
                             std::size_t to) const {
-    if (to - from > kNameMax) {
+    // Longer names are none the layout reads.
+    if (to - from > sizeof(std::uint64_t)) {
       return nullptr;
     }
-    char name[kNameMax];
+    char name[sizeof(std::uint64_t)];
     for (std::size_t k = from; k < to; ++k) {
       name[k - from] = Lower(bytes[k]);
     }
@@ -764,30 +773,33 @@ class Tokenizer {
   // Where the value of the attribute named name is kept, or null for one the layout does not
   // read on a tag of this kind: style on any, the others on the one element each is for.
   std::string* ValueFor(TagAttributes& attributes, TagKind kind, std::string_view name) const {
-    if (name == "style") {
+    // Names as numbers: an attribute is told apart from the few the layout reads by comparing
+    // numbers, and most are none of them.
+    const std::uint64_t key = NameKey(name);
+    if (key == NameKey("style")) {
       return &attributes.Style;
     }
     switch (kind) {
       case TagKind::Link:
-        if (showLinks_ && name == "href") {
+        if (showLinks_ && key == NameKey("href")) {
           attributes.HasHref = true;
           return &attributes.Href;
         }
         return nullptr;
       case TagKind::Img:
-        if (name == "alt") {
+        if (key == NameKey("alt")) {
           attributes.HasAlt = true;
           return &attributes.Alt;
         }
         return nullptr;
       case TagKind::OrderedList:
-        if (name == "start") {
+        if (key == NameKey("start")) {
           return &attributes.Start;
         }
-        attributes.Reversed = attributes.Reversed || name == "reversed";
+        attributes.Reversed = attributes.Reversed || key == NameKey("reversed");
         return nullptr;
       case TagKind::Item:
-        return name == "value" ? &attributes.Value : nullptr;
+        return key == NameKey("value") ? &attributes.Value : nullptr;
       default:
         return nullptr;
     }
