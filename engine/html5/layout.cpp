@@ -22,7 +22,7 @@ constexpr std::size_t kMaxDigits = 8;
 // Attribute names longer than any the layout reads are read but not kept.
 constexpr std::size_t kNameMax = 16;
 
-bool IsSpace(int b) {
+constexpr bool IsSpace(int b) {
   return b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r';
 }
 
@@ -104,9 +104,27 @@ constexpr std::uint64_t NameKey(std::string_view name) {
 }
 
 // A blank, '/' or '>'.
-bool EndsName(int b) {
+constexpr bool EndsName(int b) {
   return IsSpace(b) || b == '/' || b == '>';
 }
+
+// What a byte is to the reading of a tag held whole, a bit each, so that each byte is one look
+// in a table: whitespace, what ends a tag's name, an attribute's name, an unquoted value.
+constexpr std::uint8_t kBlankByte = 1;
+constexpr std::uint8_t kEndsNameByte = 2;
+constexpr std::uint8_t kEndsAttributeNameByte = 4;
+constexpr std::uint8_t kEndsUnquotedByte = 8;
+constexpr std::array<std::uint8_t, 256> kTagBytes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    const int c = static_cast<int>(b);
+    classes[b] = static_cast<std::uint8_t>((IsSpace(c) ? kBlankByte : 0) |
+                                           (EndsName(c) ? kEndsNameByte : 0) |
+                                           (EndsName(c) || c == '=' ? kEndsAttributeNameByte : 0) |
+                                           (IsSpace(c) || c == '>' ? kEndsUnquotedByte : 0));
+  }
+  return classes;
+}();
 
 // The character a numeric reference to value stands for: U+FFFD for none, and the
 // Windows-1252 characters for 0x80 to 0x9F.
@@ -632,7 +650,7 @@ class Tokenizer {
   bool HeldTag(TagName& name, TagKind& kind, TagAttributes* attributes) {
     const std::span<const std::uint8_t> rest = in_.Rest();
     std::size_t i = 0;
-    while (i < rest.size() && !EndsName(rest[i])) {
+    while (i < rest.size() && (kTagBytes[rest[i]] & kEndsNameByte) == 0) {
       name.Add(Lower(rest[i++]));
     }
     if (i == rest.size()) {
@@ -650,12 +668,12 @@ class Tokenizer {
                              TagAttributes* attributes, TagKind kind) const {
     const std::size_t n = bytes.size();
     const auto skipBlanks = [&] {
-      while (i < n && IsSpace(bytes[i])) {
+      while (i < n && (kTagBytes[bytes[i]] & kBlankByte) != 0) {
         ++i;
       }
     };
     for (;;) {
-      while (i < n && (IsSpace(bytes[i]) || bytes[i] == '/')) {
+      while (i < n && ((kTagBytes[bytes[i]] & kBlankByte) != 0 || bytes[i] == '/')) {
         ++i;
       }
       if (i == n) {
@@ -665,7 +683,7 @@ class Tokenizer {
         return i + 1;
       }
       const std::size_t nameStart = i++;
-      while (i < n && !EndsName(bytes[i]) && bytes[i] != '=') {
+      while (i < n && (kTagBytes[bytes[i]] & kEndsAttributeNameByte) == 0) {
         ++i;
       }
       std::string* value =
@@ -688,7 +706,7 @@ class Tokenizer {
         from = ++i;
         i += NearIndexOf(bytes.subspan(i), quote);
       } else {
-        while (i < n && !IsSpace(bytes[i]) && bytes[i] != '>') {
+        while (i < n && (kTagBytes[bytes[i]] & kEndsUnquotedByte) == 0) {
           ++i;
         }
       }
