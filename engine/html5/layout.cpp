@@ -109,19 +109,22 @@ constexpr bool EndsName(int b) {
 }
 
 // What a byte is to the reading of a tag held whole, a bit each, so that each byte is one look
-// in a table: whitespace, what ends a tag's name, an attribute's name, an unquoted value.
+// in a table: whitespace, a byte of a tag's name, what goes before an attribute (whitespace and
+// '/'), a byte of an attribute's name after its first, of an unquoted value.
 constexpr std::uint8_t kBlankByte = 1;
-constexpr std::uint8_t kEndsNameByte = 2;
-constexpr std::uint8_t kEndsAttributeNameByte = 4;
-constexpr std::uint8_t kEndsUnquotedByte = 8;
+constexpr std::uint8_t kInNameByte = 2;
+constexpr std::uint8_t kBeforeAttributeByte = 4;
+constexpr std::uint8_t kInAttributeNameByte = 8;
+constexpr std::uint8_t kInUnquotedByte = 16;
 constexpr std::array<std::uint8_t, 256> kTagBytes = [] {
   std::array<std::uint8_t, 256> classes{};
   for (std::size_t b = 0; b < 256; ++b) {
     const int c = static_cast<int>(b);
-    classes[b] = static_cast<std::uint8_t>((IsSpace(c) ? kBlankByte : 0) |
-                                           (EndsName(c) ? kEndsNameByte : 0) |
-                                           (EndsName(c) || c == '=' ? kEndsAttributeNameByte : 0) |
-                                           (IsSpace(c) || c == '>' ? kEndsUnquotedByte : 0));
+    classes[b] =
+        static_cast<std::uint8_t>((IsSpace(c) ? kBlankByte : 0) | (EndsName(c) ? 0 : kInNameByte) |
+                                  (IsSpace(c) || c == '/' ? kBeforeAttributeByte : 0) |
+                                  (EndsName(c) || c == '=' ? 0 : kInAttributeNameByte) |
+                                  (IsSpace(c) || c == '>' ? 0 : kInUnquotedByte));
   }
   return classes;
 }();
@@ -650,7 +653,7 @@ class Tokenizer {
   bool HeldTag(TagName& name, TagKind& kind, TagAttributes* attributes) {
     const std::span<const std::uint8_t> rest = in_.Rest();
     std::size_t i = 0;
-    while (i < rest.size() && (kTagBytes[rest[i]] & kEndsNameByte) == 0) {
+    while (i < rest.size() && (kTagBytes[rest[i]] & kInNameByte) != 0) {
       name.Add(Lower(rest[i++]));
     }
     if (i == rest.size()) {
@@ -666,62 +669,64 @@ class Tokenizer {
   // when that is not among them or a value to keep holds a reference.
   std::size_t HeldAttributes(std::span<const std::uint8_t> bytes, std::size_t i,
                              TagAttributes* attributes, TagKind kind) const {
-    const std::size_t n = bytes.size();
-    const auto skipBlanks = [&] {
-      while (i < n && (kTagBytes[bytes[i]] & kBlankByte) != 0) {
-        ++i;
-      }
-    };
     for (;;) {
-      while (i < n && ((kTagBytes[bytes[i]] & kBlankByte) != 0 || bytes[i] == '/')) {
-        ++i;
-      }
-      if (i == n) {
+      i = SkipWhile(bytes, i, kBeforeAttributeByte);
+      if (i == bytes.size()) {
         return 0;
       }
       if (bytes[i] == '>') {
         return i + 1;
       }
-      const std::size_t nameStart = i++;
-      while (i < n && (kTagBytes[bytes[i]] & kEndsAttributeNameByte) == 0) {
-        ++i;
-      }
+      // The name's first byte is taken whatever it is.
+      const std::size_t nameStart = i;
+      i = SkipWhile(bytes, i + 1, kInAttributeNameByte);
       std::string* value =
           attributes ? HeldValueFor(*attributes, kind, bytes, nameStart, i) : nullptr;
-      skipBlanks();
-      if (i == n) {
+      i = HeldValue(bytes, i, value);
+      if (i == 0) {
         return 0;
       }
-      if (bytes[i] != '=') {
-        continue;
-      }
-      ++i;
-      skipBlanks();
-      if (i == n) {
-        return 0;
-      }
-      const std::uint8_t quote = bytes[i];
-      std::size_t from = i;
-      if (quote == '"' || quote == '\'') {
-        from = ++i;
-        i += NearIndexOf(bytes.subspan(i), quote);
-      } else {
-        while (i < n && (kTagBytes[bytes[i]] & kEndsUnquotedByte) == 0) {
-          ++i;
-        }
-      }
-      if (i == n) {
-        return 0;
-      }
-      if (value != nullptr) {
-        const std::span<const std::uint8_t> held = bytes.subspan(from, i - from);
-        if (IndexOf(held, '&') < held.size()) {
-          return 0;
-        }
-        AppendSource(*value, {reinterpret_cast<const char*>(held.data()), held.size()});
-      }
-      i += quote == '"' || quote == '\'' ? 1 : 0;
     }
+  }
+
+  // ReadValue over the bytes from i on, after an attribute's name: the index after the blanks
+  // and the value, or 0 when they go on past the bytes or the value to keep holds a reference.
+  std::size_t HeldValue(std::span<const std::uint8_t> bytes, std::size_t i,
+                        std::string* value) const {
+    const std::size_t n = bytes.size();
+    i = SkipWhile(bytes, i, kBlankByte);
+    if (i == n || bytes[i] != '=') {
+      return i == n ? 0 : i;
+    }
+    i = SkipWhile(bytes, i + 1, kBlankByte);
+    if (i == n) {
+      return 0;
+    }
+    const std::uint8_t quote = bytes[i];
+    const bool quoted = quote == '"' || quote == '\'';
+    const std::size_t from = quoted ? i + 1 : i;
+    const std::size_t end = quoted ? from + NearIndexOf(bytes.subspan(from), quote)
+                                   : SkipWhile(bytes, i, kInUnquotedByte);
+    if (end == n) {
+      return 0;
+    }
+    if (value != nullptr) {
+      const std::span<const std::uint8_t> held = bytes.subspan(from, end - from);
+      if (IndexOf(held, '&') < held.size()) {
+        return 0;
+      }
+      AppendSource(*value, {reinterpret_cast<const char*>(held.data()), held.size()});
+    }
+    return quoted ? end + 1 : end;
+  }
+
+  // The index of the first byte from i on in none of the classes of kTagBytes, or the end.
+  static std::size_t SkipWhile(std::span<const std::uint8_t> bytes, std::size_t i,
+                               std::uint8_t classes) {
+    while (i < bytes.size() && (kTagBytes[bytes[i]] & classes) != 0) {
+      ++i;
+    }
+    return i;
   }
 
   // ValueFor the attribute whose name is bytes[from, to).
