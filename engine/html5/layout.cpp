@@ -188,26 +188,30 @@ class Tokenizer {
         }
         continue;
       }
-      if (const std::size_t run = PlainRun(rest); run > 0) {
-        in_.Take(run);
-        continue;
-      }
+      // Half the tags of most pages follow another at once.
       const std::uint8_t b = rest[0];
       if (b == '<') {
         in_.Take();
         return true;
+      }
+      if (const std::size_t run = PlainRun(rest); run > 0) {
+        in_.Take(run);
+        continue;
       }
       if (const std::size_t blanks = CollapsedBlanks(rest); blanks > 0) {
         text_ += ' ';
         in_.Take(blanks);
         continue;
       }
-      if (IsSpace(b) && layout_.JoinsWhitespace()) {
-        // There a run of whitespace does what one blank does: one call for the run.
+      if (IsSpace(b)) {
+        // The text before it may change how the layout takes whitespace.
         Flush();
-        layout_.Whitespace(' ');
-        in_.Take(BlankRun(rest));
-        continue;
+        if (layout_.JoinsWhitespace()) {
+          // There a run of whitespace does what one blank does: one call for the run.
+          layout_.Whitespace(' ');
+          in_.Take(BlankRun(rest));
+          continue;
+        }
       }
       SpecialByte(b, refs);
     }
