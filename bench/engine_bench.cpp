@@ -3,6 +3,8 @@
 // Baselines run first; each later case reports "ratio": its MB/s over its baseline's MB/s.
 // The searches themselves are measured too, the two-byte search against the one-byte one.
 // Usage: engine_bench [benchmark flags] [--input_mib=N]   (default 64 MiB)
+// The --html5 case on real pages reads those of bench/corpus_pages.txt, and is skipped when they
+// are not on the machine.
 // The files go to $TMPDIR, else /tmp; a tmpfs there (TMPDIR=/dev/shm) keeps disk writeback out
 // of the figures.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <span>
@@ -464,6 +467,78 @@ void RegisterTextWriters(const std::string& strippedPath, std::uint64_t size) {
   }
 }
 
+// The paths of the pages of bench/corpus_pages.txt, or an empty list and why when one of them
+// is not on this machine.
+std::vector<std::string> CorpusPages(std::string& missing) {
+  std::ifstream list(VESKOR_CORPUS_PAGES);
+  if (!list) {
+    missing = std::string(VESKOR_CORPUS_PAGES) + " cannot be read";
+    return {};
+  }
+  std::vector<std::string> pages;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line.front() == '#') {
+      continue;
+    }
+    if (!std::filesystem::is_regular_file(line)) {
+      missing = line + " is not there (bench/corpus_check.py --install puts the pages there)";
+      return {};
+    }
+    pages.push_back(line);
+  }
+  return pages;
+}
+
+// --html5 on real pages, those of bench/corpus_pages.txt one after the other as often as fits
+// in size, against the default chain on the same bytes: both joined in memory as
+// veskor-convert runs them.
+void RegisterCorpus(const ScratchDirectory& dir, std::uint64_t size, const std::string& outPath) {
+  std::string missing;
+  const std::vector<std::string> pages = CorpusPages(missing);
+  if (pages.empty()) {
+    Configure(benchmark::RegisterBenchmark("Pipeline/Html5/corpus", [=](benchmark::State& state) {
+      state.SkipWithError(("skipped: " + missing).c_str());
+    }));
+    return;
+  }
+  const std::string path = dir.File("corpus.htm");
+  {
+    FileSink sink(path);
+    std::uint64_t written = 0;
+    do {
+      for (const std::string& page : pages) {
+        const std::vector<std::uint8_t> bytes = ReadWhole(page);
+        sink.Write(bytes.data(), bytes.size());
+        written += bytes.size();
+      }
+    } while (written < size);
+    sink.Close();
+  }
+  const Input corpus{"corpus", path, FileSize(path)};
+  const FileKind kind = ClassifyLineEnds(path);
+  std::fprintf(stderr, "Corpus: %zu pages, %.1f MB\n", pages.size(), Megabytes(corpus));
+  Configure(benchmark::RegisterBenchmark("Baseline/Pipeline/corpus", [=](benchmark::State& state) {
+    Measure(state, corpus, 1, true, [&] {
+      FileSource source(path);
+      FileSink sink(outPath);
+      RunPipeline(source, sink, kind, false, false);
+      sink.Close();
+    });
+  }));
+  Configure(benchmark::RegisterBenchmark("Pipeline/Html5/corpus", [=](benchmark::State& state) {
+    Measure(state, corpus, 1, false, [&] {
+      const EncodingChoice choice = ChooseEncoding(path);
+      FileSource source(path);
+      FileSink sink(outPath);
+      RunPipeline(source, sink,
+                  Html5PassChain(kind, {*choice.encoding, choice.bomLength, false, false}),
+                  kPipelineWholeBound, SourceEnd::AtLastByte);
+      sink.Close();
+    });
+    state.SetLabel("vs the default chain on corpus/1");
+  }));
+}
+
 void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
   const std::string dosPath = dir.File("dos.htm");
   const std::string unixPath = dir.File("unix.htm");
@@ -577,6 +652,7 @@ void RegisterAll(const ScratchDirectory& dir, std::uint64_t size) {
                    });
     }
   }
+  RegisterCorpus(dir, size, outPath);
   // It reads up to the first line break only, so it has a time per call and no speed.
   Configure(benchmark::RegisterBenchmark("Pass/ClassifyLineEnds", [=](benchmark::State& state) {
     for (auto _ : state) {

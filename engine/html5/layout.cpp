@@ -22,7 +22,7 @@ constexpr std::size_t kMaxDigits = 8;
 // Attribute names longer than any the layout reads are read but not kept.
 constexpr std::size_t kNameMax = 16;
 
-bool IsSpace(int b) {
+constexpr bool IsSpace(int b) {
   return b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r';
 }
 
@@ -67,10 +67,67 @@ constexpr std::array<bool, 256> kEndsPlainText = [] {
   return ends;
 }();
 
+// Index of the first byte b in bytes, or bytes.size(), for a b that is near as a rule, such as
+// the end of a quoted value: there sixteen bytes at a time in line beat memchr's call.
+std::size_t NearIndexOf(std::span<const std::uint8_t> bytes, std::uint8_t b) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kNear = 64;
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(c, wanted)); mask != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+    if (i >= kNear) {
+      return i + 16 + IndexOf(bytes.subspan(i + 16), b);
+    }
+  }
+#endif
+  while (i < bytes.size() && bytes[i] != b) {
+    ++i;
+  }
+  return i;
+}
+
+// A name of up to 8 bytes as one number; 0 for a longer one, and for one that ends in a NUL
+// byte, which would be the number of a shorter name.
+constexpr std::uint64_t NameKey(std::string_view name) {
+  if (name.empty() || name.size() > 8 || name.back() == '\0') {
+    return 0;
+  }
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    key |= std::uint64_t{static_cast<std::uint8_t>(name[i])} << (8 * i);
+  }
+  return key;
+}
+
 // A blank, '/' or '>'.
-bool EndsName(int b) {
+constexpr bool EndsName(int b) {
   return IsSpace(b) || b == '/' || b == '>';
 }
+
+// What a byte is to the reading of a tag held whole, a bit each, so that each byte is one look
+// in a table: whitespace, a byte of a tag's name, what goes before an attribute (whitespace and
+// '/'), a byte of an attribute's name after its first, of an unquoted value.
+constexpr std::uint8_t kBlankByte = 1;
+constexpr std::uint8_t kInNameByte = 2;
+constexpr std::uint8_t kBeforeAttributeByte = 4;
+constexpr std::uint8_t kInAttributeNameByte = 8;
+constexpr std::uint8_t kInUnquotedByte = 16;
+constexpr std::array<std::uint8_t, 256> kTagBytes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    const int c = static_cast<int>(b);
+    classes[b] =
+        static_cast<std::uint8_t>((IsSpace(c) ? kBlankByte : 0) | (EndsName(c) ? 0 : kInNameByte) |
+                                  (IsSpace(c) || c == '/' ? kBeforeAttributeByte : 0) |
+                                  (EndsName(c) || c == '=' ? 0 : kInAttributeNameByte) |
+                                  (IsSpace(c) || c == '>' ? 0 : kInUnquotedByte));
+  }
+  return classes;
+}();
 
 // The character a numeric reference to value stands for: U+FFFD for none, and the
 // Windows-1252 characters for 0x80 to 0x9F.
@@ -131,19 +188,14 @@ class Tokenizer {
         }
         continue;
       }
-      const std::size_t run = PlainRun(rest);
-      if (run > 0) {
-        text_.append(reinterpret_cast<const char*>(rest.data()), run);
-        in_.Take(run);
-        continue;
-      }
+      // Half the tags of most pages follow another at once.
       const std::uint8_t b = rest[0];
       if (b == '<') {
         in_.Take();
         return true;
       }
-      if (!utf8_ && b >= 0xA0) {
-        in_.Take(Windows1252Letters(rest));
+      if (const std::size_t run = PlainRun(rest); run > 0) {
+        in_.Take(run);
         continue;
       }
       if (const std::size_t blanks = CollapsedBlanks(rest); blanks > 0) {
@@ -151,44 +203,55 @@ class Tokenizer {
         in_.Take(blanks);
         continue;
       }
+      if (IsSpace(b)) {
+        // The text before it may change how the layout takes whitespace.
+        Flush();
+        if (layout_.JoinsWhitespace()) {
+          // There a run of whitespace does what one blank does: one call for the run.
+          layout_.Whitespace(' ');
+          in_.Take(BlankRun(rest));
+          continue;
+        }
+      }
       SpecialByte(b, refs);
     }
   }
 
-  // The length of the plain text at the start of rest: ASCII that ends no run, single blanks
-  // between such bytes, which need no collapsing, and, in a UTF-8 source, whole UTF-8
-  // characters.
-  std::size_t PlainRun(std::span<const std::uint8_t> rest) const {
+  // The plain text at the start of rest to the text: ASCII that ends no run, single blanks
+  // between such bytes, which need no collapsing, and the letters beyond ASCII: whole UTF-8
+  // characters of a UTF-8 source, the bytes of 0xA0 or more of a Windows-1252 one, which stand
+  // for U+00A0 to U+00FF, in UTF-8. Returns how many bytes it took.
+  std::size_t PlainRun(std::span<const std::uint8_t> rest) {
     std::size_t i = 0;
+    std::size_t from = 0;
     while (i < rest.size()) {
-      if (i > 0) {
-        i += PlainAsciiRun(rest.subspan(i));
-        if (i == rest.size()) {
-          break;
-        }
-      }
       const std::uint8_t b = rest[i];
       if (!kEndsPlainText[b]) {
         ++i;
-        continue;
-      }
-      if (b == ' ') {
-        if ((i > 0 || !text_.empty()) && i + 1 < rest.size() && StartsText(rest[i + 1])) {
-          // A byte of 0x80 or more is looked at as such next.
-          i += kEndsPlainText[rest[i + 1]] ? std::size_t{1} : std::size_t{2};
-          continue;
+      } else if (b == ' ') {
+        if ((i == 0 && text_.empty()) || i + 1 == rest.size() || !StartsText(rest[i + 1])) {
+          break;
         }
+        // A byte of 0x80 or more is looked at as such next.
+        i += kEndsPlainText[rest[i + 1]] ? std::size_t{1} : std::size_t{2};
+      } else if (b < 0x80 || (!utf8_ && b < 0xA0)) {
         break;
+      } else if (!utf8_) {
+        text_.append(reinterpret_cast<const char*>(rest.data() + from), i - from);
+        text_ += static_cast<char>(0xC0 | (b >> 6));
+        text_ += static_cast<char>(0x80 | (b & 0x3F));
+        from = ++i;
+      } else {
+        const Utf8Char u = DecodeUtf8(rest.data() + i, rest.size() - i);
+        if (u.length == 0 || u.length == kUtf8Incomplete || u.c < 0xA0) {
+          break;
+        }
+        i += u.length;
       }
-      if (b < 0x80 || !utf8_) {
-        break;
-      }
-      const Utf8Char u = DecodeUtf8(rest.data() + i, rest.size() - i);
-      if (u.length == 0 || u.length == kUtf8Incomplete || u.c < 0xA0) {
-        break;
-      }
-      i += u.length;
+      // The blocks of ASCII text after it are taken sixteen bytes at a time.
+      i += PlainAsciiRun(rest.subspan(i));
     }
+    text_.append(reinterpret_cast<const char*>(rest.data() + from), i - from);
     return i;
   }
 
@@ -227,20 +290,31 @@ class Tokenizer {
     if (text_.empty() || !layout_.CollapsesWhitespace()) {
       return 0;
     }
-    std::size_t n = 0;
-    while (n < rest.size() && IsSpace(rest[n])) {
-      ++n;
-    }
+    const std::size_t n = BlankRun(rest);
     return n < rest.size() && StartsText(rest[n]) ? n : 0;
   }
 
-  // The bytes of 0xA0 or more at the start of a Windows-1252 rest, which stand for U+00A0 to
-  // U+00FF, to the text in UTF-8; returns how many.
-  std::size_t Windows1252Letters(std::span<const std::uint8_t> rest) {
+  // The length of the whitespace at the start of rest, found sixteen bytes at a time: runs of
+  // it indent most pages' lines.
+  static std::size_t BlankRun(std::span<const std::uint8_t> rest) {
     std::size_t n = 0;
-    for (; n < rest.size() && rest[n] >= 0xA0; ++n) {
-      text_ += static_cast<char>(0xC0 | (rest[n] >> 6));
-      text_ += static_cast<char>(0x80 | (rest[n] & 0x3F));
+#if defined(__SSE2__)
+    for (; n + 16 <= rest.size(); n += 16) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + n));
+      // Tab, LF, form feed and CR, and blank.
+      const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('\t' - 1)),
+                                             _mm_cmplt_epi8(c, _mm_set1_epi8('\r' + 1)));
+      const __m128i blanks =
+          _mm_andnot_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('\v')),
+                           _mm_or_si128(controls, _mm_cmpeq_epi8(c, _mm_set1_epi8(' '))));
+      const int mask = _mm_movemask_epi8(blanks) ^ 0xFFFF;
+      if (mask != 0) {
+        return n + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      }
+    }
+#endif
+    while (n < rest.size() && IsSpace(rest[n])) {
+      ++n;
     }
     return n;
   }
@@ -520,14 +594,23 @@ class Tokenizer {
   }
 
   void StartTag() {
-    const TagName name = ReadName();
-    const TagKind kind = name.Kind();
+    TagName name;
+    TagKind kind = TagKind::Other;
     TagAttributes attributes;
-    if (!ReadAttributes(&attributes, kind)) {
-      return;
+    if (!HeldTag(name, kind, &attributes)) {
+      attributes = {};
+      name = ReadName();
+      kind = name.Kind();
+      if (!ReadAttributes(&attributes, kind)) {
+        return;
+      }
     }
-    CleanValue(attributes.Href);
-    CleanValue(attributes.Alt);
+    if (!attributes.Href.empty()) {
+      CleanValue(attributes.Href);
+    }
+    if (!attributes.Alt.empty()) {
+      CleanValue(attributes.Alt);
+    }
     switch (kind) {
       case TagKind::Script:
         ScriptData();
@@ -554,10 +637,115 @@ class Tokenizer {
   }
 
   void EndTag() {
-    const TagName name = ReadName();
+    TagName name;
+    TagKind kind = TagKind::Other;
+    if (HeldTag(name, kind, nullptr)) {
+      layout_.EndTag(name.Key(), kind);
+      return;
+    }
+    name = ReadName();
     if (ReadAttributes(nullptr, TagKind::Other)) {
       layout_.EndTag(name.Key(), name.Kind());
     }
+  }
+
+  // Most tags lie whole in the bytes read ahead: then they are read there in one go, with no
+  // byte taken one at a time. True when the tag's name, the attributes the layout reads (into
+  // attributes, unless it is null) and its '>' were there and are taken; false when the tag
+  // goes on past them or a value the layout reads holds a reference, and then nothing is taken
+  // and the tag is for the reading a byte at a time.
+  bool HeldTag(TagName& name, TagKind& kind, TagAttributes* attributes) {
+    const std::span<const std::uint8_t> rest = in_.Rest();
+    std::size_t i = 0;
+    while (i < rest.size() && (kTagBytes[rest[i]] & kInNameByte) != 0) {
+      name.Add(Lower(rest[i++]));
+    }
+    if (i == rest.size()) {
+      return false;
+    }
+    kind = name.Kind();
+    const std::size_t end = HeldAttributes(rest, i, attributes, kind);
+    in_.Take(end);
+    return end > 0;
+  }
+
+  // ReadAttributes over the bytes from i on: the index past the '>' that ends the tag, or 0
+  // when that is not among them or a value to keep holds a reference.
+  std::size_t HeldAttributes(std::span<const std::uint8_t> bytes, std::size_t i,
+                             TagAttributes* attributes, TagKind kind) const {
+    for (;;) {
+      i = SkipWhile(bytes, i, kBeforeAttributeByte);
+      if (i == bytes.size()) {
+        return 0;
+      }
+      if (bytes[i] == '>') {
+        return i + 1;
+      }
+      // The name's first byte is taken whatever it is.
+      const std::size_t nameStart = i;
+      i = SkipWhile(bytes, i + 1, kInAttributeNameByte);
+      std::string* value =
+          attributes ? HeldValueFor(*attributes, kind, bytes, nameStart, i) : nullptr;
+      i = HeldValue(bytes, i, value);
+      if (i == 0) {
+        return 0;
+      }
+    }
+  }
+
+  // ReadValue over the bytes from i on, after an attribute's name: the index after the blanks
+  // and the value, or 0 when they go on past the bytes or the value to keep holds a reference.
+  std::size_t HeldValue(std::span<const std::uint8_t> bytes, std::size_t i,
+                        std::string* value) const {
+    const std::size_t n = bytes.size();
+    i = SkipWhile(bytes, i, kBlankByte);
+    if (i == n || bytes[i] != '=') {
+      return i == n ? 0 : i;
+    }
+    i = SkipWhile(bytes, i + 1, kBlankByte);
+    if (i == n) {
+      return 0;
+    }
+    const std::uint8_t quote = bytes[i];
+    const bool quoted = quote == '"' || quote == '\'';
+    const std::size_t from = quoted ? i + 1 : i;
+    const std::size_t end = quoted ? from + NearIndexOf(bytes.subspan(from), quote)
+                                   : SkipWhile(bytes, i, kInUnquotedByte);
+    if (end == n) {
+      return 0;
+    }
+    if (value != nullptr) {
+      const std::span<const std::uint8_t> held = bytes.subspan(from, end - from);
+      if (IndexOf(held, '&') < held.size()) {
+        return 0;
+      }
+      AppendSource(*value, {reinterpret_cast<const char*>(held.data()), held.size()});
+    }
+    return quoted ? end + 1 : end;
+  }
+
+  // The index of the first byte from i on in none of the classes of kTagBytes, or the end.
+  static std::size_t SkipWhile(std::span<const std::uint8_t> bytes, std::size_t i,
+                               std::uint8_t classes) {
+    while (i < bytes.size() && (kTagBytes[bytes[i]] & classes) != 0) {
+      ++i;
+    }
+    return i;
+  }
+
+  // ValueFor the attribute whose name is bytes[from, to).
+  std::string* HeldValueFor(TagAttributes& attributes, TagKind kind,
+                            std::span<const std::uint8_t> bytes, std::size_t from,
+                            std::size_t to) const {
+    // Longer names are none the layout reads.
+    if (to - from > sizeof(std::uint64_t)) {
+      return nullptr;
+    }
+    char name[sizeof(std::uint64_t)];
+    for (std::size_t k = from; k < to; ++k) {
+      name[k - from] = Lower(bytes[k]);
+    }
+    return ValueFor(attributes, kind, {name, to - from});
   }
 
   // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it. The
@@ -612,30 +800,33 @@ class Tokenizer {
   // Where the value of the attribute named name is kept, or null for one the layout does not
   // read on a tag of this kind: style on any, the others on the one element each is for.
   std::string* ValueFor(TagAttributes& attributes, TagKind kind, std::string_view name) const {
-    if (name == "style") {
+    // Names as numbers: an attribute is told apart from the few the layout reads by comparing
+    // numbers, and most are none of them.
+    const std::uint64_t key = NameKey(name);
+    if (key == NameKey("style")) {
       return &attributes.Style;
     }
     switch (kind) {
       case TagKind::Link:
-        if (showLinks_ && name == "href") {
+        if (showLinks_ && key == NameKey("href")) {
           attributes.HasHref = true;
           return &attributes.Href;
         }
         return nullptr;
       case TagKind::Img:
-        if (name == "alt") {
+        if (key == NameKey("alt")) {
           attributes.HasAlt = true;
           return &attributes.Alt;
         }
         return nullptr;
       case TagKind::OrderedList:
-        if (name == "start") {
+        if (key == NameKey("start")) {
           return &attributes.Start;
         }
-        attributes.Reversed = attributes.Reversed || name == "reversed";
+        attributes.Reversed = attributes.Reversed || key == NameKey("reversed");
         return nullptr;
       case TagKind::Item:
-        return name == "value" ? &attributes.Value : nullptr;
+        return key == NameKey("value") ? &attributes.Value : nullptr;
       default:
         return nullptr;
     }

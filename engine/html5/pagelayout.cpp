@@ -211,8 +211,9 @@ std::optional<long> ParseInteger(std::string_view text) {
 }  // namespace
 
 TagKind KindOfTag(std::string_view lowerName) {
-  // A NUL byte would pack like the end of a shorter name; no name the layout acts on holds one.
-  if (lowerName.find('\0') != std::string_view::npos) {
+  // Only NUL bytes at its end make a name pack like a shorter one: the names the layout acts on
+  // hold none.
+  if (lowerName.empty() || lowerName.back() == '\0') {
     return TagKind::Other;
   }
   if (lowerName.size() > 8) {

@@ -116,6 +116,9 @@ class PageLayout {
   // True where whitespace between two pieces of text is one blank, as in running text outside
   // tables: there the reader may join the pieces with a blank itself.
   bool CollapsesWhitespace() const { return pre_ == 0 && tables_ == 0; }
+  // True where a run of whitespace does what one blank does: anywhere but in preformatted text
+  // that is written.
+  bool JoinsWhitespace() const { return pre_ == 0 || tables_ > 0 || hidden_ > 0; }
   void StartTag(std::uint64_t name, TagKind kind, const TagAttributes& attributes);
   void EndTag(std::uint64_t name, TagKind kind);
   void Finish();

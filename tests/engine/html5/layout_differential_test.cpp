@@ -1,6 +1,6 @@
 // The --html5 layout reads its source in bulk and across buffer refills; this test holds it to
 // its byte-at-a-time rendering on random pages of running text rich in the bytes that matter to
-// its tokenizer, fed in pieces of every small size.
+// its tokenizer, fed in pieces of every small size and through larger buffers.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,6 +15,10 @@
 
 namespace veskor {
 namespace {
+
+// A link whose target is longer than the sixteen bytes the tokenizer looks at at once, and than
+// the few dozen it looks through before it searches.
+const std::string kLongHref = "<a href='http://www.example.org/" + std::string(60, 'p') + ".html'>";
 
 const std::vector<std::string> kPieces = {"<",
                                           ">",
@@ -96,7 +100,17 @@ const std::vector<std::string> kPieces = {"<",
                                           "&",
                                           "&#",
                                           "&#x",
-                                          ";"};
+                                          ";",
+                                          "running text of a page, in words",
+                                          "\n        ",
+                                          " \t \r\n  ",
+                                          "se\xF1or r\xE9sum\xE9 caf\xC3\xA9 \xE2\x82\xAC",
+                                          "<span class=\"pre\">",
+                                          "<a class=\"reference\" href=\"#a\" title='Why'>",
+                                          kLongHref,
+                                          "<img alt=\"a picture, told in words\" src=x>",
+                                          "<b\n   id=x\n  >",
+                                          "</span\n>"};
 
 std::string RandomPage(std::mt19937& rng, std::size_t maxPieces) {
   std::uniform_int_distribution<std::size_t> count(0, maxPieces);
@@ -118,22 +132,42 @@ std::string Lay(const std::string& page, bool links, TextEncoding encoding, std:
       page, chunk, buffer);
 }
 
+// Small pieces and buffers take every path a byte at a time and cut every construct; long
+// pages in larger ones take the paths that read tags, text and whitespace where they lie whole,
+// and cut them at the edges of the sixteen bytes the tokenizer looks at at once.
+struct Feeding {
+  const char* Name;
+  int Rounds;
+  std::size_t MaxPieces;
+  std::size_t MaxChunk;
+  std::size_t MinBuffer;
+  std::size_t MaxBuffer;
+};
+
+const Feeding kFeedings[] = {
+    {"small pieces", 3000, 40, 7, 1, 7},
+    {"large buffers", 600, 160, 300, 16, 300},
+};
+
 TEST(Html5LayoutDifferential, RunningTextAsTheByteAtATimeRules) {
   std::mt19937 rng(20270102);
-  std::uniform_int_distribution<std::size_t> small(1, 7);
-  for (int round = 0; round < 3000; ++round) {
-    const std::string page = RandomPage(rng, 40);
-    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Windows1252}) {
-      for (const bool links : {false, true}) {
-        const std::string expected =
-            reference::Html5InlineLayout(page, encoding == TextEncoding::Utf8, links);
-        const std::size_t chunk = small(rng);
-        const std::size_t buffer = small(rng);
-        ASSERT_EQ(test::Printable(Lay(page, links, encoding, chunk, buffer)),
-                  test::Printable(expected))
-            << test::Printable(page) << (links ? " links" : "")
-            << (encoding == TextEncoding::Utf8 ? " utf-8" : " windows-1252") << " chunk " << chunk
-            << " buffer " << buffer;
+  for (const Feeding& feeding : kFeedings) {
+    std::uniform_int_distribution<std::size_t> chunks(1, feeding.MaxChunk);
+    std::uniform_int_distribution<std::size_t> buffers(feeding.MinBuffer, feeding.MaxBuffer);
+    for (int round = 0; round < feeding.Rounds; ++round) {
+      const std::string page = RandomPage(rng, feeding.MaxPieces);
+      for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Windows1252}) {
+        for (const bool links : {false, true}) {
+          const std::string expected =
+              reference::Html5InlineLayout(page, encoding == TextEncoding::Utf8, links);
+          const std::size_t chunk = chunks(rng);
+          const std::size_t buffer = buffers(rng);
+          ASSERT_EQ(test::Printable(Lay(page, links, encoding, chunk, buffer)),
+                    test::Printable(expected))
+              << feeding.Name << ": " << test::Printable(page) << (links ? " links" : "")
+              << (encoding == TextEncoding::Utf8 ? " utf-8" : " windows-1252") << " chunk " << chunk
+              << " buffer " << buffer;
+        }
       }
     }
   }

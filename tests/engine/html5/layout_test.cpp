@@ -69,6 +69,8 @@ TEST(Html5Layout, PreformattedTextKeepsItsLines) {
       {"<ul><li>item<pre>  code</pre></ul>", "* item\n\n    code\n"},
       // A line of blanks alone is an empty line.
       {"<pre>a\n   \nb</pre>", "a\n\nb\n"},
+      // The text that makes a table's row blocks leaves the table: the lines after it are kept.
+      {"<pre><table><tr><td><p>c</p>x\n\n y</table></pre>", "c\n\nx\n\n y\n"},
   });
 }
 
