@@ -504,12 +504,16 @@ std::size_t PageLayout::FindName(std::uint64_t name, TagKind kind) const {
   return kNotFound;
 }
 
+// An item or term in a table's cell is the cell's own: the search stops at the table, as it
+// does in HTML.
 std::size_t PageLayout::FindWithin(TagKind kind, TagKind bound, TagKind otherBound) const {
+  const bool tablePart = IsTablePart(kind);
   for (std::size_t i = open_.size(); i-- > 0;) {
     if (open_[i].kind == kind) {
       return i;
     }
-    if (open_[i].kind == bound || open_[i].kind == otherBound) {
+    if (open_[i].kind == bound || open_[i].kind == otherBound ||
+        (!tablePart && IsTablePart(open_[i].kind))) {
       return kNotFound;
     }
   }

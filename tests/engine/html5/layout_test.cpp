@@ -213,6 +213,10 @@ TEST(Html5Layout, TableRowsStandOnOneLine) {
        "o[1]\n\ni[2] j\tk\n\nReferences\n\n1. o\n2. i\n", true},
       {"<a href=o><table><tr><td><a href=i>i</a> j<td>k</table></a>",
        "[1]i[2] j\tk\n\nReferences\n\n1. o\n2. i\n", true},
+      // An item or term in a cell is the cell's own and ends none outside the table.
+      {"<ul><li>o<table><tr><td>a<li>x<td>b</table>t<li>n</ul>",
+       "* o\n\n  a\n  * x\n  b\n\n  t\n* n\n"},
+      {"<dl><dt>t<dd><table><tr><td>a<dt>x<td>b</table>u</dl>", "t\n    a x\tb\n\n    u\n"},
   });
 }
 
