@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/html5/linebreaks.h"
 #include "engine/html5/textlines.h"
 
 namespace veskor {
@@ -83,14 +84,12 @@ std::size_t ClusterWidth(std::string_view text, std::size_t begin, std::size_t e
   return 1;
 }
 
-// Where a text's lines may break and how wide its pieces are, by ICU's line and grapheme
-// cluster iterators, set once on a text and reused.
+// Where a text's lines may break and how wide its pieces are, by LineBreaks and ICU's grapheme
+// cluster iterator, set once on a text and reused.
 class BreakFinder {
  public:
   BreakFinder() {
     UErrorCode status = U_ZERO_ERROR;
-    lines_.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-    ThrowIfFailed(status);
     clusters_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     ThrowIfFailed(status);
   }
@@ -98,15 +97,11 @@ class BreakFinder {
   BreakFinder& operator=(const BreakFinder&) = delete;
   ~BreakFinder() { utext_close(&utext_); }
 
-  // The iterators are given the text when first asked: a paragraph that fits on its line
-  // needs neither.
+  // The cluster iterator is given the text when first asked: ASCII text needs none.
   void SetText(std::string_view text) {
     text_ = text;
     ascii_ = !HoldsNonAscii(text);
-    UErrorCode status = U_ZERO_ERROR;
-    utext_openUTF8(&utext_, text.data(), static_cast<std::int64_t>(text.size()), &status);
-    ThrowIfFailed(status);
-    linesSet_ = false;
+    lines_.SetText(text);
     clustersSet_ = false;
   }
 
@@ -169,19 +164,15 @@ class BreakFinder {
     return pos;
   }
 
-  // The breaks the rules allow, walked forward as ICU is quickest at: the first after pos,
-  // then each next one; the end of the text is the last.
-  std::size_t FirstBreakAfter(std::size_t pos) { return Native(Lines().following(Index(pos))); }
-  std::size_t NextBreak() { return Native(Lines().next()); }
+  // The breaks the rules allow, walked forward: the first after pos, then each next one; the
+  // end of the text is the last.
+  std::size_t FirstBreakAfter(std::size_t pos) { return lines_.Following(pos); }
+  std::size_t NextBreak() { return lines_.Next(); }
   // The last break before pos at the start of a cluster, or 0.
   std::size_t BreakBefore(std::size_t pos) {
     while (pos > 0) {
-      const std::int32_t index = Lines().preceding(Index(pos));
-      if (index == icu::BreakIterator::DONE) {
-        return 0;
-      }
-      pos = static_cast<std::size_t>(index);
-      if (ascii_ || Clusters().isBoundary(index)) {
+      pos = lines_.Preceding(pos);
+      if (pos == 0 || ascii_ || Clusters().isBoundary(Index(pos))) {
         return pos;
       }
     }
@@ -190,27 +181,26 @@ class BreakFinder {
 
  private:
   static std::int32_t Index(std::size_t pos) { return static_cast<std::int32_t>(pos); }
-  icu::BreakIterator& Lines() { return Given(*lines_, linesSet_); }
-  icu::BreakIterator& Clusters() { return Given(*clusters_, clustersSet_); }
-  icu::BreakIterator& Given(icu::BreakIterator& iterator, bool& set) {
-    if (!set) {
+  icu::BreakIterator& Clusters() {
+    if (!clustersSet_) {
       UErrorCode status = U_ZERO_ERROR;
-      iterator.setText(&utext_, status);
+      utext_openUTF8(&utext_, text_.data(), static_cast<std::int64_t>(text_.size()), &status);
       ThrowIfFailed(status);
-      set = true;
+      clusters_->setText(&utext_, status);
+      ThrowIfFailed(status);
+      clustersSet_ = true;
     }
-    return iterator;
+    return *clusters_;
   }
   std::size_t Native(std::int32_t index) const {
     return index == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(index);
   }
 
-  std::unique_ptr<icu::BreakIterator> lines_;
+  LineBreaks lines_;
   std::unique_ptr<icu::BreakIterator> clusters_;
   UText utext_ = UTEXT_INITIALIZER;
   std::string_view text_;
   bool ascii_ = true;
-  bool linesSet_ = false;
   bool clustersSet_ = false;
 };
 
