@@ -1,7 +1,9 @@
 #include "engine/html5/linebreaks.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -58,9 +60,10 @@ constexpr bool IsNumberSign(Kind kind) {
   return kind == Kind::Prefix || kind == Kind::Postfix;
 }
 
+// A byte from 0x80 is part of a letter, for the runs hold no other characters beyond ASCII.
 constexpr Kind KindOf(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte < kKinds.size() ? kKinds[byte] : Kind::Other;
+  return byte < kKinds.size() ? kKinds[byte] : Kind::Letter;
 }
 
 Kind KindAt(std::string_view text, std::size_t i) {
@@ -136,7 +139,7 @@ bool IsRunBoundary(std::string_view text, std::size_t pos) {
     return false;
   }
   const Kind next = KindOf(text[pos]);
-  if (next != Kind::Letter && next != Kind::Digit) {
+  if (!IsPrintableAscii(text[pos]) || (next != Kind::Letter && next != Kind::Digit)) {
     return false;
   }
   std::size_t before = pos - 1;
@@ -148,6 +151,38 @@ bool IsRunBoundary(std::string_view text, std::size_t pos) {
   }
   const Kind last = KindOf(text[before - 1]);
   return last != Kind::Open && last != Kind::Quote;
+}
+
+}  // namespace
+
+std::size_t PlainLetterLength(std::string_view text, std::size_t i) {
+  constexpr UChar32 kAlphabetsEnd = 0x0530;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto next = static_cast<std::int32_t>(i);
+  UChar32 c = 0;
+  U8_NEXT(bytes, next, static_cast<std::int32_t>(text.size()), c);
+  const bool letter = c < 0 || (c < kAlphabetsEnd && (U_GET_GC_MASK(c) & U_GC_L_MASK) != 0 &&
+                                u_getIntPropertyValue(c, UCHAR_LINE_BREAK) == U_LB_ALPHABETIC);
+  return letter ? static_cast<std::size_t>(next) - i : 0;
+}
+
+namespace {
+
+// Where the plain text from begin ends: printable ASCII and plain letters.
+std::size_t PlainEnd(std::string_view text, std::size_t begin) {
+  std::size_t i = begin;
+  while (i < text.size()) {
+    if (IsPrintableAscii(text[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = static_cast<unsigned char>(text[i]) >= 0x80 ? PlainLetterLength(text, i) : 0;
+    if (length == 0) {
+      break;
+    }
+    i += length;
+  }
+  return i;
 }
 
 void ThrowIfFailed(UErrorCode status) {
@@ -346,10 +381,7 @@ void LineBreaks::SetText(std::string_view text) {
 void LineBreaks::FindRun(std::size_t begin) {
   const std::size_t size = text_.size();
   runBegin_ = begin;
-  const auto other =
-      std::find_if(text_.begin() + static_cast<std::ptrdiff_t>(begin), text_.end(),
-                   [](char c) { return !IsPrintableAscii(c); });
-  const auto first = static_cast<std::size_t>(other - text_.begin());
+  const std::size_t first = PlainEnd(text_, begin);
   runAscii_ = true;
   runEnd_ = first;
   while (runEnd_ > begin && !(runEnd_ == size || IsRunBoundary(text_, runEnd_))) {

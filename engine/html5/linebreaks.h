@@ -10,6 +10,11 @@
 
 namespace veskor {
 
+// The letters beyond ASCII that break as ASCII's do, those of the Latin, Greek and Cyrillic
+// alphabets, and bytes that are no UTF-8, which ICU reads as U+FFFD, a letter to it: how many
+// bytes the one at i takes, or 0 when it is none of them.
+std::size_t PlainLetterLength(std::string_view text, std::size_t i);
+
 // The breaks in printable ASCII (0x20 to 0x7E) by the rules as ICU applies them to ASCII's
 // classes: after spaces, after hyphens but one at a word's start, never before closing
 // punctuation, '!', '?', ',' or '/', nor inside a number with its signs and separators.
