@@ -41,14 +41,14 @@ constexpr std::array<Kind, 128> MakeKinds() {
     kinds[c] = Kind::Digit;
   }
   const std::pair<std::string_view, Kind> marks[] = {
-      {" ", Kind::Space},         {"!?", Kind::Exclamation}, {"\"'", Kind::Quote},
-      {"$+\\", Kind::Prefix},     {"%", Kind::Postfix},      {"([{", Kind::Open},
-      {")]", Kind::CloseParen},   {"}", Kind::Close},        {",.:;", Kind::Infix},
-      {"-", Kind::Hyphen},        {"/", Kind::Slash},        {"|", Kind::BreakAfter},
+      {" ", Kind::Space},       {"!?", Kind::Exclamation}, {"\"'", Kind::Quote},
+      {"$+\\", Kind::Prefix},   {"%", Kind::Postfix},      {"([{", Kind::Open},
+      {")]", Kind::CloseParen}, {"}", Kind::Close},        {",.:;", Kind::Infix},
+      {"-", Kind::Hyphen},      {"/", Kind::Slash},        {"|", Kind::BreakAfter},
   };
   for (const auto& [chars, kind] : marks) {
     for (const char c : chars) {
-      kinds[static_cast<std::size_t>(c)] = kind;
+      kinds[static_cast<unsigned char>(c)] = kind;
     }
   }
   return kinds;
@@ -176,7 +176,8 @@ std::size_t PlainEnd(std::string_view text, std::size_t begin) {
       ++i;
       continue;
     }
-    const std::size_t length = static_cast<unsigned char>(text[i]) >= 0x80 ? PlainLetterLength(text, i) : 0;
+    const std::size_t length =
+        static_cast<unsigned char>(text[i]) >= 0x80 ? PlainLetterLength(text, i) : 0;
     if (length == 0) {
       break;
     }
@@ -320,7 +321,8 @@ void AsciiLineBreaks::ReachDigits(std::size_t i) {
   }
   std::size_t end = i + 1;
   Reach(end);
-  while (KindAt(text_, end) == Kind::Digit || KindAt(text_, end) == Kind::Slash || KindAt(text_, end) == Kind::Infix) {
+  while (KindAt(text_, end) == Kind::Digit || KindAt(text_, end) == Kind::Slash ||
+         KindAt(text_, end) == Kind::Infix) {
     Reach(++end);
   }
   if (KindAt(text_, end) == Kind::Close || KindAt(text_, end) == Kind::CloseParen) {
@@ -345,8 +347,7 @@ struct LineBreaks::Icu {
   icu::BreakIterator& Lines(std::string_view text, std::size_t begin, std::size_t end) {
     if (!set || begin != sliceBegin || end != sliceEnd) {
       UErrorCode status = U_ZERO_ERROR;
-      utext_openUTF8(&utext, text.data() + begin, static_cast<std::int64_t>(end - begin),
-                     &status);
+      utext_openUTF8(&utext, text.data() + begin, static_cast<std::int64_t>(end - begin), &status);
       ThrowIfFailed(status);
       lines->setText(&utext, status);
       ThrowIfFailed(status);

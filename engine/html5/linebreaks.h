@@ -17,7 +17,8 @@ std::size_t PlainLetterLength(std::string_view text, std::size_t i);
 
 // The breaks in printable ASCII (0x20 to 0x7E) by the rules as ICU applies them to ASCII's
 // classes: after spaces, after hyphens but one at a word's start, never before closing
-// punctuation, '!', '?', ',' or '/', nor inside a number with its signs and separators.
+// punctuation, '!', '?', ',' or '/', nor inside a number with its signs and separators. Bytes
+// from 0x80 are taken as parts of plain letters (PlainLetterLength), which break as ASCII's do.
 class AsciiLineBreaks {
  public:
   // The first break after from, which is a break or 0, in text; text.size() at its end.
@@ -33,7 +34,7 @@ class AsciiLineBreaks {
   std::string_view text_;
   std::size_t from_ = 0;
   std::size_t farthest_ = 0;
-  std::size_t marked_ = 0;  // how much of reached_ is to clear
+  std::size_t marked_ = 0;             // how much of reached_ is to clear
   std::vector<std::uint8_t> reached_;  // which ends past from_ the rules reach
 };
 
