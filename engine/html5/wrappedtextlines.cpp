@@ -131,7 +131,7 @@ class BreakFinder {
       return pos + 1;
     }
     const std::size_t end = AloneEnd(pos);
-    width = ClusterWidth(text_, pos, end);
+    width = ClusterColumns(pos, end);
     return end;
   }
 
@@ -212,6 +212,26 @@ class BreakFinder {
     return Native(Clusters().following(Index(pos)));
   }
 
+  // The width of the cluster [begin, end); that of a cluster of one character of the Basic
+  // Multilingual Plane as found the first time, for it depends on the character alone.
+  std::size_t ClusterColumns(std::size_t begin, std::size_t end) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
+    auto next = Index(begin);
+    UChar32 c = 0;
+    U8_NEXT(bytes, next, Index(end), c);
+    if (c < 0 || c > 0xFFFF || static_cast<std::size_t>(next) != end) {
+      return ClusterWidth(text_, begin, end);
+    }
+    if (widths_.empty()) {
+      widths_.assign(0x10000, kUnknownWidth);
+    }
+    std::uint8_t& known = widths_[static_cast<std::size_t>(c)];
+    if (known == kUnknownWidth) {
+      known = static_cast<std::uint8_t>(ClusterWidth(text_, begin, end));
+    }
+    return known;
+  }
+
   static std::int32_t Index(std::size_t pos) { return static_cast<std::int32_t>(pos); }
   icu::BreakIterator& Clusters() {
     if (!clustersSet_) {
@@ -228,7 +248,10 @@ class BreakFinder {
     return index == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(index);
   }
 
+  static constexpr std::uint8_t kUnknownWidth = 0xFF;
+
   LineBreaks lines_;
+  std::vector<std::uint8_t> widths_;  // of the characters met, by code point
   std::unique_ptr<icu::BreakIterator> clusters_;
   UText utext_ = UTEXT_INITIALIZER;
   std::string_view text_;
