@@ -32,10 +32,12 @@ enum class Kind : std::uint8_t {
   Other,
 };
 
-constexpr std::array<Kind, 128> MakeKinds() {
-  std::array<Kind, 128> kinds{};
+constexpr std::array<Kind, 256> MakeKinds() {
+  std::array<Kind, 256> kinds{};
   for (std::size_t c = 0; c < kinds.size(); ++c) {
-    kinds[c] = c > ' ' && c < 0x7F ? Kind::Letter : Kind::Other;
+    // A byte from 0x80 is part of a letter, for the runs hold no other characters beyond
+    // ASCII.
+    kinds[c] = c > ' ' && c != 0x7F ? Kind::Letter : Kind::Other;
   }
   for (std::size_t c = '0'; c <= '9'; ++c) {
     kinds[c] = Kind::Digit;
@@ -54,16 +56,14 @@ constexpr std::array<Kind, 128> MakeKinds() {
   return kinds;
 }
 
-constexpr std::array<Kind, 128> kKinds = MakeKinds();
+constexpr std::array<Kind, 256> kKinds = MakeKinds();
 
 constexpr bool IsNumberSign(Kind kind) {
   return kind == Kind::Prefix || kind == Kind::Postfix;
 }
 
-// A byte from 0x80 is part of a letter, for the runs hold no other characters beyond ASCII.
 constexpr Kind KindOf(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < kKinds.size() ? kKinds[byte] : Kind::Letter;
+  return kKinds[static_cast<unsigned char>(c)];
 }
 
 Kind KindAt(std::string_view text, std::size_t i) {
@@ -234,7 +234,16 @@ std::size_t AsciiLineBreaks::NextBreak(std::string_view text, std::size_t from) 
 // it stops there at a pair that the rules part.
 std::size_t AsciiLineBreaks::JoinedEnd(std::string_view text, std::size_t end, bool& broken) {
   Kind before = KindOf(text[end - 1]);
-  for (; end < text.size(); ++end) {
+  while (end < text.size()) {
+    if (before == Kind::Letter) {
+      // Letters after letters, the most of any text, in one go.
+      while (end < text.size() && KindOf(text[end]) == Kind::Letter) {
+        ++end;
+      }
+      if (end == text.size()) {
+        return end;
+      }
+    }
     const Kind after = KindOf(text[end]);
     if (before != Kind::Letter && (before != Kind::Space || after == Kind::Infix)) {
       return end;
@@ -244,6 +253,7 @@ std::size_t AsciiLineBreaks::JoinedEnd(std::string_view text, std::size_t end, b
       return end;
     }
     before = after;
+    ++end;
   }
   return end;
 }

@@ -166,8 +166,17 @@ class BreakFinder {
       width += end - begin;
       return end;
     }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
     std::size_t pos = begin;
     while (pos < end) {
+      // An ASCII byte before another is a cluster of its own, in one go.
+      const std::size_t asciiEnd = std::min(end, text_.size() - 1);
+      for (; pos < asciiEnd && bytes[pos] < 0x80 && bytes[pos + 1] < 0x80; ++pos) {
+        width += bytes[pos] < 0x20 || bytes[pos] == 0x7F ? 0 : 1;
+      }
+      if (pos >= end) {
+        break;
+      }
       std::size_t w = 0;
       pos = NextCluster(pos, w);
       width += w;
