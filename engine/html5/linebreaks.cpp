@@ -168,6 +168,39 @@ std::size_t PlainLetterLength(std::string_view text, std::size_t i) {
 
 namespace {
 
+// Whether the character c at pos ends its cluster before anything but a mark or joiner.
+bool StandsAlone(std::string_view text, std::size_t pos, UChar32 c) {
+  if (c < 0 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3041 && c <= 0x3096) ||
+      (c >= 0x309D && c <= 0x30FF) || (c >= 0x3001 && c <= 0x3029) ||
+      (c >= 0x3030 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF60)) {
+    return true;
+  }
+  return PlainLetterLength(text, pos) > 0;
+}
+
+}  // namespace
+
+std::size_t AloneClusterEnd(std::string_view text, std::size_t pos) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto size = static_cast<std::int32_t>(text.size());
+  auto next = static_cast<std::int32_t>(pos);
+  UChar32 c = 0;
+  U8_NEXT(bytes, next, size, c);
+  if (!StandsAlone(text, pos, c)) {
+    return 0;
+  }
+  if (next < size && bytes[next] >= 0x80) {
+    auto after = next;
+    U8_NEXT(bytes, after, size, c);
+    if (!StandsAlone(text, static_cast<std::size_t>(next), c)) {
+      return 0;
+    }
+  }
+  return static_cast<std::size_t>(next);
+}
+
+namespace {
+
 // Where the plain text from begin ends: printable ASCII and plain letters.
 std::size_t PlainEnd(std::string_view text, std::size_t begin) {
   std::size_t i = begin;

@@ -1,5 +1,6 @@
 // Where lines of UTF-8 text may break by Unicode's line-breaking rules, as ICU's line-break
-// iterator finds them, but without ICU in runs of printable ASCII, which most text is.
+// iterator finds them, but without ICU in runs of printable ASCII, which most text is; and
+// where the grapheme clusters of the commonest characters end, without ICU's cluster iterator.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,11 @@ namespace veskor {
 // alphabets, and bytes that are no UTF-8, which ICU reads as U+FFFD, a letter to it: how many
 // bytes the one at i takes, or 0 when it is none of them.
 std::size_t PlainLetterLength(std::string_view text, std::size_t i);
+
+// The end of the grapheme cluster that starts at pos where its character stands alone, as
+// plain letters, kana, CJK ideographs and punctuation and fullwidth forms do, and the next
+// character is no mark or joiner; 0 where ICU must tell.
+std::size_t AloneClusterEnd(std::string_view text, std::size_t pos);
 
 // The breaks in printable ASCII (0x20 to 0x7E) by the rules as ICU applies them to ASCII's
 // classes: after spaces, after hyphens but one at a word's start, never before closing

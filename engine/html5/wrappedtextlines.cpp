@@ -84,17 +84,6 @@ std::size_t ClusterWidth(std::string_view text, std::size_t begin, std::size_t e
   return 1;
 }
 
-// Characters that end their grapheme cluster before anything but a mark or joiner: letters of
-// the alphabets, bytes that are no UTF-8, kana, CJK ideographs and punctuation, fullwidth forms.
-bool StandsAlone(std::string_view text, std::size_t pos, UChar32 c) {
-  if (c < 0 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3041 && c <= 0x3096) ||
-      (c >= 0x309D && c <= 0x30FF) || (c >= 0x3001 && c <= 0x3029) ||
-      (c >= 0x3030 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF60)) {
-    return true;
-  }
-  return PlainLetterLength(text, pos) > 0;
-}
-
 // Where a text's lines may break and how wide its pieces are, by LineBreaks and ICU's grapheme
 // cluster iterator, set once on a text and reused.
 class BreakFinder {
@@ -130,7 +119,7 @@ class BreakFinder {
       width = byte < 0x20 || byte == 0x7F ? 0 : 1;
       return pos + 1;
     }
-    const std::size_t end = AloneEnd(pos);
+    const std::size_t end = ClusterEnd(pos);
     width = ClusterColumns(pos, end);
     return end;
   }
@@ -200,25 +189,10 @@ class BreakFinder {
   }
 
  private:
-  // The end of the cluster at pos: found without ICU where its character stands alone and so
-  // does the next.
-  std::size_t AloneEnd(std::size_t pos) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
-    const auto size = static_cast<std::int32_t>(text_.size());
-    auto next = Index(pos);
-    UChar32 c = 0;
-    U8_NEXT(bytes, next, size, c);
-    if (StandsAlone(text_, pos, c)) {
-      if (next == size || bytes[next] < 0x80) {
-        return static_cast<std::size_t>(next);
-      }
-      auto after = next;
-      U8_NEXT(bytes, after, size, c);
-      if (StandsAlone(text_, static_cast<std::size_t>(next), c)) {
-        return static_cast<std::size_t>(next);
-      }
-    }
-    return Native(Clusters().following(Index(pos)));
+  // The end of the cluster at pos, without ICU where its character stands alone.
+  std::size_t ClusterEnd(std::size_t pos) {
+    const std::size_t end = AloneClusterEnd(text_, pos);
+    return end != 0 ? end : Native(Clusters().following(Index(pos)));
   }
 
   // The width of the cluster [begin, end); that of a cluster of one character of the Basic

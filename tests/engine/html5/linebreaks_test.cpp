@@ -189,6 +189,34 @@ TEST(LineBreaks, FollowingAndPrecedingFromAnyPosition) {
   }
 }
 
+TEST(AloneClusterEnd, EndsWhereIcuEndsTheCluster) {
+  const std::string pieces[] = {
+      "a",      " ",        "1",        "\r",           "\n",        "\xE9",   "\x80",
+      "\xC3",   "\xE2\x80", "\xF0\x9F", "\xED\xA0\x80", "\xC0\xAF",  "\u00E9", "\u03B1",
+      "\u0416", "\u0301",   "\u3099",   "\u65E5",       "\u30AB",    "\u3001", "\u3030",
+      "\u302A", "\uFF71",   "\uFF9E",   "\uFF21",       "\u200D",    "\uFE0F", "\u1100",
+      "\uAC00", "\u0E33",   "\u0600",   "\U0001F600",   "\U0001F1EB"};
+  std::mt19937 random(20270102);
+  std::size_t found = 0;
+  std::size_t clusters = 0;
+  for (int n = 0; n < 100000; ++n) {
+    std::string text;
+    for (std::size_t count = 1 + random() % 8; count > 0; --count) {
+      text += pieces[random() % std::size(pieces)];
+    }
+    std::size_t start = 0;
+    for (const std::size_t end : test::IcuClusterEnds(text)) {
+      const std::size_t alone = AloneClusterEnd(text, start);
+      ASSERT_TRUE(alone == 0 || alone == end) << '"' << text << "\" at " << start;
+      found += alone == 0 ? 0 : 1;
+      ++clusters;
+      start = end;
+    }
+  }
+  // Most pieces stand alone, so many clusters end without ICU.
+  EXPECT_GT(found, clusters / 3);
+}
+
 TEST(PlainLetterLength, LettersOfTheAlphabetsAndBytesThatAreNoUtf8) {
   const struct {
     const char* text;
