@@ -256,6 +256,12 @@ std::size_t TrimSpaces(const BreakFinder& finder, std::size_t begin, std::size_t
   return end;
 }
 
+// The columns of width less those of its blanks at the end, never below none: a blank after a
+// prepended sign is part of its cluster, whose width it does not add to.
+std::size_t WithoutBlanks(std::size_t width, std::size_t blanks) {
+  return width - std::min(width, blanks);
+}
+
 struct LineWidths {
   std::size_t first;
   std::size_t rest;
@@ -326,7 +332,7 @@ class LineFiller {
   // end is a break, measured. The line so far grows to it if it fits; else the line ends at
   // the last break that fitted and the next starts with what lies between.
   void Take(std::size_t end) {
-    if (fittedWidth_ + pending_ - TrailingBlanks(finder_, start_, end) <= Room()) {
+    if (WithoutBlanks(fittedWidth_ + pending_, TrailingBlanks(finder_, start_, end)) <= Room()) {
       fitted_ = end;
       fittedWidth_ += pending_;
       pending_ = 0;
@@ -342,7 +348,7 @@ class LineFiller {
       }
       fitted_ = start_;
       fittedWidth_ = 0;
-      if (pending_ - TrailingBlanks(finder_, start_, end) <= Room()) {
+      if (WithoutBlanks(pending_, TrailingBlanks(finder_, start_, end)) <= Room()) {
         fitted_ = end;
         fittedWidth_ = pending_;
         pending_ = 0;
@@ -363,7 +369,7 @@ class LineFiller {
   // Writes the line from start_ to end, whose columns are width with its blanks at the end.
   void EmitTo(std::size_t end, std::size_t width) {
     const std::size_t textEnd = TrimSpaces(finder_, start_, end);
-    emit_(finder_.Text(start_, textEnd), width - (end - textEnd));
+    emit_(finder_.Text(start_, textEnd), WithoutBlanks(width, end - textEnd));
     firstLine_ = false;
     start_ = SkipSpaces(finder_, end);
   }
