@@ -168,11 +168,18 @@ std::size_t PlainLetterLength(std::string_view text, std::size_t i) {
 
 namespace {
 
-// Whether the character c at pos ends its cluster before anything but a mark or joiner.
+// Whether the character c at pos ends its cluster before anything but a mark or joiner: ASCII
+// but CR, Latin-1 and the spacing modifiers but the soft hyphen, general punctuation, kana, CJK
+// ideographs and punctuation, fullwidth forms, plain letters, bytes that are no UTF-8.
 bool StandsAlone(std::string_view text, std::size_t pos, UChar32 c) {
-  if (c < 0 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3041 && c <= 0x3096) ||
-      (c >= 0x309D && c <= 0x30FF) || (c >= 0x3001 && c <= 0x3029) ||
-      (c >= 0x3030 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF60)) {
+  constexpr std::pair<UChar32, UChar32> kRanges[] = {
+      {0x00, 0x0C},     {0x0E, 0xAC},     {0xAE, 0x02FF},   {0x2010, 0x2027},
+      {0x2030, 0x205E}, {0x3001, 0x3029}, {0x3030, 0x303F}, {0x3041, 0x3096},
+      {0x309D, 0x30FF}, {0x4E00, 0x9FFF}, {0xFF01, 0xFF60},
+  };
+  if (c < 0 || std::any_of(std::begin(kRanges), std::end(kRanges), [c](const auto& range) {
+        return c >= range.first && c <= range.second;
+      })) {
     return true;
   }
   return PlainLetterLength(text, pos) > 0;

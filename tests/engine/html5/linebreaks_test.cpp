@@ -191,11 +191,12 @@ TEST(LineBreaks, FollowingAndPrecedingFromAnyPosition) {
 
 TEST(AloneClusterEnd, EndsWhereIcuEndsTheCluster) {
   const std::string pieces[] = {
-      "a",      " ",        "1",        "\r",           "\n",        "\xE9",   "\x80",
-      "\xC3",   "\xE2\x80", "\xF0\x9F", "\xED\xA0\x80", "\xC0\xAF",  "\u00E9", "\u03B1",
-      "\u0416", "\u0301",   "\u3099",   "\u65E5",       "\u30AB",    "\u3001", "\u3030",
-      "\u302A", "\uFF71",   "\uFF9E",   "\uFF21",       "\u200D",    "\uFE0F", "\u1100",
-      "\uAC00", "\u0E33",   "\u0600",   "\U0001F600",   "\U0001F1EB"};
+      "a",      " ",        "1",        "\r",           "\n",         "\xE9",   "\x80",
+      "\xC3",   "\xE2\x80", "\xF0\x9F", "\xED\xA0\x80", "\xC0\xAF",   "\u00E9", "\u03B1",
+      "\u0416", "\u0301",   "\u3099",   "\u65E5",       "\u30AB",     "\u3001", "\u3030",
+      "\u302A", "\uFF71",   "\uFF9E",   "\uFF21",       "\u200D",     "\uFE0F", "\u1100",
+      "\uAC00", "\u0E33",   "\u0600",   "\U0001F600",   "\U0001F1EB", "\u00A9", "\u00AD",
+      "\u02C6", "\u2019",   "\u2014",   "\u2028",       "\u0903"};
   std::mt19937 random(20270102);
   std::size_t found = 0;
   std::size_t clusters = 0;
