@@ -427,7 +427,7 @@ void LineBreaks::SetText(std::string_view text) {
   last_ = 0;
 }
 
-// The run that starts at the break begin: printable ASCII up to the last run boundary before
+// The run that starts at the break begin: plain text up to the last run boundary before
 // anything else, or else ICU's up to the first boundary after it.
 void LineBreaks::FindRun(std::size_t begin) {
   const std::size_t size = text_.size();

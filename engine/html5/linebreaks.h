@@ -17,8 +17,9 @@ namespace veskor {
 std::size_t PlainLetterLength(std::string_view text, std::size_t i);
 
 // The end of the grapheme cluster that starts at pos where its character stands alone, as
-// plain letters, kana, CJK ideographs and punctuation and fullwidth forms do, and the next
-// character is no mark or joiner; 0 where ICU must tell.
+// ASCII but CR, Latin-1, general punctuation, plain letters, kana, CJK ideographs and
+// punctuation and fullwidth forms do, and the next character is no mark or joiner; 0 where ICU
+// must tell.
 std::size_t AloneClusterEnd(std::string_view text, std::size_t pos);
 
 // The breaks in printable ASCII (0x20 to 0x7E) by the rules as ICU applies them to ASCII's
@@ -44,9 +45,10 @@ class AsciiLineBreaks {
   std::vector<std::uint8_t> reached_;  // which ends past from_ the rules reach
 };
 
-// The breaks of a whole text: runs of printable ASCII by AsciiLineBreaks, the rest by ICU. A
-// run ends only before a letter or digit after spaces that follow neither an opening bracket
-// nor a quote, where a break falls whatever lies on either side.
+// The breaks of a whole text: runs of plain text, printable ASCII and plain letters, by
+// AsciiLineBreaks, the rest by ICU. A run ends only before a letter or digit after spaces that
+// follow neither an opening bracket nor a quote, where a break falls whatever lies on either
+// side.
 class LineBreaks {
  public:
   LineBreaks();
