@@ -1,14 +1,17 @@
 // The --width writer driven by any bytes: the first gives the width, the second the size of the
 // output buffer, then each call is a byte that chooses it, a byte of length and that many bytes
 // of text or cells. Whatever the calls, every byte of text comes out, blanks and line breaks
-// aside, and the sanitizers see every step.
+// aside, and the sanitizers see every step. The line breaks the writer finds without ICU are
+// checked against ICU's on the whole input, and the rules for ASCII on its printable ASCII.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/html5/linebreaks.h"
 #include "engine/html5/textlines.h"
 #include "fuzz/fuzz_pass.h"
 #include "tests/support/bytes.h"
+#include "tests/support/iculinebreaks.h"
 
 namespace {
 
@@ -22,10 +25,44 @@ std::string Printed(std::string text) {
   return text;
 }
 
+std::vector<std::size_t> FoundBreaks(std::string_view text) {
+  std::vector<std::size_t> found;
+  veskor::LineBreaks breaks;
+  breaks.SetText(text);
+  for (std::size_t pos = breaks.Following(0); !text.empty(); pos = breaks.Next()) {
+    found.push_back(pos);
+    if (pos >= text.size()) {
+      break;
+    }
+  }
+  return found;
+}
+
+std::vector<std::size_t> AsciiBreaks(std::string_view text) {
+  std::vector<std::size_t> found;
+  veskor::AsciiLineBreaks breaks;
+  for (std::size_t pos = 0; pos < text.size();) {
+    pos = breaks.NextBreak(text, pos);
+    found.push_back(pos);
+  }
+  return found;
+}
+
+void CheckBreaks(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  veskor::fuzz::Check(FoundBreaks(text) == veskor::test::IcuLineBreaks(text),
+                      "line breaks differ from ICU's");
+  std::string ascii = text;
+  std::erase_if(ascii, [](char c) { return c < ' ' || c > '~'; });
+  veskor::fuzz::Check(AsciiBreaks(ascii) == veskor::test::IcuLineBreaks(ascii),
+                      "ASCII line breaks differ from ICU's");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace veskor;
+  CheckBreaks(data, size);
   if (size < 2) {
     return 0;
   }

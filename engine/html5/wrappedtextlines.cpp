@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/html5/linebreaks.h"
 #include "engine/html5/textlines.h"
 
 namespace veskor {
@@ -86,14 +87,12 @@ std::size_t ClusterWidth(std::string_view text, std::size_t begin, std::size_t e
   return 1;
 }
 
-// Where a text's lines may break and how wide its pieces are, by ICU's line and grapheme
-// cluster iterators, set once on a text and reused.
+// Where a text's lines may break and how wide its pieces are, by LineBreaks and ICU's grapheme
+// cluster iterator, set once on a text and reused.
 class BreakFinder {
  public:
   BreakFinder() {
     UErrorCode status = U_ZERO_ERROR;
-    lines_.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-    ThrowIfFailed(status);
     clusters_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     ThrowIfFailed(status);
   }
@@ -101,15 +100,11 @@ class BreakFinder {
   BreakFinder& operator=(const BreakFinder&) = delete;
   ~BreakFinder() { utext_close(&utext_); }
 
-  // The iterators are given the text when first asked: a paragraph that fits on its line
-  // needs neither.
+  // The cluster iterator is given the text when first asked: ASCII text needs none.
   void SetText(std::string_view text) {
     text_ = text;
     ascii_ = !HoldsNonAscii(text);
-    UErrorCode status = U_ZERO_ERROR;
-    utext_openUTF8(&utext_, text.data(), static_cast<std::int64_t>(text.size()), &status);
-    ThrowIfFailed(status);
-    linesSet_ = false;
+    lines_.SetText(text);
     clustersSet_ = false;
   }
 
@@ -127,8 +122,8 @@ class BreakFinder {
       width = byte < 0x20 || byte == 0x7F ? 0 : 1;
       return pos + 1;
     }
-    const std::size_t end = Native(Clusters().following(Index(pos)));
-    width = ClusterWidth(text_, pos, end);
+    const std::size_t end = ClusterEnd(pos);
+    width = ClusterColumns(pos, end);
     return end;
   }
 
@@ -163,8 +158,17 @@ class BreakFinder {
       width += end - begin;
       return end;
     }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
     std::size_t pos = begin;
     while (pos < end) {
+      // An ASCII byte before another is a cluster of its own, in one go.
+      const std::size_t asciiEnd = std::min(end, text_.size() - 1);
+      for (; pos < asciiEnd && bytes[pos] < 0x80 && bytes[pos + 1] < 0x80; ++pos) {
+        width += bytes[pos] < 0x20 || bytes[pos] == 0x7F ? 0 : 1;
+      }
+      if (pos >= end) {
+        break;
+      }
       std::size_t w = 0;
       pos = NextCluster(pos, w);
       width += w;
@@ -172,19 +176,15 @@ class BreakFinder {
     return pos;
   }
 
-  // The breaks the rules allow, walked forward as ICU is quickest at: the first after pos,
-  // then each next one; the end of the text is the last.
-  std::size_t FirstBreakAfter(std::size_t pos) { return Native(Lines().following(Index(pos))); }
-  std::size_t NextBreak() { return Native(Lines().next()); }
+  // The breaks the rules allow, walked forward: the first after pos, then each next one; the
+  // end of the text is the last.
+  std::size_t FirstBreakAfter(std::size_t pos) { return lines_.Following(pos); }
+  std::size_t NextBreak() { return lines_.Next(); }
   // The last break before pos at the start of a cluster, or 0.
   std::size_t BreakBefore(std::size_t pos) {
     while (pos > 0) {
-      const std::int32_t index = Lines().preceding(Index(pos));
-      if (index == icu::BreakIterator::DONE) {
-        return 0;
-      }
-      pos = static_cast<std::size_t>(index);
-      if (ascii_ || Clusters().isBoundary(index)) {
+      pos = lines_.Preceding(pos);
+      if (pos == 0 || ascii_ || Clusters().isBoundary(Index(pos))) {
         return pos;
       }
     }
@@ -192,28 +192,56 @@ class BreakFinder {
   }
 
  private:
-  static std::int32_t Index(std::size_t pos) { return static_cast<std::int32_t>(pos); }
-  icu::BreakIterator& Lines() { return Given(*lines_, linesSet_); }
-  icu::BreakIterator& Clusters() { return Given(*clusters_, clustersSet_); }
-  icu::BreakIterator& Given(icu::BreakIterator& iterator, bool& set) {
-    if (!set) {
-      UErrorCode status = U_ZERO_ERROR;
-      iterator.setText(&utext_, status);
-      ThrowIfFailed(status);
-      set = true;
+  // The end of the cluster at pos, without ICU where its character stands alone.
+  std::size_t ClusterEnd(std::size_t pos) {
+    const std::size_t end = AloneClusterEnd(text_, pos);
+    return end != 0 ? end : Native(Clusters().following(Index(pos)));
+  }
+
+  // The width of the cluster [begin, end); that of a cluster of one character of the Basic
+  // Multilingual Plane as found the first time, for it depends on the character alone.
+  std::size_t ClusterColumns(std::size_t begin, std::size_t end) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
+    auto next = Index(begin);
+    UChar32 c = 0;
+    U8_NEXT(bytes, next, Index(end), c);
+    if (c < 0 || c > 0xFFFF || static_cast<std::size_t>(next) != end) {
+      return ClusterWidth(text_, begin, end);
     }
-    return iterator;
+    if (widths_.empty()) {
+      widths_.assign(0x10000, kUnknownWidth);
+    }
+    std::uint8_t& known = widths_[static_cast<std::size_t>(c)];
+    if (known == kUnknownWidth) {
+      known = static_cast<std::uint8_t>(ClusterWidth(text_, begin, end));
+    }
+    return known;
+  }
+
+  static std::int32_t Index(std::size_t pos) { return static_cast<std::int32_t>(pos); }
+  icu::BreakIterator& Clusters() {
+    if (!clustersSet_) {
+      UErrorCode status = U_ZERO_ERROR;
+      utext_openUTF8(&utext_, text_.data(), static_cast<std::int64_t>(text_.size()), &status);
+      ThrowIfFailed(status);
+      clusters_->setText(&utext_, status);
+      ThrowIfFailed(status);
+      clustersSet_ = true;
+    }
+    return *clusters_;
   }
   std::size_t Native(std::int32_t index) const {
     return index == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(index);
   }
 
-  std::unique_ptr<icu::BreakIterator> lines_;
+  static constexpr std::uint8_t kUnknownWidth = 0xFF;
+
+  LineBreaks lines_;
+  std::vector<std::uint8_t> widths_;  // of the characters met, by code point
   std::unique_ptr<icu::BreakIterator> clusters_;
   UText utext_ = UTEXT_INITIALIZER;
   std::string_view text_;
   bool ascii_ = true;
-  bool linesSet_ = false;
   bool clustersSet_ = false;
 };
 
@@ -229,6 +257,12 @@ std::size_t TrimSpaces(const BreakFinder& finder, std::size_t begin, std::size_t
     --end;
   }
   return end;
+}
+
+// The columns of width less those of its blanks at the end, never below none: a blank after a
+// prepended sign is part of its cluster, whose width it does not add to.
+std::size_t WithoutBlanks(std::size_t width, std::size_t blanks) {
+  return width - std::min(width, blanks);
 }
 
 struct LineWidths {
@@ -301,7 +335,7 @@ class LineFiller {
   // end is a break, measured. The line so far grows to it if it fits; else the line ends at
   // the last break that fitted and the next starts with what lies between.
   void Take(std::size_t end) {
-    if (fittedWidth_ + pending_ - TrailingBlanks(finder_, start_, end) <= Room()) {
+    if (WithoutBlanks(fittedWidth_ + pending_, TrailingBlanks(finder_, start_, end)) <= Room()) {
       fitted_ = end;
       fittedWidth_ += pending_;
       pending_ = 0;
@@ -317,7 +351,7 @@ class LineFiller {
       }
       fitted_ = start_;
       fittedWidth_ = 0;
-      if (pending_ - TrailingBlanks(finder_, start_, end) <= Room()) {
+      if (WithoutBlanks(pending_, TrailingBlanks(finder_, start_, end)) <= Room()) {
         fitted_ = end;
         fittedWidth_ = pending_;
         pending_ = 0;
@@ -338,7 +372,7 @@ class LineFiller {
   // Writes the line from start_ to end, whose columns are width with its blanks at the end.
   void EmitTo(std::size_t end, std::size_t width) {
     const std::size_t textEnd = TrimSpaces(finder_, start_, end);
-    emit_(finder_.Text(start_, textEnd), width - (end - textEnd));
+    emit_(finder_.Text(start_, textEnd), WithoutBlanks(width, end - textEnd));
     firstLine_ = false;
     start_ = SkipSpaces(finder_, end);
   }
