@@ -59,6 +59,11 @@ std::size_t ClusterWidth(std::string_view text, std::size_t begin, std::size_t e
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
     return 0;
   }
+  // A prepended sign stands over what follows it in its cluster, which sets the width.
+  if (static_cast<std::size_t>(i) < end &&
+      u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_PREPEND) {
+    return ClusterWidth(text, static_cast<std::size_t>(i), end);
+  }
   // Below the combining marks a character alone is one column, but for the soft hyphen.
   if (c < 0x300 && static_cast<std::size_t>(i) == end) {
     return c == 0xAD ? 0 : 1;

@@ -270,7 +270,8 @@ TEST(Html5Layout, HeadingsStandApartUnderlined) {
        "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8\n==\n"},
       {"<h1></h1><p>a</p>", "a\n"},
       // A prepended mark joins the character after it, in whatever piece that comes.
-      {"<h2>\xD8\x85\rm</h2>", "\xD8\x85 m\n-\n"},
+      {"<h2>\xD8\x85\rm</h2>", "\xD8\x85 m\n--\n"},
+      {"<h2>\xD8\x85<b>m</b></h2>", "\xD8\x85m\n-\n"},
       {"<ul><li><h2>In item</h2></ul>", "* In item\n  -------\n"},
   });
 }
