@@ -658,11 +658,12 @@ class Tokenizer {
     const std::span<const std::uint8_t> rest = in_.Rest();
     std::size_t i = 0;
     while (i < rest.size() && (kTagBytes[rest[i]] & kInNameByte) != 0) {
-      name.Add(Lower(rest[i++]));
+      ++i;
     }
     if (i == rest.size()) {
       return false;
     }
+    name.AddLowered(rest.first(i));
     kind = name.Kind();
     const std::size_t end = HeldAttributes(rest, i, attributes, kind);
     in_.Take(end);
