@@ -188,6 +188,24 @@ bool SaysWhiteSpacePre(std::string_view style) {
   return false;
 }
 
+// DisplayWidth of a heading's text, which as a rule is ASCII with a few other characters, such
+// as a permalink's pilcrow at its end. A cluster ends between two ASCII characters: the ASCII
+// at either end counts a column a byte, and only the part from the ASCII character before the
+// first other one (a mark may join it) to the one after the last (which may join a prepended
+// character) is measured by clusters.
+std::size_t HeadingWidth(std::string_view text) {
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  const auto first = std::find_if_not(text.begin(), text.end(), ascii);
+  if (first == text.end()) {
+    return text.size();
+  }
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), ascii);
+  const std::size_t from =
+      static_cast<std::size_t>(std::max<std::ptrdiff_t>(first - text.begin() - 1, 0));
+  const std::size_t to = std::min(text.size(), static_cast<std::size_t>(text.rend() - last) + 1);
+  return from + DisplayWidth(text.substr(from, to - from)) + (text.size() - to);
+}
+
 std::optional<long> ParseInteger(std::string_view text) {
   while (!text.empty() && IsAsciiSpace(text.front())) {
     text.remove_prefix(1);
@@ -651,14 +669,14 @@ void PageLayout::KeepHeadingText(std::string_view text) {
     --cut;
   }
   cut = cut > 0 ? cut : headingText_.size();
-  headingWidth_ += DisplayWidth(std::string_view(headingText_).substr(0, cut));
+  headingWidth_ += HeadingWidth(std::string_view(headingText_).substr(0, cut));
   headingText_.erase(0, cut);
 }
 
 void PageLayout::EndHeading() {
   const std::size_t level = headingLevel_;
   headingLevel_ = 0;
-  headingWidth_ += DisplayWidth(headingText_);
+  headingWidth_ += HeadingWidth(headingText_);
   headingText_.clear();
   EndParagraph();
   if (level > 0 && level <= 2 && headingWidth_ > 0) {
