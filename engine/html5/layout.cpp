@@ -596,9 +596,10 @@ class Tokenizer {
   void StartTag() {
     TagName name;
     TagKind kind = TagKind::Other;
-    TagAttributes attributes;
+    TagAttributes& attributes = attributes_;
+    Clear(attributes);
     if (!HeldTag(name, kind, &attributes)) {
-      attributes = {};
+      Clear(attributes);
       name = ReadName();
       kind = name.Kind();
       if (!ReadAttributes(&attributes, kind)) {
@@ -1096,11 +1097,25 @@ class Tokenizer {
     return name.Is("script") && EndsName(in_.Peek());
   }
 
+  // The attributes of the start tag being read, kept from tag to tag so that their strings
+  // keep their buffers.
+  static void Clear(TagAttributes& attributes) {
+    attributes.HasHref = false;
+    attributes.Href.clear();
+    attributes.HasAlt = false;
+    attributes.Alt.clear();
+    attributes.Style.clear();
+    attributes.Start.clear();
+    attributes.Value.clear();
+    attributes.Reversed = false;
+  }
+
   Ahead in_;
   PageLayout& layout_;
   const bool utf8_;
   const bool showLinks_;
   std::string text_;
+  TagAttributes attributes_;
 };
 
 }  // namespace
