@@ -743,11 +743,12 @@ class Tokenizer {
     if (to - from > sizeof(std::uint64_t)) {
       return nullptr;
     }
-    char name[sizeof(std::uint64_t)];
+    // NameKey of the name in lower case, packed as it is read.
+    std::uint64_t key = 0;
     for (std::size_t k = from; k < to; ++k) {
-      name[k - from] = Lower(bytes[k]);
+      key |= std::uint64_t{static_cast<std::uint8_t>(Lower(bytes[k]))} << (8 * (k - from));
     }
-    return ValueFor(attributes, kind, {name, to - from});
+    return ValueFor(attributes, kind, bytes[to - 1] == 0 ? 0 : key);
   }
 
   // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it. The
@@ -770,7 +771,7 @@ class Tokenizer {
       char name[kNameMax];
       const std::size_t n = ReadAttributeName(name);
       std::string* value =
-          attributes && n <= kNameMax ? ValueFor(*attributes, kind, {name, n}) : nullptr;
+          attributes && n <= kNameMax ? ValueFor(*attributes, kind, NameKey({name, n})) : nullptr;
       if (!ReadValue(value)) {
         return false;
       }
@@ -799,12 +800,11 @@ class Tokenizer {
     return n;
   }
 
-  // Where the value of the attribute named name is kept, or null for one the layout does not
-  // read on a tag of this kind: style on any, the others on the one element each is for.
-  std::string* ValueFor(TagAttributes& attributes, TagKind kind, std::string_view name) const {
-    // Names as numbers: an attribute is told apart from the few the layout reads by comparing
-    // numbers, and most are none of them.
-    const std::uint64_t key = NameKey(name);
+  // Where the value of the attribute whose name has this NameKey is kept, or null for one the
+  // layout does not read on a tag of this kind: style on any, the others on the one element
+  // each is for. Names as numbers: an attribute is told apart from the few the layout reads by
+  // comparing numbers, and most are none of them.
+  std::string* ValueFor(TagAttributes& attributes, TagKind kind, std::uint64_t key) const {
     if (key == NameKey("style")) {
       return &attributes.Style;
     }
