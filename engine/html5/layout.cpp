@@ -596,9 +596,10 @@ class Tokenizer {
   void StartTag() {
     TagName name;
     TagKind kind = TagKind::Other;
-    TagAttributes attributes;
+    TagAttributes& attributes = attributes_;
+    Clear(attributes);
     if (!HeldTag(name, kind, &attributes)) {
-      attributes = {};
+      Clear(attributes);
       name = ReadName();
       kind = name.Kind();
       if (!ReadAttributes(&attributes, kind)) {
@@ -658,11 +659,12 @@ class Tokenizer {
     const std::span<const std::uint8_t> rest = in_.Rest();
     std::size_t i = 0;
     while (i < rest.size() && (kTagBytes[rest[i]] & kInNameByte) != 0) {
-      name.Add(Lower(rest[i++]));
+      ++i;
     }
     if (i == rest.size()) {
       return false;
     }
+    name.AddLowered(rest.first(i));
     kind = name.Kind();
     const std::size_t end = HeldAttributes(rest, i, attributes, kind);
     in_.Take(end);
@@ -741,11 +743,12 @@ class Tokenizer {
     if (to - from > sizeof(std::uint64_t)) {
       return nullptr;
     }
-    char name[sizeof(std::uint64_t)];
+    // NameKey of the name in lower case, packed as it is read.
+    std::uint64_t key = 0;
     for (std::size_t k = from; k < to; ++k) {
-      name[k - from] = Lower(bytes[k]);
+      key |= std::uint64_t{static_cast<std::uint8_t>(Lower(bytes[k]))} << (8 * (k - from));
     }
-    return ValueFor(attributes, kind, {name, to - from});
+    return ValueFor(attributes, kind, bytes[to - 1] == 0 ? 0 : key);
   }
 
   // Reads up to and including the '>' that ends the tag; a '>' in quotes does not end it. The
@@ -768,7 +771,7 @@ class Tokenizer {
       char name[kNameMax];
       const std::size_t n = ReadAttributeName(name);
       std::string* value =
-          attributes && n <= kNameMax ? ValueFor(*attributes, kind, {name, n}) : nullptr;
+          attributes && n <= kNameMax ? ValueFor(*attributes, kind, NameKey({name, n})) : nullptr;
       if (!ReadValue(value)) {
         return false;
       }
@@ -797,12 +800,11 @@ class Tokenizer {
     return n;
   }
 
-  // Where the value of the attribute named name is kept, or null for one the layout does not
-  // read on a tag of this kind: style on any, the others on the one element each is for.
-  std::string* ValueFor(TagAttributes& attributes, TagKind kind, std::string_view name) const {
-    // Names as numbers: an attribute is told apart from the few the layout reads by comparing
-    // numbers, and most are none of them.
-    const std::uint64_t key = NameKey(name);
+  // Where the value of the attribute whose name has this NameKey is kept, or null for one the
+  // layout does not read on a tag of this kind: style on any, the others on the one element
+  // each is for. Names as numbers: an attribute is told apart from the few the layout reads by
+  // comparing numbers, and most are none of them.
+  std::string* ValueFor(TagAttributes& attributes, TagKind kind, std::uint64_t key) const {
     if (key == NameKey("style")) {
       return &attributes.Style;
     }
@@ -1095,11 +1097,25 @@ class Tokenizer {
     return name.Is("script") && EndsName(in_.Peek());
   }
 
+  // The attributes of the start tag being read, kept from tag to tag so that their strings
+  // keep their buffers.
+  static void Clear(TagAttributes& attributes) {
+    attributes.HasHref = false;
+    attributes.Href.clear();
+    attributes.HasAlt = false;
+    attributes.Alt.clear();
+    attributes.Style.clear();
+    attributes.Start.clear();
+    attributes.Value.clear();
+    attributes.Reversed = false;
+  }
+
   Ahead in_;
   PageLayout& layout_;
   const bool utf8_;
   const bool showLinks_;
   std::string text_;
+  TagAttributes attributes_;
 };
 
 }  // namespace

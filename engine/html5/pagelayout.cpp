@@ -1,6 +1,7 @@
 #include "engine/html5/pagelayout.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -37,111 +38,105 @@ TagKind KindOfLongTag(std::string_view name) {
   return TagKind::Other;
 }
 
-TagKind KindOfBlockTag(std::uint64_t packed) {
-  switch (packed) {
-    case Pack("p"):
-    case Pack("address"):
-    case Pack("figure"):
-    case Pack("details"):
-      return TagKind::Gap;
-    case Pack("article"):
-    case Pack("aside"):
-    case Pack("center"):
-    case Pack("dialog"):
-    case Pack("div"):
-    case Pack("fieldset"):
-    case Pack("footer"):
-    case Pack("form"):
-    case Pack("header"):
-    case Pack("hgroup"):
-    case Pack("legend"):
-    case Pack("main"):
-    case Pack("nav"):
-    case Pack("section"):
-    case Pack("summary"):
-    case Pack("option"):
-      return TagKind::Line;
-    case Pack("ul"):
-    case Pack("menu"):
-    case Pack("dir"):
-      return TagKind::List;
-    case Pack("ol"):
-      return TagKind::OrderedList;
-    case Pack("li"):
-      return TagKind::Item;
-    case Pack("dl"):
-      return TagKind::Definitions;
-    case Pack("dt"):
-      return TagKind::Term;
-    case Pack("dd"):
-      return TagKind::Definition;
-    case Pack("h1"):
-      return TagKind::Heading1;
-    case Pack("h2"):
-      return TagKind::Heading2;
-    case Pack("h3"):
-    case Pack("h4"):
-    case Pack("h5"):
-    case Pack("h6"):
-      return TagKind::Heading;
-    default:
-      return TagKind::Other;
-  }
+struct NamedKind {
+  std::string_view name;
+  TagKind kind;
+};
+
+// The names of up to 8 bytes that the layout acts on.
+constexpr NamedKind kShortTags[] = {
+    {"p", TagKind::Gap},
+    {"address", TagKind::Gap},
+    {"figure", TagKind::Gap},
+    {"details", TagKind::Gap},
+    {"article", TagKind::Line},
+    {"aside", TagKind::Line},
+    {"center", TagKind::Line},
+    {"dialog", TagKind::Line},
+    {"div", TagKind::Line},
+    {"fieldset", TagKind::Line},
+    {"footer", TagKind::Line},
+    {"form", TagKind::Line},
+    {"header", TagKind::Line},
+    {"hgroup", TagKind::Line},
+    {"legend", TagKind::Line},
+    {"main", TagKind::Line},
+    {"nav", TagKind::Line},
+    {"section", TagKind::Line},
+    {"summary", TagKind::Line},
+    {"option", TagKind::Line},
+    {"ul", TagKind::List},
+    {"menu", TagKind::List},
+    {"dir", TagKind::List},
+    {"ol", TagKind::OrderedList},
+    {"li", TagKind::Item},
+    {"dl", TagKind::Definitions},
+    {"dt", TagKind::Term},
+    {"dd", TagKind::Definition},
+    {"h1", TagKind::Heading1},
+    {"h2", TagKind::Heading2},
+    {"h3", TagKind::Heading},
+    {"h4", TagKind::Heading},
+    {"h5", TagKind::Heading},
+    {"h6", TagKind::Heading},
+    {"pre", TagKind::Pre},
+    {"listing", TagKind::Pre},
+    {"xmp", TagKind::Xmp},
+    {"textarea", TagKind::Textarea},
+    {"table", TagKind::Table},
+    {"tr", TagKind::Row},
+    {"td", TagKind::Cell},
+    {"th", TagKind::Cell},
+    {"caption", TagKind::Caption},
+    {"br", TagKind::Br},
+    {"hr", TagKind::Hr},
+    {"img", TagKind::Img},
+    {"a", TagKind::Link},
+    {"script", TagKind::Script},
+    {"style", TagKind::RawSkipped},
+    {"iframe", TagKind::RawSkipped},
+    {"noembed", TagKind::RawSkipped},
+    {"noframes", TagKind::RawSkipped},
+    {"title", TagKind::Title},
+    {"template", TagKind::Template},
+    {"area", TagKind::Void},
+    {"base", TagKind::Void},
+    {"col", TagKind::Void},
+    {"embed", TagKind::Void},
+    {"input", TagKind::Void},
+    {"link", TagKind::Void},
+    {"meta", TagKind::Void},
+    {"param", TagKind::Void},
+    {"source", TagKind::Void},
+    {"track", TagKind::Void},
+    {"wbr", TagKind::Void},
+};
+
+// A tag's kind is one multiply and one look in a table: the multiplier gives each of the names
+// above a slot of its own among 256.
+constexpr std::uint64_t kSlotMultiplier = 0x573D5DC79B80FEDDULL;
+
+constexpr std::size_t SlotOf(std::uint64_t packed) {
+  return static_cast<std::size_t>((packed * kSlotMultiplier) >> 56);
 }
 
-TagKind KindOfShortTag(std::uint64_t packed) {
-  switch (packed) {
-    case Pack("pre"):
-    case Pack("listing"):
-      return TagKind::Pre;
-    case Pack("xmp"):
-      return TagKind::Xmp;
-    case Pack("textarea"):
-      return TagKind::Textarea;
-    case Pack("table"):
-      return TagKind::Table;
-    case Pack("tr"):
-      return TagKind::Row;
-    case Pack("td"):
-    case Pack("th"):
-      return TagKind::Cell;
-    case Pack("caption"):
-      return TagKind::Caption;
-    case Pack("br"):
-      return TagKind::Br;
-    case Pack("hr"):
-      return TagKind::Hr;
-    case Pack("img"):
-      return TagKind::Img;
-    case Pack("a"):
-      return TagKind::Link;
-    case Pack("script"):
-      return TagKind::Script;
-    case Pack("style"):
-    case Pack("iframe"):
-    case Pack("noembed"):
-    case Pack("noframes"):
-      return TagKind::RawSkipped;
-    case Pack("title"):
-      return TagKind::Title;
-    case Pack("template"):
-      return TagKind::Template;
-    case Pack("area"):
-    case Pack("base"):
-    case Pack("col"):
-    case Pack("embed"):
-    case Pack("input"):
-    case Pack("link"):
-    case Pack("meta"):
-    case Pack("param"):
-    case Pack("source"):
-    case Pack("track"):
-    case Pack("wbr"):
-      return TagKind::Void;
-    default:
-      return KindOfBlockTag(packed);
+struct KindSlots {
+  std::array<std::uint64_t, 256> packed{};  // 0 for an empty slot: no name packs to 0
+  std::array<TagKind, 256> kinds{};
+  bool shared = false;  // two names in one slot
+};
+
+constexpr KindSlots kKindSlots = [] {
+  KindSlots slots;
+  for (const NamedKind& named : kShortTags) {
+    const std::size_t slot = SlotOf(Pack(named.name));
+    slots.shared = slots.shared || slots.packed[slot] != 0;
+    slots.packed[slot] = Pack(named.name);
+    slots.kinds[slot] = named.kind;
   }
-}
+  return slots;
+}();
+static_assert(!kKindSlots.shared, "kSlotMultiplier must give each short tag a slot of its own");
 
 // The elements that make a table cell a column of blocks rather than a data cell.
 bool StartsCellBlock(TagKind kind) {
@@ -193,6 +188,24 @@ bool SaysWhiteSpacePre(std::string_view style) {
   return false;
 }
 
+// DisplayWidth of a heading's text, which as a rule is ASCII with a few other characters, such
+// as a permalink's pilcrow at its end. A cluster ends between two ASCII characters: the ASCII
+// at either end counts a column a byte, and only the part from the ASCII character before the
+// first other one (a mark may join it) to the one after the last (which may join a prepended
+// character) is measured by clusters.
+std::size_t HeadingWidth(std::string_view text) {
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  const auto first = std::find_if_not(text.begin(), text.end(), ascii);
+  if (first == text.end()) {
+    return text.size();
+  }
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), ascii);
+  const std::size_t from =
+      static_cast<std::size_t>(std::max<std::ptrdiff_t>(first - text.begin() - 1, 0));
+  const std::size_t to = std::min(text.size(), static_cast<std::size_t>(text.rend() - last) + 1);
+  return from + DisplayWidth(text.substr(from, to - from)) + (text.size() - to);
+}
+
 std::optional<long> ParseInteger(std::string_view text) {
   while (!text.empty() && IsAsciiSpace(text.front())) {
     text.remove_prefix(1);
@@ -219,7 +232,9 @@ TagKind KindOfTag(std::string_view lowerName) {
   if (lowerName.size() > 8) {
     return KindOfLongTag(lowerName);
   }
-  return KindOfShortTag(Pack(lowerName));
+  const std::uint64_t packed = Pack(lowerName);
+  const std::size_t slot = SlotOf(packed);
+  return kKindSlots.packed[slot] == packed ? kKindSlots.kinds[slot] : TagKind::Other;
 }
 
 void PageLayout::Text(std::string_view text) {
@@ -658,14 +673,14 @@ void PageLayout::KeepHeadingText(std::string_view text) {
     --cut;
   }
   cut = cut > 0 ? cut : headingText_.size();
-  headingWidth_ += DisplayWidth(std::string_view(headingText_).substr(0, cut));
+  headingWidth_ += HeadingWidth(std::string_view(headingText_).substr(0, cut));
   headingText_.erase(0, cut);
 }
 
 void PageLayout::EndHeading() {
   const std::size_t level = headingLevel_;
   headingLevel_ = 0;
-  headingWidth_ += DisplayWidth(headingText_);
+  headingWidth_ += HeadingWidth(headingText_);
   headingText_.clear();
   EndParagraph();
   if (level > 0 && level <= 2 && headingWidth_ > 0) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,11 +63,26 @@ class TagName {
     return tagName;
   }
   void Add(char c) {
-    key_ = (key_ ^ static_cast<std::uint8_t>(c)) * 0x100000001B3ULL;
+    key_ = (key_ ^ static_cast<std::uint8_t>(c)) * kPrime;
     if (length_ < kKept) {
       name_[length_] = c;
     }
     ++length_;
+  }
+  // The bytes of a name as the source has them, in lower case: the name of a tag held whole
+  // in the buffer, in one go.
+  void AddLowered(std::span<const std::uint8_t> bytes) {
+    std::uint64_t key = key_;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const std::uint8_t b = bytes[i];
+      const auto lower = static_cast<std::uint8_t>((b >= 'A' && b <= 'Z') ? b | 0x20 : b);
+      key = (key ^ lower) * kPrime;
+      if (length_ + i < kKept) {
+        name_[length_ + i] = static_cast<char>(lower);
+      }
+    }
+    key_ = key;
+    length_ += bytes.size();
   }
   std::uint64_t Key() const { return key_ ^ length_; }
   // What the tag stands for; Other for a name longer than any the layout acts on.
@@ -76,6 +92,8 @@ class TagName {
   }
 
  private:
+  static constexpr std::uint64_t kPrime = 0x100000001B3ULL;
+
   std::uint64_t key_ = 0xCBF29CE484222325ULL;
   char name_[kKept] = {};
   std::size_t length_ = 0;

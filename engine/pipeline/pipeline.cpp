@@ -50,7 +50,13 @@ class RingPipe final : public LendingSource, public ByteSink {
   // A free buffer for the writer to fill and Publish, or empty when the reader has gone.
   std::span<std::uint8_t> Acquire() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return readerGone_ || filled_ < kSlots; });
+    if (filled_ == kSlots) {
+      // A full ring waits until the reader has given back half of it: one wake-up for
+      // several buffers, not one for each.
+      writerWaits_ = true;
+      changed_.wait(lock, [&] { return readerGone_ || filled_ <= kSlots / 2; });
+      writerWaits_ = false;
+    }
     if (readerGone_) {
       return {};
     }
@@ -62,7 +68,9 @@ class RingPipe final : public LendingSource, public ByteSink {
     const std::lock_guard lock(mutex_);
     sizes_[(first_ + filled_) % kSlots] = n;
     ++filled_;
-    changed_.notify_all();
+    if (readerWaits_) {
+      changed_.notify_all();
+    }
   }
 
   void Write(const std::uint8_t* data, std::size_t n) override {
@@ -85,9 +93,13 @@ class RingPipe final : public LendingSource, public ByteSink {
       lent_ = false;
       first_ = (first_ + 1) % kSlots;
       --filled_;
-      changed_.notify_all();
+      if (writerWaits_ && filled_ <= kSlots / 2) {
+        changed_.notify_all();
+      }
     }
+    readerWaits_ = true;
     changed_.wait(lock, [&] { return filled_ > 0 || writerDone_; });
+    readerWaits_ = false;
     if (filled_ > 0) {
       lent_ = true;
       return {Slot(first_), sizes_[first_]};
@@ -112,7 +124,7 @@ class RingPipe final : public LendingSource, public ByteSink {
   }
 
  private:
-  static constexpr std::size_t kSlots = 4;
+  static constexpr std::size_t kSlots = 8;
 
   std::uint8_t* Slot(std::size_t i) { return storage_.get() + i * kPassBufferSize; }
 
@@ -123,6 +135,8 @@ class RingPipe final : public LendingSource, public ByteSink {
   std::size_t first_ = 0;   // the buffer the reader reads next, or holds
   std::size_t filled_ = 0;  // buffers published and not yet given back
   bool lent_ = false;
+  bool writerWaits_ = false;
+  bool readerWaits_ = false;
   bool writerDone_ = false;
   bool readerGone_ = false;
   std::exception_ptr error_;

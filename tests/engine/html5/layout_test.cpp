@@ -272,6 +272,15 @@ TEST(Html5Layout, HeadingsStandApartUnderlined) {
       // A prepended mark joins the character after it, in whatever piece that comes.
       {"<h2>\xD8\x85\rm</h2>", "\xD8\x85 m\n--\n"},
       {"<h2>\xD8\x85<b>m</b></h2>", "\xD8\x85m\n-\n"},
+      // The ASCII around the other characters counts a column a byte, but for the character
+      // a mark or a prepended character joins.
+      {"<h1>Title \xC2\xB6</h1>", "Title \xC2\xB6\n=======\n"},
+      {"<h1>abe\xCC\x81</h1>", "abe\xCC\x81\n===\n"},
+      {"<h1>ab\xD8\x85m cd</h1>", "ab\xD8\x85m cd\n======\n"},
+      {"<h1>a\xE6\x97\xA5"
+       "b \xC3\xA9 c</h1>",
+       "a\xE6\x97\xA5"
+       "b \xC3\xA9 c\n========\n"},
       {"<ul><li><h2>In item</h2></ul>", "* In item\n  -------\n"},
   });
 }
