@@ -452,6 +452,10 @@ class WrappedTextLines final : public TextLines {
   void PreformattedLine(std::string_view text, std::size_t indent) override {
     EndHeldTable();
     EndParagraph();
+    // The output starts with its first text, even when that is preformatted.
+    if (text.empty() && !wroteLine_) {
+      return;
+    }
     WriteLine(text.empty() ? 0 : indent, text);
   }
   // Between blocks: it ends the paragraph or table before it.

@@ -57,6 +57,8 @@ TEST(Html5Layout, PreformattedTextKeepsItsLines) {
       // Only the first line break after the tag goes; no empty line starts the output.
       {"x<pre>\n\n  a</pre>", "x\n\n\n  a\n"},
       {"<pre>\n\n  a</pre>", "  a\n"},
+      {"<pre>\n\n  a</pre>", "  a\n", false, TextEncoding::Utf8, 40},
+      {"<pre>\n\n\n</pre>after", "after\n", false, TextEncoding::Utf8, 40},
       {"<pre><b>bold</b>  &amp;  <i>x</i>\n</pre>", "bold  &  x\n"},
       {"<listing>  l\n  m</listing>", "  l\n  m\n"},
       {"<xmp>  <b>&amp;</b></xmp>", "  <b>&amp;</b>\n"},
