@@ -2,6 +2,17 @@
 # directory) and the array pids (what its cleanup kills) before it calls start_display.
 # The waits are long: the suite runs many tests at once on a loaded machine.
 
+# Skips the test (exit 77) unless every tool named is installed.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
 # Starts a private Xvfb with openbox on a display no one uses and exports DISPLAY; sets display
 # and xvfb_pid. Skips the test (exit 77) where no display can start.
 start_display() {

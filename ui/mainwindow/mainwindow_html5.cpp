@@ -1,8 +1,6 @@
 // Today's pages: Open and Convert as veskor-convert --html5 does, switching between the modes with
 // a page open, and the hint that a page opened by the written rules is one of today's.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QLabel>
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "desktop/helptopics.h"
 #include "engine/html5/encoding.h"
 #include "engine/io/fileerror.h"
+#include "engine/io/safefile.h"
 #include "engine/legacy/passes.h"
 #include "engine/pipeline/pipeline.h"
 #include "textmodel/textbuffer.h"
@@ -36,21 +35,12 @@ std::string ReadSource(const std::string& path) {
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
   std::size_t held = 0;
-  for (;;) {
+  while (const std::size_t n =
+             ReadSome(file.Get(), bytes.data() + held, bytes.size() - held, path)) {
+    held += n;
     if (held == bytes.size()) {
       bytes.resize(bytes.size() * 2);
     }
-    const ssize_t n = ::read(file.Get(), bytes.data() + held, bytes.size() - held);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      ThrowFileError(path, errno);
-    }
-    if (n == 0) {
-      break;
-    }
-    held += static_cast<std::size_t>(n);
   }
   bytes.resize(held);
   return bytes;
@@ -153,17 +143,11 @@ HintSigns ReadHintSigns(const std::string& path) {
   std::string piece;
   std::string buffer(kHintPiece, '\0');
   while (!signs.script || signs.head.size() <= kSniffWindow) {
-    const ssize_t n = ::read(file.Get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      ThrowFileError(path, errno);
-    }
+    const std::size_t n = ReadSome(file.Get(), buffer.data(), buffer.size(), path);
     if (n == 0) {
       break;
     }
-    const std::string_view got(buffer.data(), static_cast<std::size_t>(n));
+    const std::string_view got(buffer.data(), n);
     if (signs.head.size() <= kSniffWindow) {
       signs.head.append(got.substr(0, kSniffWindow + 1 - signs.head.size()));
     }

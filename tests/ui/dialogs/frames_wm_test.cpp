@@ -16,9 +16,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "desktop/qtdialogs.h"
+#include "tests/support/waituntil.h"
 #include "tests/support/windowmanager.h"
 #include "tests/ui/dialogs/optionsdialog_fixture.h"
 #include "ui/dialogs/aboutbox.h"
@@ -48,18 +48,9 @@ std::string Property(const QWidget& window, const char* name) {
   return Output("xprop -id " + std::to_string(window.winId()) + " " + name + " 2>/dev/null");
 }
 
-// Lets the window system and the window manager work until done() or 20 seconds passed.
+// The window manager's answer to a change comes a little after it: wait for that too.
 bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  QTest::qWait(100);
-  return true;
+  return test::WaitUntil(done, std::chrono::milliseconds(100));
 }
 
 bool Contains(const std::string& text, const char* part) {

@@ -55,19 +55,40 @@ W* Child(const QWidget& window, const QString& name) {
   return &Control<W>(window, name);
 }
 
-class MainWindowTest : public testing::Test {
+// What the tests of the main window share: a private home for the settings, the application,
+// dialogs answered by the test and the window, which goes before the home does.
+template <class Dialogs>
+class WindowFixture : public testing::Test {
  protected:
-  void SetUp() override {
-    home_.emplace(tmp);
-    Create();
-  }
+  void SetUp() override { home_.emplace(tmp); }
   void TearDown() override {
     form.reset();
     home_.reset();
   }
 
-  void Create() {
+  // A new window, as start-up makes it before its dialogs.
+  void MakeForm() {
     form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
+  }
+
+  TempDir tmp;
+  Application app{App()};
+  Dialogs dialogs;
+  std::unique_ptr<MainWindow> form;
+
+ private:
+  std::optional<test::PrivateHome> home_;
+};
+
+class MainWindowTest : public WindowFixture<ScriptedDialogs> {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    Create();
+  }
+
+  void Create() {
+    MakeForm();
     form->CreateFindDialog();
   }
 
@@ -140,14 +161,6 @@ class MainWindowTest : public testing::Test {
     }
     return testing::AssertionSuccess();
   }
-
-  TempDir tmp;
-  Application app{App()};
-  ScriptedDialogs dialogs;
-  std::unique_ptr<MainWindow> form;
-
- private:
-  std::optional<test::PrivateHome> home_;
 };
 
 }  // namespace veskor::test

@@ -44,10 +44,6 @@ using test::Control;
 
 using test::TempDir;
 
-QApplication& App() {
-  return *static_cast<QApplication*>(QCoreApplication::instance());
-}
-
 void Run(const std::string& command) {
   if (FILE* out = ::popen(command.c_str(), "r")) {
     char buffer[256];
@@ -101,30 +97,16 @@ QColor ScreenColour(const QWidget& widget) {
   return shot.pixelColor(0, 0);
 }
 
-class MainWindowOptionsWmTest : public testing::Test {
+class MainWindowOptionsWmTest : public test::WindowFixture<ScriptedDialogs> {
  protected:
-  void SetUp() override { home_.emplace(tmp); }
-  void TearDown() override {
-    form.reset();
-    home_.reset();
-  }
-
   // The main window and its Options dialog as start-up makes them, the window framed.
   void Start() {
-    form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    MakeForm();
     form->CreateOptionsDialog();
     form->show();
     form->activateWindow();
     ASSERT_TRUE(WaitUntil([&] { return Framed(*form) && form->isActiveWindow(); }));
   }
-
-  TempDir tmp;
-  Application app{App()};
-  ScriptedDialogs dialogs;
-  std::unique_ptr<MainWindow> form;
-
- private:
-  std::optional<test::PrivateHome> home_;
 };
 
 TEST_F(MainWindowOptionsWmTest, BothDialogsStandCentredOverTheirOwnersAtTheFirstOpening) {

@@ -17,17 +17,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop/application.h"
 #include "desktop/scripteddialogs.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/waituntil.h"
 #include "tests/support/windowmanager.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 
@@ -37,26 +36,12 @@ namespace {
 using test::Child;
 using test::TempDir;
 
-QApplication& App() {
-  return *static_cast<QApplication*>(QCoreApplication::instance());
-}
-
 void Type(const std::string& keys) {
   const std::string command = "xdotool key --delay 30 " + keys + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using test::WaitUntil;
 
 // Qt's warnings about keys with two owners, while it lives.
 class AmbiguityWatch {
@@ -79,17 +64,11 @@ class AmbiguityWatch {
   static inline QtMessageHandler previous_ = nullptr;
 };
 
-class ShortcutsWmTest : public testing::Test {
+class ShortcutsWmTest : public test::WindowFixture<ScriptedDialogs> {
  protected:
-  void SetUp() override { home_.emplace(tmp); }
-  void TearDown() override {
-    form.reset();
-    home_.reset();
-  }
-
   // The window shown and active, with a converted result in the editor.
   void Start() {
-    form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    MakeForm();
     form->CreateFindDialog();
     form->show();
     form->activateWindow();
@@ -113,14 +92,6 @@ class ShortcutsWmTest : public testing::Test {
     return dialogs.Messages().size() + dialogs.Opens().size() + dialogs.Saves().size() +
            dialogs.Prints().size();
   }
-
-  TempDir tmp;
-  Application app{App()};
-  ScriptedDialogs dialogs;
-  std::unique_ptr<MainWindow> form;
-
- private:
-  std::optional<test::PrivateHome> home_;
 };
 
 TEST_F(ShortcutsWmTest, EveryMenuKeyActsFromTheViewerAndTheEditorAlsoAfterAMenuWasLeft) {

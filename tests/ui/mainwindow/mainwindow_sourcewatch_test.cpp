@@ -7,13 +7,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QToolButton>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/support/tempdir.h"
+#include "tests/support/waituntil.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 
 namespace veskor {
@@ -28,18 +26,7 @@ using test::WriteFileBytes;
 const std::string kNewDosSource = "<html><body>\r\n<p>Changed &amp; new</p>\r\n</body></html>\r\n";
 const std::string kNewUnixSource = "<html><body>\n<p>Changed &amp; new</p>\n</body></html>\n";
 
-// Lets the window's events run until done() or 10 seconds passed.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using test::WaitUntil;
 
 // The ways a program changes a file: written over in place, or a new file renamed over it.
 enum class Change { InPlace, Renamed };

@@ -13,12 +13,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop/application.h"
@@ -26,6 +23,7 @@
 #include "settingsfile/appoptions.h"
 #include "settingsfile/inifile.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/waituntil.h"
 #include "tests/support/westondisplay.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 
@@ -36,34 +34,13 @@ using test::Child;
 using test::TempDir;
 using test::WriteFileBytes;
 
-QApplication& App() {
-  return *static_cast<QApplication*>(QCoreApplication::instance());
-}
+using test::WaitUntil;
 
-// Lets the compositor work until done() or 20 seconds passed.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-class MainWindowWaylandTest : public testing::Test {
+class MainWindowWaylandTest : public test::WindowFixture<ScriptedDialogs> {
  protected:
-  void SetUp() override { home_.emplace(tmp); }
-  void TearDown() override {
-    form.reset();
-    home_.reset();
-  }
-
   // A new main window, shown as the program shows it, once the compositor shows it.
   void Start() {
-    form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    MakeForm();
     form->CreateOptionsDialog();
     form->CreateFindDialog();
     form->show();
@@ -72,14 +49,6 @@ class MainWindowWaylandTest : public testing::Test {
   int Stored(const char* key) const {
     return IniFile(IniFileName()).ReadInteger("WindowsRestorer", key, -99999);
   }
-
-  TempDir tmp;
-  Application app{App()};
-  ScriptedDialogs dialogs;
-  std::unique_ptr<MainWindow> form;
-
- private:
-  std::optional<test::PrivateHome> home_;
 };
 
 constexpr int kAbsent = -99999;

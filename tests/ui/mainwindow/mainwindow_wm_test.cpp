@@ -22,7 +22,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop/application.h"
@@ -30,6 +29,7 @@
 #include "settingsfile/appoptions.h"
 #include "settingsfile/inifile.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/waituntil.h"
 #include "tests/support/windowmanager.h"
 #include "tests/ui/mainwindow/mainwindow_fixture.h"
 
@@ -51,10 +51,6 @@ using test::Child;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
-
-QApplication& App() {
-  return *static_cast<QApplication*>(QCoreApplication::instance());
-}
 
 // What a command prints.
 std::string Output(const std::string& command) {
@@ -82,20 +78,9 @@ std::string ManagedState(const QWidget& window) {
   return text.substr(from, text.find('\n', from) - from);
 }
 
-// Lets the window system and the window manager work until done() or 20 seconds passed: generous,
-// since a loaded machine (the whole suite runs in parallel) can be slow to frame a window.
+// The window manager's answer to a change comes a little after it: wait for that too.
 bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  // What the window manager sends after the change arrives too.
-  QTest::qWait(100);
-  return true;
+  return test::WaitUntil(done, std::chrono::milliseconds(100));
 }
 
 // Where the X server has the window's client area.
@@ -125,18 +110,12 @@ class WatchingDialogs : public ScriptedDialogs {
   std::vector<bool> windowShown;
 };
 
-class MainWindowWmTest : public testing::Test {
+class MainWindowWmTest : public test::WindowFixture<WatchingDialogs> {
  protected:
-  void SetUp() override { home_.emplace(tmp); }
-  void TearDown() override {
-    form.reset();
-    home_.reset();
-  }
-
   // A new main window, shown as the program shows it; waits until the window manager has
   // framed it (or, for a window that starts minimised, minimised it).
   void Start() {
-    form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
+    MakeForm();
     dialogs.window = form.get();
     const bool minimised = form->isMinimized();
     form->show();
@@ -170,14 +149,6 @@ class MainWindowWmTest : public testing::Test {
     return {Stored("TMainForm_Left"), Stored("TMainForm_Top"), Stored("TMainForm_Width"),
             Stored("TMainForm_Height")};
   }
-
-  TempDir tmp;
-  Application app{App()};
-  WatchingDialogs dialogs;
-  std::unique_ptr<MainWindow> form;
-
- private:
-  std::optional<test::PrivateHome> home_;
 };
 
 TEST_F(MainWindowWmTest, MinimisedWindowComesBackWholeAfterRestarts) {
@@ -241,7 +212,7 @@ TEST_F(MainWindowWmTest, WindowRestoredMinimisedHasItsBoundsBeforeItIsShown) {
   WriteFileBytes(IniFileName(),
                  "[WindowsRestorer]\nTMainForm_Width=600\nTMainForm_Height=420\nTMainForm_Top=200\n"
                  "TMainForm_Left=300\nTMainForm_WindowState=1\n");
-  form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
+  MakeForm();
   dialogs.window = form.get();
   ASSERT_TRUE(form->isMinimized());
   // Unframed, the outer bounds stand for the inner ones.
@@ -273,7 +244,7 @@ TEST_F(MainWindowWmTest, WindowFramedOnlyAfterItIsShownTakesItsStoredOuterBounds
     ~Restart() { display->StartManager(); }
     test::WindowManagerDisplay* display;
   } restart{display};
-  form = std::make_unique<MainWindow>(app, dialogs, std::make_unique<std::vector<std::string>>());
+  MakeForm();
   dialogs.window = form.get();
   form->show();
   ASSERT_TRUE(WaitUntil([&] {

@@ -8,12 +8,9 @@
 set -euo pipefail
 program=$1
 
-for tool in Xvfb openbox xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+# require_tools, start_display, window and gone: what the real-window scripts share.
+source "$(dirname "$0")/../../support/xwindows.sh"
+require_tools Xvfb openbox xdotool
 
 work=$(mktemp -d)
 pids=()
@@ -38,8 +35,6 @@ fail() {
   exit 1
 }
 
-# start_display, window and gone: what the real-window scripts share.
-source "$(dirname "$0")/../../support/xwindows.sh"
 
 # Waits until the window $1 has the focus, so that the next keys reach it.
 focused() {

@@ -5,12 +5,9 @@
 set -euo pipefail
 program=$1
 
-for tool in Xvfb openbox xdotool xclip; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+# require_tools, start_display, window, gone and back_to_main: what the real-window scripts share.
+source "$(dirname "$0")/../../support/xwindows.sh"
+require_tools Xvfb openbox xdotool xclip
 
 work=$(mktemp -d)
 pids=()
@@ -23,8 +20,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_display, window, gone and back_to_main: what the real-window scripts share.
-source "$(dirname "$0")/../../support/xwindows.sh"
 start_display
 
 fail() {

@@ -9,12 +9,9 @@ set -euo pipefail
 program=$1
 reader="$(dirname "$0")/text_accessibility.py"
 
-for tool in Xvfb openbox xdotool dbus-daemon; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+# require_tools, start_display, window, gone and back_to_main: what the real-window scripts share.
+source "$(dirname "$0")/../../support/xwindows.sh"
+require_tools Xvfb openbox xdotool dbus-daemon
 if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
   echo "SKIP: pyatspi (python3-pyatspi) is not installed"
   exit 77
@@ -46,8 +43,6 @@ fail() {
   exit 1
 }
 
-# start_display, window, gone and back_to_main: what the real-window scripts share.
-source "$(dirname "$0")/../../support/xwindows.sh"
 start_display
 
 # The session bus, and the accessibility bus its launcher starts on demand.
